@@ -1,0 +1,26 @@
+// The show's shell: start-up, the GLUT callbacks and the frame skeleton.
+#pragma once
+
+// Checks the required extensions and builds every resource the frames need.
+// False, with nothing built, when an extension is missing.
+bool initScene();
+// Registered with atexit: releases the fountain jets and the height map.
+void cleanupAtExit();
+
+// GLUT callbacks.
+void onDisplay();
+void onReshape(int width, int height);
+void onKeyboard(unsigned char key, int x, int y);
+
+// Loads the colour buffer of this moment into the accumulation buffer.
+void resetMotionBlur();
+
+// Window title and sizes of the two display modes.
+constexpr const char* kWindowTitle = "morvel - The Fountain";
+constexpr const char* kGameModeString = "1024x768:32";
+constexpr int kGameModeWidth = 1024;
+constexpr int kGameModeHeight = 768;
+constexpr int kWindowWidth = 800;
+constexpr int kWindowHeight = 600;
+constexpr int kWindowX = 100;
+constexpr int kWindowY = 100;

@@ -1,0 +1,59 @@
+// Keys and viewport: Esc quits, b switches the motion blur, v shows the
+// shadow volumes; the projection follows the window.
+#include <GL/gl.h>
+#include <GL/glu.h>
+
+#include <cstdlib>
+
+#include "app/app.h"
+#include "app/program_state.h"
+
+namespace {
+
+constexpr double kFieldOfViewDegrees = 45.0;
+constexpr double kNearPlane = 0.7;
+constexpr double kFarPlane = 1000.0;
+constexpr unsigned char kEscapeKey = 27;
+
+}  // namespace
+
+void onKeyboard(unsigned char key, int, int) {
+    switch (key) {
+        case kEscapeKey:
+            std::exit(0);
+        case 'b':
+            g_motionBlur = !g_motionBlur;
+            if (g_motionBlur) resetMotionBlur();
+            break;
+        case 'v':
+            g_showShadowVolumes = !g_showShadowVolumes;
+            break;
+        default:
+            break;
+    }
+}
+
+void onReshape(int width, int height) {
+    if (g_motionBlur) {
+        glClearAccum(0, 0, 0, 1);
+        glClear(GL_ACCUM_BUFFER_BIT);
+    }
+    g_windowWidth = width;
+    g_windowHeight = height;
+    glViewport(0, 0, width, height);
+    glMatrixMode(GL_PROJECTION);
+    glLoadIdentity();
+    const double aspect = height == 0 ? static_cast<double>(width)
+                                      : static_cast<double>(width) / static_cast<double>(height);
+    gluPerspective(kFieldOfViewDegrees, aspect, kNearPlane, kFarPlane);
+    glMatrixMode(GL_MODELVIEW);
+    glLoadIdentity();
+}
+
+void resetMotionBlur() {
+    glClearAccum(0, 0, 0, 1);
+    glClear(GL_ACCUM_BUFFER_BIT);
+    glAccum(GL_MULT, 0.0f);
+    glAccum(GL_ACCUM, 1.0f);
+    glAccum(GL_RETURN, 1.0f);
+}

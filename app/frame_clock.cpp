@@ -1,0 +1,82 @@
+#include "app/frame_clock.h"
+
+#include <GL/freeglut.h>
+
+#include "app/program_state.h"
+#include "platform/platform.h"
+#include "timeline/timeline.h"
+
+namespace {
+
+constexpr int kHistoryLength = 20;
+
+}  // namespace
+
+// The first frame fills the whole history so a steady rate is exact from the start.
+double smoothFrameTime(double dt) {
+    if (g_frameTimeHistory[0] == 0.1) {
+        for (double& entry : g_frameTimeHistory) entry = dt;
+        return dt;
+    }
+    for (int i = kHistoryLength - 1; i > 0; --i) g_frameTimeHistory[i] = g_frameTimeHistory[i - 1];
+    g_frameTimeHistory[0] = dt;
+    double mean = 0.0;
+    for (double entry : g_frameTimeHistory) mean += entry / kHistoryLength;
+    return mean;
+}
+
+void initFrameClock() {
+    g_frameClock = FrameClock{};
+    int64_t frequency = 0;
+    int64_t counter = 0;
+    if (queryPerformanceFrequency(&frequency) && queryPerformanceCounter(&counter)) {
+        g_frameClock.frequency = frequency;
+        g_frameClock.counterStart = counter;
+        g_frameClock.usesPerformanceCounter = true;
+        g_frameClock.resolution = static_cast<float>(1.0 / static_cast<double>(frequency));
+        return;
+    }
+    g_frameClock.usesPerformanceCounter = false;
+    g_frameClock.millisecondStart = millisecondTimer();
+    g_frameClock.resolution = 0.001f;
+    g_frameClock.frequency = 1000;
+}
+
+float frameClockMilliseconds() {
+    if (g_frameClock.usesPerformanceCounter) {
+        int64_t counter = 0;
+        queryPerformanceCounter(&counter);
+        const double elapsed = static_cast<double>(counter - g_frameClock.counterStart);
+        return static_cast<float>(elapsed * g_frameClock.resolution * 1000.0);
+    }
+    const uint32_t elapsed = millisecondTimer() - g_frameClock.millisecondStart;
+    return static_cast<float>(static_cast<double>(elapsed) * g_frameClock.resolution * 1000.0);
+}
+
+void sampleFrameClock() {
+    g_previousTime = g_currentTime;
+    g_currentTime = static_cast<double>(frameClockMilliseconds()) * static_cast<double>(0.001f);
+}
+
+void onIdle() {
+    sampleFrameClock();
+    glutPostRedisplay();
+}
+
+void updateFrameTiming() {
+    const double dt = g_currentTime - g_previousTime;
+    const double smoothedFrameTime = smoothFrameTime(dt);
+
+    if (g_currentTime > kStartGateSeconds) {
+        g_showStarted = true;
+    } else if (!g_showStarted) {
+        return;
+    }
+
+    if (g_showStartTime == -0.1) {
+        g_showStartTime = g_currentTime;
+    } else {
+        g_showTime = g_currentTime - g_showStartTime;
+    }
+    updateTimeline(smoothedFrameTime);
+}

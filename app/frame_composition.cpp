@@ -1,0 +1,83 @@
+// One complete frame: timing and timeline, camera, sky box, light 0, the
+// scene of g_sceneMode, then fade, motion blur and swap.
+#include <GL/freeglut.h>
+#include <GL/gl.h>
+
+#include "app/app.h"
+#include "app/frame_clock.h"
+#include "app/program_state.h"
+#include "effects/effects.h"
+#include "scene/scene.h"
+
+namespace {
+
+constexpr float kSkyboxSize = 500.0f;
+
+void placeLight0() {
+    const float* position = g_light0Position;
+    if (g_sceneMode == 0) {
+        g_light0Position[0] = 0.0f;
+        g_light0Position[1] = 10.0f;
+        g_light0Position[2] = 30.0f;
+    } else if (g_sceneMode == 1) {
+        position = g_lightPosition;
+    } else {
+        g_light0Position[0] = 0.0f;
+        g_light0Position[1] = 15.0f;
+        g_light0Position[2] = 5.0f;
+    }
+    glLightfv(GL_LIGHT0, GL_POSITION, position);
+}
+
+// The scene passes of each mode; any other mode draws nothing more.
+void drawCurrentScene() {
+    switch (g_sceneMode) {
+        default:
+            break;
+    }
+}
+
+void finishFrame() {
+    if (g_fadeEnabled) {
+        glEnable(GL_BLEND);
+        glBlendFunc(GL_ONE, GL_SRC_ALPHA);
+        const float fade[4] = {0.0f, 0.0f, 0.0f, g_fadeLevel};
+        drawScreenOverlay(fade);
+        glDisable(GL_BLEND);
+    }
+    if (g_motionBlur) {
+        const float decay = g_motionBlurDecay;
+        glAccum(GL_MULT, decay);
+        glAccum(GL_ACCUM, 1.0f - decay);
+        glAccum(GL_RETURN, 1.0f);
+    }
+    glFlush();
+    glutSwapBuffers();
+}
+
+}  // namespace
+
+void onDisplay() {
+    // The sky-box set and the cube-map decision follow the mode the frame
+    // starts with, even if the timeline switches scenes below.
+    if (g_sceneMode == 0) {
+        g_skyboxSet = 0;
+    } else if (g_sceneMode == 1) {
+        g_skyboxSet = 1;
+    } else {
+        g_skyboxSet = 2;
+    }
+
+    updateFrameTiming();
+
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
+    glLoadIdentity();
+    glRotatef(g_cameraPitch, 1, 0, 0);
+    glRotatef(g_cameraYaw, 0, 1, 0);
+    drawSkybox(0, 0, 0, kSkyboxSize, kSkyboxSize, kSkyboxSize, g_skyboxSet);
+    glTranslatef(0, 0, g_cameraDistance);
+    glTranslatef(g_cameraX, g_cameraY, g_cameraZ);
+    placeLight0();
+    drawCurrentScene();
+    finishFrame();
+}

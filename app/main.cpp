@@ -1,0 +1,44 @@
+#include <GL/freeglut.h>
+#include <IL/il.h>
+#include <IL/ilut.h>
+
+#include <cstdlib>
+
+#include "app/app.h"
+#include "app/frame_clock.h"
+#include "app/program_state.h"
+
+int main(int argc, char** argv) {
+    glutInit(&argc, argv);
+    glutInitDisplayMode(GLUT_RGBA | GLUT_DOUBLE | GLUT_DEPTH | GLUT_STENCIL | GLUT_ACCUM);
+
+    if (g_fullScreen) {
+        glutGameModeString(kGameModeString);
+        g_windowWidth = kGameModeWidth;
+        g_windowHeight = kGameModeHeight;
+        if (glutGameModeGet(GLUT_GAME_MODE_POSSIBLE)) {
+            glutEnterGameMode();
+        } else {
+            g_fullScreen = false;
+        }
+    }
+    if (!g_fullScreen) {
+        g_windowWidth = kWindowWidth;
+        g_windowHeight = kWindowHeight;
+        glutInitWindowPosition(kWindowX, kWindowY);
+        glutInitWindowSize(kWindowWidth, kWindowHeight);
+        glutCreateWindow(kWindowTitle);
+    }
+
+    ilInit();
+    ilutRenderer(ILUT_OPENGL);
+    std::atexit(cleanupAtExit);
+    if (!initScene()) std::exit(0);
+
+    glutDisplayFunc(onDisplay);
+    glutReshapeFunc(onReshape);
+    glutKeyboardFunc(onKeyboard);
+    glutIdleFunc(onIdle);
+    glutMainLoop();
+    return 0;
+}

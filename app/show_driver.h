@@ -1,0 +1,31 @@
+// Runs the real frame code on a virtual clock, for tests and tools: frame n
+// is at n * step on any machine. The show itself never uses this.
+#pragma once
+
+#include <string>
+
+// Replaces the clock's time source by a virtual one that only moves when the
+// driver advances it. Call before initScene (which starts the clock).
+void installFixedStepClock(double stepSeconds);
+// Puts the real time source back.
+void removeFixedStepClock();
+
+// Virtual seconds since the time source was installed.
+double fixedStepClockSeconds();
+
+// Advances the virtual clock by one step and draws one frame (the idle turn
+// followed by onDisplay).
+void runFixedStepFrame();
+// Advances the virtual clock by one step and runs the frame timing and the
+// timeline without drawing.
+void skipFixedStepFrame();
+
+// Brings the show to the frame at which g_showTime first reaches showTime:
+// frames are skipped up to drawSeconds before it and drawn from there, so
+// motion-blur trails and the previous frame's cube maps are what they would be.
+void runShowUntil(double showTime, double drawSeconds = 1.0);
+
+// Writes the frame last swapped to the screen (the front buffer) as PNG.
+bool saveFramePng(const std::string& path);
+// Reads the front buffer as RGB rows, bottom row first.
+void readFrontBuffer(int width, int height, unsigned char* rgb);

@@ -1,0 +1,59 @@
+// Start-up: the extension checks, the fixed GL state and light 0, then every
+// resource the frames need, in the order the later steps rely on.
+#include <GL/gl.h>
+
+#include <cstring>
+
+#include "app/app.h"
+#include "app/frame_clock.h"
+#include "app/program_state.h"
+#include "scene/scene.h"
+
+namespace {
+
+bool hasExtension(const char* extensions, const char* name) {
+    return extensions != nullptr && std::strstr(extensions, name) != nullptr;
+}
+
+void setFixedGlState() {
+    glShadeModel(GL_SMOOTH);
+    glClearColor(0.0f, 0.0f, 0.0f, 0.5f);
+    glClearDepth(1.0);
+    glClearStencil(0);
+    glEnable(GL_DEPTH_TEST);
+    glDepthFunc(GL_LEQUAL);
+    glEnable(GL_COLOR_MATERIAL);
+    glHint(GL_PERSPECTIVE_CORRECTION_HINT, GL_NICEST);
+}
+
+// Lighting itself stays off: the first sky box switches it on at its end.
+void setUpLight0() {
+    const float ambient[4] = {0.3f, 0.3f, 0.3f, 1.0f};
+    const float diffuse[4] = {0.8f, 0.8f, 0.8f, 1.0f};
+    glLightfv(GL_LIGHT0, GL_AMBIENT, ambient);
+    glLightfv(GL_LIGHT0, GL_DIFFUSE, diffuse);
+    glLightfv(GL_LIGHT0, GL_POSITION, g_light0Position);
+    glEnable(GL_LIGHT0);
+}
+
+}  // namespace
+
+bool initScene() {
+    const char* extensions = reinterpret_cast<const char*>(glGetString(GL_EXTENSIONS));
+    if (!hasExtension(extensions, "GL_ARB_texture_cube_map")) return false;
+    if (!hasExtension(extensions, "GL_EXT_stencil_wrap")) return false;
+
+    initFrameClock();
+    setFixedGlState();
+    setUpLight0();
+    g_currentTime = 0.0;
+    g_previousTime = 0.0;
+
+    loadImageTextures();
+    loadSkyboxTextures();
+    createEnvironmentCubeMaps();
+    createGlowTexture();
+    return true;
+}
+
+void cleanupAtExit() {}

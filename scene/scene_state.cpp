@@ -1,0 +1,9 @@
+#include "scene/scene_state.h"
+
+GLuint g_particleTexture = 0;
+GLuint g_marbleTexture = 0;
+GLuint g_causticTextures[kCausticFrameCount] = {};
+GLuint g_dryGrassTexture = 0;
+GLuint g_skyboxTextures[kSkyboxSetCount][kSkyboxFaceCount] = {};
+GLuint g_environmentCubeMaps[2] = {};
+GLuint g_glowTexture = 0;

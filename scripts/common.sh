@@ -1,0 +1,50 @@
+# Shared by the README's commands: installs what is missing and builds.
+set -euo pipefail
+
+FOUNTAIN_ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
+FOUNTAIN_BUILD="${FOUNTAIN_BUILD:-$FOUNTAIN_ROOT/build}"
+
+install_packages() {
+    local wanted missing=()
+    mapfile -t wanted < <(grep -v '^\s*#' "$FOUNTAIN_ROOT/scripts/debian-packages.txt" | sed '/^\s*$/d')
+    for package in "${wanted[@]}"; do
+        dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q "install ok installed" ||
+            missing+=("$package")
+    done
+    [ ${#missing[@]} -eq 0 ] && return 0
+    echo "Installing: ${missing[*]}"
+    local sudo=""
+    [ "$(id -u)" -ne 0 ] && sudo="sudo"
+    $sudo apt-get update
+    DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y --no-install-recommends "${missing[@]}"
+}
+
+build_show() {
+    cmake -S "$FOUNTAIN_ROOT" -B "$FOUNTAIN_BUILD" -DCMAKE_BUILD_TYPE=RelWithDebInfo "$@"
+    cmake --build "$FOUNTAIN_BUILD" -j "$(nproc)"
+}
+
+# Starts a private Xvfb when there is no display; stop_private_display ends it.
+FOUNTAIN_XVFB_PID=""
+start_private_display() {
+    [ -n "${DISPLAY:-}" ] && return 0
+    local fd_file
+    fd_file="$(mktemp)"
+    Xvfb -displayfd 1 -screen 0 1280x1024x24 -nolisten tcp >"$fd_file" 2>/dev/null &
+    FOUNTAIN_XVFB_PID=$!
+    for _ in $(seq 100); do
+        [ -s "$fd_file" ] && break
+        sleep 0.1
+    done
+    export DISPLAY=":$(head -n1 "$fd_file")"
+    rm -f "$fd_file"
+    echo "Started Xvfb on $DISPLAY (pid $FOUNTAIN_XVFB_PID)"
+}
+
+stop_private_display() {
+    if [ -n "$FOUNTAIN_XVFB_PID" ]; then
+        kill "$FOUNTAIN_XVFB_PID" 2>/dev/null || true
+        wait "$FOUNTAIN_XVFB_PID" 2>/dev/null || true
+        FOUNTAIN_XVFB_PID=""
+    fi
+}

@@ -1,0 +1,50 @@
+#include "gl_context.h"
+
+#include <GL/freeglut.h>
+#include <IL/il.h>
+#include <IL/ilut.h>
+
+#include "app/app.h"
+#include "app/program_state.h"
+
+void createTestWindow(int argc, char** argv) {
+    glutInit(&argc, argv);
+    glutInitDisplayMode(GLUT_RGBA | GLUT_DOUBLE | GLUT_DEPTH | GLUT_STENCIL | GLUT_ACCUM);
+    glutInitWindowPosition(0, 0);
+    glutInitWindowSize(kTestWidth, kTestHeight);
+    glutCreateWindow("fountain tests");
+    ilInit();
+    ilutRenderer(ILUT_OPENGL);
+    g_windowWidth = kTestWidth;
+    g_windowHeight = kTestHeight;
+    resetTestView();
+}
+
+void resetTestView() { onReshape(kTestWidth, kTestHeight); }
+
+std::array<int, 3> readPixel(int x, int y) {
+    unsigned char rgb[3] = {0, 0, 0};
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    glReadBuffer(GL_BACK);
+    glReadPixels(x, y, 1, 1, GL_RGB, GL_UNSIGNED_BYTE, rgb);
+    return {rgb[0], rgb[1], rgb[2]};
+}
+
+std::vector<unsigned char> readBackBuffer() {
+    std::vector<unsigned char> rgb(static_cast<size_t>(kTestWidth) * kTestHeight * 3);
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    glReadBuffer(GL_BACK);
+    glReadPixels(0, 0, kTestWidth, kTestHeight, GL_RGB, GL_UNSIGNED_BYTE, rgb.data());
+    return rgb;
+}
+
+void saveBackBufferPng(const std::string& path) {
+    std::vector<unsigned char> rgb = readBackBuffer();
+    ILuint image = 0;
+    ilGenImages(1, &image);
+    ilBindImage(image);
+    ilTexImage(kTestWidth, kTestHeight, 1, 3, IL_RGB, IL_UNSIGNED_BYTE, rgb.data());
+    ilEnable(IL_FILE_OVERWRITE);
+    ilSaveImage(path.c_str());
+    ilDeleteImages(1, &image);
+}
