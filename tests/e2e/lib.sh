@@ -38,3 +38,25 @@ wait_for_exit() {
     kill "$pid" 2>/dev/null || true
     return 1
 }
+
+# Prints the id of the first window named exactly $1, found with xwininfo:
+# SDL's message boxes name themselves in UTF-8 only, which xdotool's name
+# search does not match.
+find_window_named() {
+    xwininfo -root -tree 2>/dev/null | awk -v name="\"$1\":" '$2 == name {print $1; exit}'
+}
+
+# Waits for a modal notice with the given caption and presses Return on it.
+dismiss_notice() {
+    local caption="$1" seconds="${2:-30}" id=""
+    for _ in $(seq $((seconds * 10))); do
+        id="$(find_window_named "$caption")"
+        if [ -n "$id" ]; then
+            sleep 0.2
+            xdotool key --window "$id" Return 2>/dev/null || true
+            return 0
+        fi
+        sleep 0.1
+    done
+    return 1
+}
