@@ -13,10 +13,20 @@ int wrap(int value, int period) {
 
 double fade(double t) { return t * t * t * (t * (t * 6.0 - 15.0) + 10.0); }
 
-// Gradient of a 2D lattice point: a unit vector at a hashed angle.
+// Gradient of a 2D lattice point: one of 16 unit vectors evenly spread.
+struct Gradient2 {
+    double x, y;
+};
+const Gradient2 kGradients2[16] = {
+    {1.0, 0.0}, {0.92388, 0.382683}, {0.707107, 0.707107}, {0.382683, 0.92388},
+    {0.0, 1.0}, {-0.382683, 0.92388}, {-0.707107, 0.707107}, {-0.92388, 0.382683},
+    {-1.0, 0.0}, {-0.92388, -0.382683}, {-0.707107, -0.707107}, {-0.382683, -0.92388},
+    {0.0, -1.0}, {0.382683, -0.92388}, {0.707107, -0.707107}, {0.92388, -0.382683},
+};
+
 double gradDot2(int ix, int iy, double dx, double dy, uint32_t seed) {
-    const double angle = hashUnit(hashCell(ix, iy, 0, seed)) * 6.283185307179586;
-    return std::cos(angle) * dx + std::sin(angle) * dy;
+    const Gradient2& g = kGradients2[hashCell(ix, iy, 0, seed) >> 60];
+    return g.x * dx + g.y * dy;
 }
 
 // Gradient of a 3D lattice point: one of the twelve cube-edge directions.
