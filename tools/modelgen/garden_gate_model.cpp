@@ -190,8 +190,8 @@ ModelSpec buildGardenGate() {
     // Hinges just in front of the pillars' inner corners; the leaves swing
     // out toward +z, away from the path the camera takes into the garden.
     double hingeZ = kGateZ + kPillarWidth / 2 + 0.1;
-    addLeaf(iron, {kOpeningLeft + 0.08, 0.0, hingeZ}, {std::cos(open), 0.0, std::sin(open)});
-    addLeaf(iron, {kOpeningRight - 0.08, 0.0, hingeZ}, {-std::cos(open), 0.0, std::sin(open)});
+    addLeaf(iron, {kOpeningLeft, 0.0, hingeZ}, {std::cos(open), 0.0, std::sin(open)});
+    addLeaf(iron, {kOpeningRight, 0.0, hingeZ}, {-std::cos(open), 0.0, std::sin(open)});
     addArch(iron);
     model.parts.push_back({"GatePillars", "GatePillarStone", stone});
     model.parts.push_back({"GardenWall", "GardenWall", wall});

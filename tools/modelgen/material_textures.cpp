@@ -148,10 +148,10 @@ Image grassBlades() {
 
 const std::vector<MaterialTexture>& materialTextures() {
     static const std::vector<MaterialTexture> textures = {
-        {"fountain_stone.jpg", fountainStone}, {"garden_wall.jpg", gardenWall},
-        {"iron.jpg", wroughtIron},             {"palm_bark.jpg", palmBark},
-        {"palm_leaf.jpg", palmLeaf},           {"rock.jpg", weatheredRock},
-        {"grass_blades.jpg", grassBlades},
+        {"fountain_stone.jpg", fountainStone, true}, {"garden_wall.jpg", gardenWall, true},
+        {"iron.jpg", wroughtIron, true},             {"palm_bark.jpg", palmBark, true},
+        {"palm_leaf.jpg", palmLeaf, true},           {"rock.jpg", weatheredRock, true},
+        {"grass_blades.jpg", grassBlades, false},
     };
     return textures;
 }

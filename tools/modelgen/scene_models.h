@@ -30,6 +30,7 @@ std::vector<ModelSpec> buildSceneModels();
 struct MaterialTexture {
     std::string fileName;
     Image (*make)();
+    bool tiles;  // repeated across its surfaces (else mapped once, like a blade)
 };
 const std::vector<MaterialTexture>& materialTextures();
 
