@@ -409,9 +409,10 @@ TEST(IslandFit, ShadowRockIsClosedConsistentlyWoundAndInsideTheVisibleRock) {
             rockOnly.push_back(t);
         }
     }
-    WorldPoint c{0, 0.9, 0};
+    WorldPoint c{0, 0.4, 0};
     for (const WorldPoint& p : coarse.objectVertices[0]) {
-        WorldPoint d{p.x - c.x, p.y - c.y, p.z - c.z};
+        // Nudged off the exact direction: the fine mesh has vertices on it.
+        WorldPoint d{p.x - c.x + 1e-4, p.y - c.y + 2e-4, p.z - c.z + 3e-4};
         double len = std::sqrt(d.x * d.x + d.y * d.y + d.z * d.z);
         double hit = rayHit(rockOnly, c, {d.x / len, d.y / len, d.z / len});
         EXPECT_GT(hit, len);

@@ -97,20 +97,22 @@ Mesh grassTufts(const Mesh& rock) {
 
 }  // namespace
 
-Vec3 rockCentre() { return {0.0, 0.9, 0.0}; }
+Vec3 rockCentre() { return {0.0, 0.4, 0.0}; }
 
 double rockRadius(Vec3 d) {
-    const Vec3 semi{4.1, 3.9, 3.7};
+    const Vec3 semi{4.1, 4.4, 3.6};
     double q = (d.x / semi.x) * (d.x / semi.x) + (d.y / semi.y) * (d.y / semi.y) +
                (d.z / semi.z) * (d.z / semi.z);
     double r = 1.0 / std::sqrt(q);
     double large = fractalNoise(d * 1.3, 4, 11u);
     double fine = fractalNoise(d * 4.5, 3, 23u);
-    r *= 1.0 + 0.15 * large + 0.045 * fine;
+    // Ridged noise cuts fissures; the rest roughens the outline.
+    double ridge = 1.0 - std::fabs(fractalNoise(d * 2.2, 3, 37u));
+    r *= 1.0 + 0.2 * large + 0.05 * fine - 0.07 * ridge * ridge * ridge;
     // Weathered strata: shallow ledges in horizontal layers.
     double y = d.y * r;
     double layer = 0.5 + 0.5 * std::sin(y * 5.2 + 2.5 * large);
-    r *= 1.0 - 0.035 * layer * layer;
+    r *= 1.0 - 0.06 * layer * layer;
     // A flattened crown for the palm's foot.
     double crown = (kPalmBaseY - rockCentre().y) / std::max(d.y, 1e-6);
     double w = smoothstep(0.86, 0.985, d.y);
