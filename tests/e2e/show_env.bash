@@ -18,9 +18,9 @@ show_cleanup() {
 }
 trap show_cleanup EXIT
 
-# Uses the display given, or starts a private Xvfb.
+# Starts a private Xvfb: ctest runs these scripts in parallel, and a show
+# must never take another test's window or keys for its own.
 show_display() {
-    [ -n "${DISPLAY:-}" ] && return 0
     Xvfb -displayfd 1 -screen 0 1280x1024x24 -nolisten tcp >"$SHOW_WORK/display" 2>/dev/null &
     SHOW_XVFB_PID=$!
     for _ in $(seq 100); do
@@ -47,9 +47,12 @@ show_data_dir() {
 }
 
 # Closes every notice box that is open now; prints how many it closed.
+# SDL's boxes name themselves in UTF-8 only, which xdotool's name search does
+# not match, so xwininfo finds them.
 show_dismiss_notices() {
     local closed=0 window
-    for window in $(xdotool search --name '^(Error|Warning|Erroneous call to filename)$' 2>/dev/null); do
+    for window in $(xwininfo -root -tree 2>/dev/null |
+        awk '$2 == "\"Error\":" || $2 == "\"Warning\":" || $0 ~ /"Erroneous call to filename":/ {print $1}'); do
         xdotool key --window "$window" Return 2>/dev/null && closed=$((closed + 1))
     done
     echo "$closed"
