@@ -7,6 +7,7 @@
 #include "app/app.h"
 #include "app/frame_clock.h"
 #include "app/program_state.h"
+#include "models/models.h"
 #include "scene/scene.h"
 
 namespace {
@@ -53,6 +54,14 @@ bool initScene() {
     loadSkyboxTextures();
     createEnvironmentCubeMaps();
     createGlowTexture();
+
+    loadSceneModels();
+    loadRemainingSceneModels();
+
+    // The height map and the terrain list come here: the lists below are
+    // recorded after g_terrainList.
+
+    recordSceneModelLists();
     return true;
 }
 
