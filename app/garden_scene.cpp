@@ -15,7 +15,7 @@
 #include "app/program_state.h"
 #include "effects/effects.h"
 #include "models/models.h"
-#include "particles/particles.h"
+#include "particles/fountains.h"
 #include "scene/ground_and_pools.h"
 #include "scene/scene.h"
 #include "scene/scene_state.h"
@@ -24,7 +24,6 @@ namespace {
 
 constexpr float kSkyboxSize = 500.0f;
 constexpr int kPoolCells = 80;
-constexpr int kJetCount = 8;
 
 struct Pool {
     float radius;
@@ -49,7 +48,7 @@ void drawPoolSurface(const Pool& pool) {
 }
 
 void drawJets() {
-    for (int jet = 0; jet < kJetCount; ++jet) g_fountains[jet]->render(false);
+    for (int jet = 0; jet < kFountainCount; ++jet) g_fountains[jet]->render(false);
 }
 
 void drawFountain() {

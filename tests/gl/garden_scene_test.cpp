@@ -11,7 +11,7 @@
 #include "app/app.h"
 #include "app/program_state.h"
 #include "models/models.h"
-#include "particles/particles.h"
+#include "particles/fountains.h"
 #include "scene/scene.h"
 #include "scene/scene_state.h"
 #include "support/gl_context.h"
@@ -47,9 +47,9 @@ struct Marker {
 
 // Red stands above the lower pool (below the basin), green lies below both
 // surfaces, yellow stands above the basin, cyan lies between the two.
-const Marker kRed = {{255, 0, 0}, 2, -1.0, {-2.5, 1.6}, {2.5, 2.2}};
+const Marker kRed = {{255, 0, 0}, 2, -1.0, {-3.5, 1.6}, {3.5, 2.2}};
 const Marker kGreen = {{0, 255, 0}, 1, 1.0, {-0.6, 0.2}, {0.6, 0.7}};
-const Marker kYellow = {{255, 255, 0}, 2, -0.6, {-0.5, 2.5}, {0.5, 2.9}};
+const Marker kYellow = {{255, 255, 0}, 2, -0.6, {-2.0, 2.5}, {2.0, 2.9}};
 const Marker kCyan = {{0, 255, 255}, 1, 2.2, {-0.3, 0.2}, {0.3, 0.7}};
 
 const Vec kEye = {0, 4, 5};
@@ -263,7 +263,7 @@ TEST_F(GardenSceneTest, MirrorsShowOnlyWhatLiesAboveEachSurfaceInsideItsOutline)
     };
     for (const Check& check : checks) {
         int inside = 0, outside = 0;
-        for (double a = 0.1; a < 0.95; a += 0.05) {
+        for (double a = 0.02; a < 0.99; a += 0.04) {
             for (double b = 0.15; b < 0.9; b += 0.1) {
                 Vec mirrored = check.marker->at(a, b);
                 mirrored.y = 2.0 * check.height - mirrored.y;
@@ -306,9 +306,9 @@ TEST_F(GardenSceneTest, MirrorsShowOnlyWhatLiesAboveEachSurfaceInsideItsOutline)
     EXPECT_EQ(green, 0);
     // Both pools show the sky where nothing is mirrored, and the marker above
     // the lower pool stays visible itself.
-    EXPECT_TRUE(showsColour(pixelAt({0, kLowerHeight, 1.6}), half(kSky), 3));
+    EXPECT_TRUE(showsColour(pixelAt({-1.2, kLowerHeight, 0.8}), half(kSky), 3));
     EXPECT_TRUE(showsColour(pixelAt({0.6, kUpperHeight, -0.5}), half(kSky), 3));
-    EXPECT_TRUE(showsColour(pixelAt(kRed.at(0.5, 0.8)), kRed.colour, 3));
+    EXPECT_TRUE(showsColour(pixelAt(kRed.at(0.15, 0.5)), kRed.colour, 3));
 }
 
 TEST_F(GardenSceneTest, WaterUsesTheCausticFrameTruncated) {
