@@ -78,7 +78,6 @@ bool initScene() {
     // recorded after g_terrainList.
 
     recordSceneModelLists();
-
     openMusicTracks();
     return true;
 }
