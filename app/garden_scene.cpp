@@ -47,8 +47,12 @@ void drawPoolSurface(const Pool& pool) {
     drawWaterDisc(pool.radius, kPoolCells, pool.height, pool.textureRepeat);
 }
 
+// NOTE: a jet slot is empty only before createFountains (or after cleanup);
+// the frame then draws the rest of the garden rather than crash.
 void drawJets() {
-    for (int jet = 0; jet < kFountainCount; ++jet) g_fountains[jet]->render(false);
+    for (ParticleFountain* jet : g_fountains) {
+        if (jet != nullptr) jet->render(false);
+    }
 }
 
 void drawFountain() {
