@@ -16,6 +16,7 @@
 #include "app/program_state.h"
 #include "app/show_driver.h"
 #include "particles/fountains.h"
+#include "platform/platform.h"
 #include "support/gl_context.h"
 #include "timeline/timeline_state.h"
 
@@ -94,8 +95,13 @@ TEST(GardenShowFrames, TheGardenPlaysAsScripted) {
     ASSERT_EQ(chdir(FOUNTAIN_GENERATED_DATA_PARENT), 0);
     resetProgramState();
     resetTestView();
+    std::vector<std::string> notices;
+    setNoticeRecorder([&](const std::string& text, const std::string& caption) {
+        notices.push_back(caption + ": " + text);
+    });
     installFixedStepClock(kStepSeconds);
     ASSERT_TRUE(initScene());
+    for (const std::string& notice : notices) ADD_FAILURE() << "loading notice " << notice;
 
     // Fading in: the garden is already visible, not black.
     const Frame fadeIn = showFrame(2.0, "t002");
@@ -148,6 +154,7 @@ TEST(GardenShowFrames, TheGardenPlaysAsScripted) {
     EXPECT_GE(whiteOut.minimum(), 195);
 
     removeFixedStepClock();
+    setNoticeRecorder(nullptr);
     ASSERT_EQ(chdir(previous), 0);
 }
 
