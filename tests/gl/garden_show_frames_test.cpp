@@ -55,6 +55,24 @@ struct Frame {
         }
         return best;
     }
+    // Mean channel sum over the ring 16 to 32 pixels around a world point:
+    // outside the lamp globes, inside a glow's halo.
+    double haloAround(const float* p) const {
+        int x = 0, y = 0;
+        if (!project(p, x, y)) return -1000.0;
+        double sum = 0;
+        int count = 0;
+        for (int j = y - 32; j <= y + 32; ++j) {
+            for (int i = x - 32; i <= x + 32; ++i) {
+                const int d2 = (i - x) * (i - x) + (j - y) * (j - y);
+                if (d2 < 16 * 16 || d2 > 32 * 32) continue;
+                if (i < 0 || j < 0 || i >= kTestWidth || j >= kTestHeight) continue;
+                sum += sumAt(i, j);
+                ++count;
+            }
+        }
+        return count > 0 ? sum / count : -1000.0;
+    }
     int sumAt(int x, int y) const {
         const size_t at = (static_cast<size_t>(y) * kTestWidth + x) * 3;
         return rgb[at] + rgb[at + 1] + rgb[at + 2];
@@ -108,18 +126,16 @@ TEST(GardenShowFrames, TheGardenPlaysAsScripted) {
     EXPECT_EQ(g_sceneMode, 0);
     EXPECT_GT(fadeIn.mean(), 10.0);
 
-    // Lamp 2 flashes from 13.4 to 14.2 s: its glow is there, then gone.
+    // Lamp 2 flashes from 13.4 to 14.2 s: a halo around its globe that the
+    // globe of lamp 3 on the same stand does not have; at 15 s neither has one.
     const Frame lampOn = showFrame(13.8, "t013_8");
     ASSERT_TRUE(g_lampGlowEnabled[2]);
-    int lx = 0, ly = 0;
-    ASSERT_TRUE(lampOn.project(&g_lampGlowPositions[2].x, lx, ly)) << "lamp 2 out of view";
-    EXPECT_GE(lampOn.sumAt(lx, ly), 3 * 230) << "lamp 2 glow at " << lx << "," << ly;
-
+    const double haloOn = lampOn.haloAround(&g_lampGlowPositions[2].x);
+    const double haloOff = lampOn.haloAround(&g_lampGlowPositions[3].x);
+    EXPECT_GT(haloOn, haloOff + 150) << "lamp 2 glow";
     const Frame orbit = showFrame(15.0, "t015");
     EXPECT_FALSE(g_lampGlowEnabled[2]);
-    if (orbit.project(&g_lampGlowPositions[2].x, lx, ly)) {
-        EXPECT_LT(orbit.sumAt(lx, ly), lampOn.sumAt(lx, ly) - 60) << "lamp 2 after its flash";
-    }
+    EXPECT_LT(orbit.haloAround(&g_lampGlowPositions[2].x), haloOn - 150) << "lamp 2 after its flash";
 
     // The four lower jets run from 44 s; the upper four not before 63 s.
     const Frame lowerJets = showFrame(45.0, "t045");
@@ -128,10 +144,15 @@ TEST(GardenShowFrames, TheGardenPlaysAsScripted) {
         EXPECT_GT(g_fountains[jet]->liveCount, 100) << "jet " << jet;
     }
     for (int jet = 4; jet < kFountainCount; ++jet) EXPECT_FALSE(g_fountains[jet]->active);
-    for (int jet = 0; jet < 4; ++jet) {
+    // White spray at the running spouts; the idle upper spouts show only stone.
+    for (int jet = 0; jet < kFountainCount; ++jet) {
         int x = 0, y = 0;
-        if (!lowerJets.project(&g_fountains[jet]->origin.x, x, y)) continue;
-        EXPECT_GE(lowerJets.brightestAround(x, y, 12), 3 * 200) << "jet " << jet << " spout";
+        ASSERT_TRUE(lowerJets.project(&g_fountains[jet]->origin.x, x, y)) << "jet " << jet;
+        if (jet < 4) {
+            EXPECT_GE(lowerJets.brightestAround(x, y, 12), 3 * 245) << "jet " << jet << " spout";
+        } else {
+            EXPECT_LT(lowerJets.brightestAround(x, y, 12), 3 * 220) << "idle jet " << jet;
+        }
     }
 
     // Slow motion under motion blur.
@@ -146,9 +167,9 @@ TEST(GardenShowFrames, TheGardenPlaysAsScripted) {
     EXPECT_TRUE(g_lightGlowVisible);
     EXPECT_GE(rising.minimum(), 95) << "the flash adds about 0.4 of white at 97 s";
     int gx = 0, gy = 0;
-    if (rising.project(g_lightPosition, gx, gy)) {
-        EXPECT_GE(rising.brightestAround(gx, gy, 4), 3 * 250) << "the light's glow";
-    }
+    ASSERT_TRUE(rising.project(g_lightPosition, gx, gy)) << "the rising light is out of view";
+    EXPECT_GE(rising.brightestAround(gx, gy, 4), 3 * 250) << "the light's glow";
+    EXPECT_GT(rising.haloAround(g_lightPosition), rising.mean() * 3 + 100) << "the light's halo";
     const Frame whiteOut = showFrame(99.0, "t099");
     EXPECT_GT(whiteOut.mean(), before.mean() + 80);
     EXPECT_GE(whiteOut.minimum(), 195);
