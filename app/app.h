@@ -7,6 +7,12 @@ bool initScene();
 // Registered with atexit: releases the fountain jets and the height map.
 void cleanupAtExit();
 
+// Scene 0: the fountain, its reflections in both pools, the caustic water, the
+// garden, the lamps with their glows, the moving light and the jets. Leaves
+// blending, stencil test and clip plane 0 off, the colour and depth masks open
+// and the depth test on.
+void drawGardenScene();
+
 // GLUT callbacks.
 void onDisplay();
 void onReshape(int width, int height);
