@@ -3,11 +3,13 @@
 #include <GL/gl.h>
 
 #include <cstring>
+#include <new>
 
 #include "app/app.h"
 #include "app/frame_clock.h"
 #include "app/program_state.h"
 #include "scene/scene.h"
+#include "scene/scene_state.h"
 
 namespace {
 
@@ -53,7 +55,15 @@ bool initScene() {
     loadSkyboxTextures();
     createEnvironmentCubeMaps();
     createGlowTexture();
+
+    // A failed allocation leaves the pointer null and the terrain list empty.
+    g_heightMap = new (std::nothrow) unsigned char[kHeightMapBytes];
+    loadHeightMap(g_heightMap);
+    recordTerrainList();
     return true;
 }
 
-void cleanupAtExit() {}
+void cleanupAtExit() {
+    delete[] g_heightMap;
+    g_heightMap = nullptr;
+}
