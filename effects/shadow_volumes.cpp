@@ -13,6 +13,7 @@
 
 #include "app/program_state.h"
 #include "effects/effects.h"
+#include "models/model_data.h"
 
 namespace {
 
@@ -118,4 +119,28 @@ void emitShadowPrism(const ShadowPrism& prism) {
     emitFace(prism.faces[kPrismSide10]);
     emitFace(prism.faces[kPrismSide21]);
     glEnd();
+}
+
+void drawShadowVolume(const float* lightPosition, float extrusion, const SceneModel& model) {
+    const Vector4 light(lightPosition[0], lightPosition[1], lightPosition[2], lightPosition[3]);
+    const float scale = model.scale;
+    const Vector3& position = model.position;
+
+    if (!g_showShadowVolumes) glDisable(GL_LIGHTING);
+    glColor3f(kSide02Colour[0], kSide02Colour[1], kSide02Colour[2]);
+    ShadowPrism prism;
+    for (const ModelObject& object : model.data.objects) {
+        const Vector3* vertices = object.vertices.data();
+        for (const ModelFace& face : object.faces) {
+            Vector4 corners[3];
+            for (int k = 0; k < 3; ++k) {
+                const Vector3& v = vertices[face.vertexIndex[k]];
+                corners[k].set(scale * v.x + position.x, scale * v.y + position.y,
+                               scale * v.z + position.z, 1.0f);
+            }
+            buildShadowPrism(corners, light, extrusion, &prism);
+            emitShadowPrism(prism);
+        }
+    }
+    if (g_useLighting) glEnable(GL_LIGHTING);
 }
