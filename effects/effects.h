@@ -14,3 +14,9 @@ void drawShadowVolume(const float* lightPosition, float extrusion, const SceneMo
 // the caller chooses the blend. Leaves both matrices as they were, the matrix
 // mode GL_MODELVIEW, the depth test on and lighting on when g_useLighting.
 void drawScreenOverlay(const float* rgba);
+
+// Adds a camera-facing square glow of half-width size at position (three
+// floats), textured with g_glowTexture. The current modelview decides the
+// orientation; depth test and depth mask are the caller's. Leaves blending and
+// GL_TEXTURE_2D off, the colour white and lighting on when g_useLighting.
+void drawGlowSprite(const float* position, float size);
