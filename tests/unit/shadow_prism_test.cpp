@@ -58,9 +58,13 @@ void expectClosedAndConsistent(const ShadowPrism& prism) {
     }
 }
 
-// Every face's counter-clockwise side looks into the prism, and the normal
-// sent with it points the same way.
-void expectWoundInward(const ShadowPrism& prism) {
+enum class Winding { kInward, kOutward };
+
+// Every face's counter-clockwise side looks into the prism (or, for a
+// triangle pointing exactly away from the light, out of it). The normal sent
+// agrees with that side, except on the far cap of the light-facing order,
+// which is sent the near cap's -N.
+void expectWound(const ShadowPrism& prism, Winding winding) {
     Vector4 centre;
     int count = 0;
     for (const ShadowPrismFace& face : prism.faces) {
@@ -70,13 +74,23 @@ void expectWoundInward(const ShadowPrism& prism) {
         }
     }
     centre = Vector4(centre.x / count, centre.y / count, centre.z / count);
+    const float sign = winding == Winding::kInward ? 1.0f : -1.0f;
     for (int f = 0; f < kPrismFaceCount; ++f) {
         const ShadowPrismFace& face = prism.faces[f];
         const Vector4 geometric = faceNormal(face);
-        EXPECT_GT(geometric.dot(centre - face.vertices[0]), 0) << "face " << f;
-        EXPECT_GT(geometric.dot(face.normal), 0) << "face " << f;
+        EXPECT_GT(sign * geometric.dot(centre - face.vertices[0]), 0) << "face " << f;
+        const bool against = !prism.awayFacing && f == kPrismFarCap;
+        EXPECT_GT((against ? -1 : 1) * geometric.dot(face.normal), 0) << "face " << f;
         EXPECT_NEAR(face.normal.length(), 1, 1e-5) << "face " << f;
     }
+}
+
+// The triangle's normal points exactly along the light ray (angle 0).
+bool pointsStraightAway(const Vector4 t[3], const Vector4& light) {
+    Vector4 n;
+    n.setCross(t[1] - t[0], t[2] - t[0]);
+    const Vector4 ray = t[0] - light;
+    return n.dot(ray) == n.length() * ray.length();
 }
 
 const Vector4 kOrigin(0, 0, 0, 1);
@@ -97,6 +111,7 @@ TEST(ShadowPrism, TriangleFacingStraightAwayTakesTheLightFacingOrder) {
     expectPoint(farCap.vertices[1], 20, -190, 0);
     expectPoint(farCap.vertices[2], 0, -190, 20);
     EXPECT_FLOAT_EQ(farCap.vertices[0].w, 1);
+    expectWound(prism, Winding::kOutward);
 }
 
 TEST(ShadowPrism, TriangleFacingTheLightTakesTheLightFacingOrder) {
@@ -107,7 +122,7 @@ TEST(ShadowPrism, TriangleFacingTheLightTakesTheLightFacingOrder) {
     expectSameXyz(nearCap.vertices[0], p2);
     expectSameXyz(nearCap.vertices[2], p0);
     expectPoint(nearCap.normal, 0, -1, 0);  // -N, N = (0, 1, 0)
-    expectWoundInward(prism);
+    expectWound(prism, Winding::kInward);
 }
 
 TEST(ShadowPrism, TriangleTurnedAwayTakesTheAwayOrder) {
@@ -123,7 +138,7 @@ TEST(ShadowPrism, TriangleTurnedAwayTakesTheAwayOrder) {
     expectPoint(farCap.vertices[2], -95, -190, 0);  // E0 = L + (P0 - L) * 20
     expectPoint(farCap.vertices[1], -75, -190, 0);  // E1
     expectPoint(farCap.vertices[0], -95, -180, 20);  // E2
-    expectWoundInward(prism);
+    expectWound(prism, Winding::kInward);
 }
 
 TEST(ShadowPrism, FacesCarryTheirColoursInEmissionOrder) {
@@ -169,7 +184,7 @@ TEST(ShadowPrism, DegenerateTriangleGivesAZeroAreaLightFacingPrism) {
     EXPECT_LT(side02.dot(side10), 0) << "the two sides must cancel";
 }
 
-TEST(ShadowPrism, EveryPrismIsClosedAndWoundInward) {
+TEST(ShadowPrism, EveryPrismIsClosedAndConsistentlyWound) {
     const Vector4 triangles[][3] = {
         {kOrigin, {1, 0, 0, 1}, {0, 0, 1, 1}},
         {kOrigin, {0, 0, 1, 1}, {1, 0, 0, 1}},
@@ -189,7 +204,8 @@ TEST(ShadowPrism, EveryPrismIsClosedAndWoundInward) {
                 const ShadowPrism prism = prismOf(t[0], t[1], t[2], light, extrusion);
                 (prism.awayFacing ? away : facing)++;
                 expectClosedAndConsistent(prism);
-                expectWoundInward(prism);
+                expectWound(prism, pointsStraightAway(t, light) ? Winding::kOutward
+                                                                : Winding::kInward);
             }
         }
     }
