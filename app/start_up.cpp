@@ -8,6 +8,7 @@
 #include "app/app.h"
 #include "app/frame_clock.h"
 #include "app/program_state.h"
+#include "models/models.h"
 #include "scene/scene.h"
 #include "scene/scene_state.h"
 
@@ -56,10 +57,15 @@ bool initScene() {
     createEnvironmentCubeMaps();
     createGlowTexture();
 
+    loadSceneModels();
+    loadRemainingSceneModels();
+
     // A failed allocation leaves the pointer null and the terrain list empty.
     g_heightMap = new (std::nothrow) unsigned char[kHeightMapBytes];
     loadHeightMap(g_heightMap);
     recordTerrainList();
+
+    recordSceneModelLists();
     return true;
 }
 

@@ -67,7 +67,8 @@ public:
 
     // Reads a 3DS file into `into` and computes its normals. False, after a
     // notice, when the file is missing, does not start with the primary chunk
-    // or ends before its chunks do; `into` is then left empty.
+    // or ends before its chunks do; `into` is then left empty. A model is
+    // imported once: later calls return false and change nothing.
     bool importFile(ModelData& into, const char* fileName);
     // The same from a stream that is already open, `streamSize` bytes long;
     // the stream is read forward only and not closed. `fileName` is used in
@@ -100,21 +101,25 @@ private:
     void processMaterialChunks(ModelData& model, ChunkHeader& parent, int depth);
     void processObjectChunks(ModelData& model, ModelObject& object, ChunkHeader& parent,
                              int depth);
-    void readChunkHeader(ChunkHeader& chunk, const ChunkHeader& parent);
+    bool beginChild(ChunkHeader& parent, ChunkHeader& child);
+    void readChunkHeader(ChunkHeader& chunk, uint32_t room);
     uint32_t readString(char* buffer, uint32_t available);
+    void readPayloadString(char* buffer, ChunkHeader& chunk);
+    void readVersion(ChunkHeader& chunk);
+    void skipFirstSubChunk(ChunkHeader& editor);
     void readColour(ModelMaterial& material, ChunkHeader& chunk);
+    uint32_t readRecordCount(ChunkHeader& chunk, uint32_t recordBytes);
     void readVertices(ModelObject& object, ChunkHeader& chunk);
     void readFaces(ModelObject& object, ChunkHeader& chunk);
     void readTexCoords(ModelObject& object, ChunkHeader& chunk);
     void readObjectMaterial(ModelData& model, ModelObject& object, ChunkHeader& chunk);
-    void readPayloadString(char* buffer, ChunkHeader& chunk);
     void skipChunk(ChunkHeader& chunk);
     uint32_t readBytes(void* buffer, uint32_t count);
     uint32_t skipBytes(uint32_t count);
 
-    std::FILE* file = nullptr;
-    std::unique_ptr<ChunkHeader> currentChunk;
-    std::unique_ptr<ChunkHeader> tempChunk;
-    ChunkHeader* activeChunk = nullptr;  // currentChunk or a dispatcher's own record
-    bool endOfFile = false;              // a read came up short: the file ended early
+    std::FILE* file = nullptr;               // open only while a file is imported
+    std::unique_ptr<ChunkHeader> currentChunk;  // the primary chunk; released after a read
+    std::unique_ptr<ChunkHeader> tempChunk;     // sub-chunks read in place
+    uint64_t bytesLeft = 0;                  // of the stream, to bound allocations
+    bool endOfFile = false;                  // a read came up short: the file ended early
 };
