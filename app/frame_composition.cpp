@@ -32,6 +32,9 @@ void placeLight0() {
 // The scene passes of each mode; any other mode draws nothing more.
 void drawCurrentScene() {
     switch (g_sceneMode) {
+        case 1:
+            drawIslandScene();
+            break;
         default:
             break;
     }
