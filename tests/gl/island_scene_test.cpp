@@ -92,6 +92,7 @@ protected:
         glTexImage2D(GL_TEXTURE_2D, 0, GL_RGB, 4, 4, 0, GL_RGB, GL_UNSIGNED_BYTE, white);
         glBindTexture(GL_TEXTURE_2D, 0);
         g_dryGrassTexture = grass_;
+        createGlowTexture();
 
         heightMap_.assign(kHeightMapBytes, kGroundHeight);
         g_heightMap = heightMap_.data();
@@ -110,6 +111,8 @@ protected:
         glDeleteLists(g_terrainList, 1);
         glDeleteLists(g_palmList, 1);
         glDeleteTextures(1, &grass_);
+        glDeleteTextures(1, &g_glowTexture);
+        g_glowTexture = 0;
         clearModel(&g_palmModel);
         clearModel(&g_rockModel);
         g_dryGrassTexture = 0;
@@ -354,4 +357,33 @@ TEST_F(IslandScene, VisibleVolumesShowAsGeometryAndCountTheSame) {
         }
     }
     EXPECT_GT(changed, 1000);
+}
+
+TEST_F(IslandScene, GlowAtTheLightAndFlashAreAddedOverEverything) {
+    g_lightPosition[0] = 0;
+    g_lightPosition[1] = 6;
+    g_lightPosition[2] = 0;
+    // Looking up at the light, with empty sky (cleared to black) behind it.
+    const Eye up = {6, 3, 9, 0, 6, 0, 0, 1, 0};
+    const Image reference = landscapeOnly(up);
+    const auto light = project(0, 6, 0);
+    const auto sky = std::array<int, 2>{light[0], kTestHeight - 5};
+    ASSERT_EQ(pixelOf(reference, light), (std::array<int, 3>{0, 0, 0}));
+    ASSERT_EQ(pixelOf(reference, sky), (std::array<int, 3>{0, 0, 0}));
+
+    beginFrame(up);
+    drawIslandScene();
+    const Image unflashed = readBackBuffer();
+    EXPECT_GT(pixelOf(unflashed, light)[0], 200) << "the glow's bright centre";
+    EXPECT_EQ(pixelOf(unflashed, sky), (std::array<int, 3>{0, 0, 0})) << "black flash adds nothing";
+
+    const float flash[4] = {0.2f, 0.1f, 0.0f, 1.0f};
+    for (int i = 0; i < 4; ++i) g_flashColor[i] = flash[i];
+    beginFrame(up);
+    drawIslandScene();
+    save("island_glow_and_flash");
+    const auto flashed = pixelOf(readBackBuffer(), sky);
+    EXPECT_NEAR(flashed[0], 51, 1);
+    EXPECT_NEAR(flashed[1], 25, 1);
+    EXPECT_EQ(flashed[2], 0);
 }
