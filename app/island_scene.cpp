@@ -30,7 +30,8 @@ void drawBothShadowVolumes() {
 void countShadowVolumes() {
     glEnable(GL_BLEND);
     glBlendFunc(GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
-    if (!g_showShadowVolumes) glColorMask(0, 0, 0, 0);
+    if (!g_showShadowVolumes)
+        glColorMask(0, 0, 0, 0);
     glDepthMask(GL_FALSE);
     glEnable(GL_CULL_FACE);
     glEnable(GL_STENCIL_TEST);

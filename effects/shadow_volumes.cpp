@@ -33,7 +33,9 @@ Vector4 normalOf(Vector4 a, Vector4 b) {
     return n;
 }
 
-Vector4 negated(Vector4 v) { return Vector4(-v.x, -v.y, -v.z); }
+Vector4 negated(Vector4 v) {
+    return Vector4(-v.x, -v.y, -v.z);
+}
 
 void setFace(ShadowPrismFace* face, const float* colour, Vector4 normal, Vector4 v0, Vector4 v1,
              Vector4 v2) {
@@ -126,7 +128,8 @@ void drawShadowVolume(const float* lightPosition, float extrusion, const SceneMo
     const float scale = model.scale;
     const Vector3& position = model.position;
 
-    if (!g_showShadowVolumes) glDisable(GL_LIGHTING);
+    if (!g_showShadowVolumes)
+        glDisable(GL_LIGHTING);
     glColor3f(kSide02Colour[0], kSide02Colour[1], kSide02Colour[2]);
     ShadowPrism prism;
     for (const ModelObject& object : model.data.objects) {
@@ -142,5 +145,6 @@ void drawShadowVolume(const float* lightPosition, float extrusion, const SceneMo
             emitShadowPrism(prism);
         }
     }
-    if (g_useLighting) glEnable(GL_LIGHTING);
+    if (g_useLighting)
+        glEnable(GL_LIGHTING);
 }

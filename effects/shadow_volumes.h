@@ -34,8 +34,7 @@ constexpr float kShadowFacingLimit = 1.570795f;
 
 // Builds the prism of triangle corners[0..2] (scene units, w = 1) under the
 // light (x, y, z, w) whose far cap lies extrusion times as far from the light.
-void buildShadowPrism(const Vector4 corners[3], Vector4 light, float extrusion,
-                      ShadowPrism* prism);
+void buildShadowPrism(const Vector4 corners[3], Vector4 light, float extrusion, ShadowPrism* prism);
 // Sends the prism: two GL_TRIANGLES caps, then the three sides as GL_QUADS,
 // each face with its colour and normal.
 void emitShadowPrism(const ShadowPrism& prism);

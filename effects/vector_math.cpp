@@ -38,7 +38,8 @@ float Vector4::length() const {
 
 void Vector4::normalize() {
     float len = length();
-    if (len == 0.0f) len = 1.0f;  // NaN is kept: it compares unequal
+    if (len == 0.0f)
+        len = 1.0f;  // NaN is kept: it compares unequal
     x /= len;
     y /= len;
     z /= len;

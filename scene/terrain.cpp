@@ -34,14 +34,17 @@ Vector4 gridPoint(const unsigned char* heightMap, int x, int z) {
 
 void loadRawFile(const char* path, int size, unsigned char* buffer) {
     // A missing or short file leaves flat ground instead of stale memory.
-    if (buffer != nullptr && size > 0) std::memset(buffer, 0, static_cast<size_t>(size));
+    if (buffer != nullptr && size > 0)
+        std::memset(buffer, 0, static_cast<size_t>(size));
     FILE* file = std::fopen(path, "rb");
     if (file == nullptr) {
         showNotice("Can't Find The Height Map!", kErrorCaption);
         return;
     }
-    if (buffer != nullptr && size > 0) std::fread(buffer, 1, static_cast<size_t>(size), file);
-    if (std::ferror(file)) showNotice("Failed To Get Data!", kErrorCaption);
+    if (buffer != nullptr && size > 0)
+        std::fread(buffer, 1, static_cast<size_t>(size), file);
+    if (std::ferror(file))
+        showNotice("Failed To Get Data!", kErrorCaption);
     std::fclose(file);
 }
 
@@ -52,7 +55,8 @@ unsigned char* loadHeightMap(unsigned char* buffer) {
 
 float terrainHeight(const unsigned char* heightMap, int x, int z) {
     // % keeps the dividend's sign; the mesh only asks for 0..496.
-    return static_cast<float>(heightMap[(x % kHeightMapSize) + (z % kHeightMapSize) * kHeightMapSize]);
+    return static_cast<float>(
+        heightMap[(x % kHeightMapSize) + (z % kHeightMapSize) * kHeightMapSize]);
 }
 
 Vector4 terrainNormal(const unsigned char* heightMap, int x, int z) {
@@ -74,7 +78,8 @@ Vector4 terrainNormal(const unsigned char* heightMap, int x, int z) {
 }
 
 void buildTerrainMesh(const unsigned char* heightMap) {
-    if (heightMap == nullptr) return;
+    if (heightMap == nullptr)
+        return;
 
     glBegin(GL_QUADS);
     for (int x = kTerrainStep; x < kTerrainEnd; x += kTerrainStep) {

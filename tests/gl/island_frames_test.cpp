@@ -66,12 +66,14 @@ int countOf(const Mask& mask) {
 TEST(IslandFrames, ShadowsOfPalmAndRockFallOnTheGroundAndFollowTheLight) {
     const fs::path data = fs::path(FOUNTAIN_GENERATED_DATA_PARENT);
     for (const char* model : {"Data/Models/palme.3DS", "Data/Models/rock.3DS"}) {
-        if (!fs::exists(data / model)) GTEST_SKIP() << "generated " << model << " missing";
+        if (!fs::exists(data / model))
+            GTEST_SKIP() << "generated " << model << " missing";
     }
     const fs::path previous = fs::current_path();
     fs::current_path(data);
     std::vector<std::string> notices;
-    setNoticeRecorder([&](const std::string& text, const std::string&) { notices.push_back(text); });
+    setNoticeRecorder(
+        [&](const std::string& text, const std::string&) { notices.push_back(text); });
     resetProgramState();
     resetTestView();
     installFixedStepClock(1.0 / 60);
@@ -99,7 +101,8 @@ TEST(IslandFrames, ShadowsOfPalmAndRockFallOnTheGroundAndFollowTheLight) {
             for (int c = 0; c < 3; ++c) {
                 const int before = reading.landscape[p * 3 + c];
                 const int after = reading.shaded[p * 3 + c];
-                const bool ok = reading.counted[p] ? std::abs(after - before / 2) <= 1 : after == before;
+                const bool ok =
+                    reading.counted[p] ? std::abs(after - before / 2) <= 1 : after == before;
                 wrong += !ok;
             }
         }

@@ -44,7 +44,8 @@ void makeBox(SceneModel* model, float scale, Vector3 position) {
         box.faces.push_back({{q[0], q[1], q[2]}});
         box.faces.push_back({{q[0], q[2], q[3]}});
     }
-    for (const Vector3& v : box.vertices) box.normals.push_back({v.x / 1.7320508f, v.y / 1.7320508f, v.z / 1.7320508f});
+    for (const Vector3& v : box.vertices)
+        box.normals.push_back({v.x / 1.7320508f, v.y / 1.7320508f, v.z / 1.7320508f});
     box.vertexCount = 8;
     box.faceCount = 12;
     model->data.objects.push_back(box);
@@ -60,7 +61,7 @@ void clearModel(SceneModel* model) {
 }
 
 class IslandScene : public testing::Test {
-protected:
+  protected:
     void SetUp() override {
         resetProgramState();
         g_windowWidth = kTestWidth;
@@ -80,12 +81,10 @@ protected:
         glEnable(GL_LIGHTING);
 
         // A white grass texture, so the ground shows its lighting only.
-        const unsigned char white[4 * 4 * 3] = {255, 255, 255, 255, 255, 255, 255, 255, 255,
-                                                255, 255, 255, 255, 255, 255, 255, 255, 255,
-                                                255, 255, 255, 255, 255, 255, 255, 255, 255,
-                                                255, 255, 255, 255, 255, 255, 255, 255, 255,
-                                                255, 255, 255, 255, 255, 255, 255, 255, 255,
-                                                255, 255, 255};
+        const unsigned char white[4 * 4 * 3] = {
+            255, 255, 255, 255, 255, 255, 255, 255, 255, 255, 255, 255, 255, 255, 255, 255,
+            255, 255, 255, 255, 255, 255, 255, 255, 255, 255, 255, 255, 255, 255, 255, 255,
+            255, 255, 255, 255, 255, 255, 255, 255, 255, 255, 255, 255, 255, 255, 255, 255};
         glGenTextures(1, &grass_);
         glBindTexture(GL_TEXTURE_2D, grass_);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
@@ -99,7 +98,7 @@ protected:
         recordTerrainList();
         g_heightMap = nullptr;
 
-        makeBox(&g_palmModel, 0.5f, {0, 3, 0});     // spans y 2.5 .. 3.5
+        makeBox(&g_palmModel, 0.5f, {0, 3, 0});    // spans y 2.5 .. 3.5
         makeBox(&g_rockModel, 0.25f, {3, 1, -2});  // never drawn, casts all the same
         g_palmList = glGenLists(1);
         glNewList(g_palmList, GL_COMPILE);
@@ -260,7 +259,8 @@ TEST_F(IslandScene, EyeInsideAVolumeSeesTheSameShadow) {
         for (int x = 0; x < kTestWidth; ++x) {
             const auto ground = groundPointAt(x, y);
             const double edge = std::max(std::abs(ground[0]), std::abs(ground[1]));
-            if (edge > 0.76 && edge < 0.78) continue;  // the shadow's rim
+            if (edge > 0.76 && edge < 0.78)
+                continue;  // the shadow's rim
             const auto now = pixelOf(frame, {x, y});
             const auto before = pixelOf(reference, {x, y});
             if (edge < 0.77) {
@@ -347,7 +347,8 @@ TEST_F(IslandScene, VisibleVolumesShowAsGeometryAndCountTheSame) {
             const bool differs = frames[0][i] != frames[1][i] ||
                                  frames[0][i + 1] != frames[1][i + 1] ||
                                  frames[0][i + 2] != frames[1][i + 2];
-            if (!differs) continue;
+            if (!differs)
+                continue;
             ++changed;
             bool inside = false;
             for (const Bounds& b : casters) {

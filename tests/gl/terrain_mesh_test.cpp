@@ -19,8 +19,8 @@ namespace {
 constexpr double kHeightRange = 300.0;
 
 struct FeedbackVertex {
-    double x, y, z;        // grid column, height, grid row
-    double brightness;     // red of the lit colour: max(0, n . light)
+    double x, y, z;     // grid column, height, grid row
+    double brightness;  // red of the lit colour: max(0, n . light)
     double s, t;
 };
 using Polygon = std::vector<FeedbackVertex>;
@@ -77,7 +77,8 @@ std::vector<Polygon> feedbackTerrain(const unsigned char* map, std::array<float,
     for (GLint i = 0; i < used;) {
         const GLint token = static_cast<GLint>(buffer[i++]);
         EXPECT_EQ(token, GL_POLYGON_TOKEN);
-        if (token != GL_POLYGON_TOKEN) break;
+        if (token != GL_POLYGON_TOKEN)
+            break;
         const int count = static_cast<int>(buffer[i++]);
         Polygon polygon;
         for (int v = 0; v < count; ++v, i += 11) {
@@ -169,10 +170,8 @@ TEST(TerrainMesh, BumpTiltsTheNormalsAroundIt) {
     map[32 + 32 * kHeightMapSize] = 16;
     const double tilt = 1 / std::sqrt(5.0);  // (512, 1024, 0) normalized
     std::map<std::pair<int, int>, std::array<double, 3>> expected = {
-        {{48, 32}, {tilt, 2 * tilt, 0}},
-        {{16, 32}, {-tilt, 2 * tilt, 0}},
-        {{32, 48}, {0, 2 * tilt, tilt}},
-        {{32, 16}, {0, 2 * tilt, -tilt}},
+        {{48, 32}, {tilt, 2 * tilt, 0}}, {{16, 32}, {-tilt, 2 * tilt, 0}},
+        {{32, 48}, {0, 2 * tilt, tilt}}, {{32, 16}, {0, 2 * tilt, -tilt}},
         {{32, 32}, {0, 1, 0}},
     };
     std::map<std::pair<int, int>, int> seen;
@@ -182,8 +181,8 @@ TEST(TerrainMesh, BumpTiltsTheNormalsAroundIt) {
             const bool bump = point == std::pair<int, int>{32, 32};
             EXPECT_NEAR(c.y, bump ? 16 : 0, 1e-3);
             auto it = expected.find(point);
-            const std::array<double, 3> normal = it != expected.end() ? it->second
-                                                                      : std::array<double, 3>{0, 1, 0};
+            const std::array<double, 3> normal =
+                it != expected.end() ? it->second : std::array<double, 3>{0, 1, 0};
             for (int a = 0; a < 3; ++a) {
                 EXPECT_NEAR(c.normal[a], normal[a], 1e-5) << point.first << "," << point.second;
             }

@@ -11,7 +11,9 @@ namespace {
 
 using Key = std::tuple<float, float, float>;
 
-Key keyOf(const Vector4& v) { return {v.x, v.y, v.z}; }
+Key keyOf(const Vector4& v) {
+    return {v.x, v.y, v.z};
+}
 
 ShadowPrism prismOf(Vector4 p0, Vector4 p1, Vector4 p2, Vector4 light, float extrusion = 20) {
     const Vector4 corners[3] = {p0, p1, p2};
@@ -135,16 +137,18 @@ TEST(ShadowPrism, TriangleTurnedAwayTakesTheAwayOrder) {
     expectSameXyz(nearCap.vertices[2], p2);
     expectPoint(nearCap.normal, 0, -0.894427f, 0.447214f);
     const ShadowPrismFace& farCap = prism.faces[kPrismFarCap];
-    expectPoint(farCap.vertices[2], -95, -190, 0);  // E0 = L + (P0 - L) * 20
-    expectPoint(farCap.vertices[1], -75, -190, 0);  // E1
+    expectPoint(farCap.vertices[2], -95, -190, 0);   // E0 = L + (P0 - L) * 20
+    expectPoint(farCap.vertices[1], -75, -190, 0);   // E1
     expectPoint(farCap.vertices[0], -95, -180, 20);  // E2
     expectWound(prism, Winding::kInward);
 }
 
 TEST(ShadowPrism, FacesCarryTheirColoursInEmissionOrder) {
-    const float expected[kPrismFaceCount][3] = {
-        {0.5f, 0.5f, 0.7f}, {0.7f, 0.5f, 0.5f}, {0.5f, 0.7f, 0.5f},
-        {0.7f, 0.7f, 0.5f}, {0.5f, 0.7f, 0.7f}};
+    const float expected[kPrismFaceCount][3] = {{0.5f, 0.5f, 0.7f},
+                                                {0.7f, 0.5f, 0.5f},
+                                                {0.5f, 0.7f, 0.5f},
+                                                {0.7f, 0.7f, 0.5f},
+                                                {0.5f, 0.7f, 0.7f}};
     for (const Vector4 light : {Vector4(0, 10, 0, 1), Vector4(0, -10, 0, 1)}) {
         const ShadowPrism prism = prismOf(kOrigin, Vector4(1, 0, 0, 1), Vector4(0, 0, 1, 1), light);
         for (int f = 0; f < kPrismFaceCount; ++f) {
@@ -168,7 +172,8 @@ TEST(ShadowPrism, DegenerateTriangleGivesAZeroAreaLightFacingPrism) {
         double area = 0;
         for (int i = 1; i + 1 < face.vertexCount; ++i) {
             Vector4 n;
-            n.setCross(face.vertices[i] - face.vertices[0], face.vertices[i + 1] - face.vertices[0]);
+            n.setCross(face.vertices[i] - face.vertices[0],
+                       face.vertices[i + 1] - face.vertices[0]);
             area += n.length() / 2;
         }
         // The sides on the one real edge P0-P1 (= P0-P2) are the same quad
@@ -204,8 +209,8 @@ TEST(ShadowPrism, EveryPrismIsClosedAndConsistentlyWound) {
                 const ShadowPrism prism = prismOf(t[0], t[1], t[2], light, extrusion);
                 (prism.awayFacing ? away : facing)++;
                 expectClosedAndConsistent(prism);
-                expectWound(prism, pointsStraightAway(t, light) ? Winding::kOutward
-                                                                : Winding::kInward);
+                expectWound(prism,
+                            pointsStraightAway(t, light) ? Winding::kOutward : Winding::kInward);
             }
         }
     }

@@ -18,7 +18,7 @@ using Notices = std::vector<std::pair<std::string, std::string>>;
 
 // Records the notices shown while it lives.
 class NoticeLog {
-public:
+  public:
     NoticeLog() {
         setNoticeRecorder([this](const std::string& text, const std::string& caption) {
             notices.emplace_back(text, caption);
@@ -103,7 +103,8 @@ TEST(HeightMapFile, ReadsMissingShortLongAndUnreadableFiles) {
         ScratchDataDir scratch;
         std::vector<unsigned char> file;
         if (c.fileBytes >= 0) {
-            for (int i = 0; i < c.fileBytes; ++i) file.push_back(static_cast<unsigned char>(i * 7 + 1));
+            for (int i = 0; i < c.fileBytes; ++i)
+                file.push_back(static_cast<unsigned char>(i * 7 + 1));
             writeBytes(kMapPath, file);
         } else if (c.fileBytes == -2) {
             std::filesystem::create_directory(kMapPath);

@@ -20,7 +20,7 @@ TEST(Vector4, NormalizeScalesAllFourAndKeepsZeroVectors) {
         Vector4 in;
         float x, y, z, w;
     } cases[] = {
-        {{0, 0, 0, 5}, 0, 0, 0, 5},       // zero length: divided by 1
+        {{0, 0, 0, 5}, 0, 0, 0, 5},         // zero length: divided by 1
         {{3, 0, 4, 10}, 0.6f, 0, 0.8f, 2},  // w is scaled with the rest
         {{0, -2, 0, 1}, 0, -1, 0, 0.5f},
     };
