@@ -82,6 +82,7 @@ bool initScene() {
     recordTerrainList();
 
     recordSceneModelLists();
+
     openMusicTracks();
     return true;
 }
