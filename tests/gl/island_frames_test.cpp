@@ -4,6 +4,7 @@
 #include <GL/gl.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
@@ -55,6 +56,20 @@ ShadowReading readShadows() {
     return reading;
 }
 
+// Channels that the shade got wrong: a counted pixel must be halved, any
+// other kept as it was.
+int wrongShades(const ShadowReading& reading) {
+    int wrong = 0;
+    for (size_t p = 0; p < reading.counted.size(); ++p) {
+        for (int c = 0; c < 3; ++c) {
+            const int before = reading.landscape[p * 3 + c];
+            const int after = reading.shaded[p * 3 + c];
+            wrong += reading.counted[p] ? std::abs(after - before / 2) > 1 : after != before;
+        }
+    }
+    return wrong;
+}
+
 int countOf(const Mask& mask) {
     int n = 0;
     for (bool b : mask) n += b;
@@ -83,40 +98,74 @@ TEST(IslandFrames, ShadowsOfPalmAndRockFallOnTheGroundAndFollowTheLight) {
     ASSERT_GT(g_rockModel.data.objectCount, 0);
 
     const char* keep = std::getenv("FOUNTAIN_TEST_FRAMES");
-    std::vector<Mask> shadows;
-    for (double showTime : {105.0, 125.0, 160.0, 187.0}) {
-        SCOPED_TRACE(testing::Message() << "show time " << showTime);
-        runShowUntil(showTime);
+    struct Moment {
+        double showTime;
+        bool groundInView;  // at 187 s the camera has turned up to the sky
+        float camera[6];    // pitch, yaw, distance, x, y, z as the frame had them
+        float light[4];
+    } moments[] = {{105.0, true, {}, {}},
+                   {125.0, true, {}, {}},
+                   {160.0, true, {}, {}},
+                   {187.0, false, {}, {}}};
+    for (Moment& m : moments) {
+        SCOPED_TRACE(testing::Message() << "show time " << m.showTime);
+        runShowUntil(m.showTime);
         ASSERT_EQ(g_sceneMode, 1);
         if (keep) {
-            saveFramePng(std::string(keep) + "/island_" + std::to_string(int(showTime)) + ".png");
+            saveFramePng(std::string(keep) + "/island_" + std::to_string(int(m.showTime)) + ".png");
         }
+        const float camera[6] = {g_cameraPitch, g_cameraYaw, g_cameraDistance,
+                                 g_cameraX,     g_cameraY,   g_cameraZ};
+        std::copy(camera, camera + 6, m.camera);
+        std::copy(g_lightPosition, g_lightPosition + 4, m.light);
         const ShadowReading reading = readShadows();
         const int counted = countOf(reading.counted);
-        EXPECT_GT(counted, kTestWidth * kTestHeight / 200) << "too little shadow in view";
-        EXPECT_LT(counted, kTestWidth * kTestHeight / 2) << "most of the view in shadow";
-        // Every counted pixel is halved by the shade, every other one kept.
-        int wrong = 0;
-        for (size_t p = 0; p < reading.counted.size(); ++p) {
-            for (int c = 0; c < 3; ++c) {
-                const int before = reading.landscape[p * 3 + c];
-                const int after = reading.shaded[p * 3 + c];
-                const bool ok =
-                    reading.counted[p] ? std::abs(after - before / 2) <= 1 : after == before;
-                wrong += !ok;
-            }
+        if (m.groundInView) {
+            EXPECT_GT(counted, kTestWidth * kTestHeight / 200) << "too little shadow in view";
+            EXPECT_LT(counted, kTestWidth * kTestHeight / 2) << "most of the view in shadow";
         }
-        EXPECT_EQ(wrong, 0);
+        EXPECT_EQ(wrongShades(reading), 0) << "counted pixels halved, all others kept";
+    }
+
+    // The same view (that of 125 s) under the light of each moment, with the
+    // terrain alone drawn so that only the shadows on the ground count: they
+    // move with the light.
+    const GLuint rockGrassList = g_rockGrassList;
+    const GLuint palmList = g_palmList;
+    g_rockGrassList = 0;
+    g_palmList = 0;
+    const Moment& view = moments[1];
+    g_cameraPitch = view.camera[0];
+    g_cameraYaw = view.camera[1];
+    g_cameraDistance = view.camera[2];
+    g_cameraX = view.camera[3];
+    g_cameraY = view.camera[4];
+    g_cameraZ = view.camera[5];
+    std::vector<Mask> shadows;
+    for (const Moment& m : moments) {
+        std::copy(m.light, m.light + 4, g_lightPosition);
+        const ShadowReading reading = readShadows();
+        if (keep) {
+            saveBackBufferPng(std::string(keep) + "/island_view125_light" +
+                              std::to_string(int(m.showTime)) + ".png");
+        }
+        EXPECT_EQ(wrongShades(reading), 0);
         shadows.push_back(reading.counted);
     }
-    // The light moves, and the shadows with it: no two moments share most of
-    // their shadowed pixels.
+    g_rockGrassList = rockGrassList;
+    g_palmList = palmList;
     for (size_t a = 0; a < shadows.size(); ++a) {
+        EXPECT_GT(countOf(shadows[a]), kTestWidth * kTestHeight / 200) << "light " << a;
         for (size_t b = a + 1; b < shadows.size(); ++b) {
-            int both = 0;
-            for (size_t p = 0; p < shadows[a].size(); ++p) both += shadows[a][p] && shadows[b][p];
-            EXPECT_LT(both, std::min(countOf(shadows[a]), countOf(shadows[b])) / 2)
-                << "moments " << a << " and " << b;
+            // The rock's footprint is in shadow under every light; what lies
+            // in one shadow only must be a good part of either.
+            int onlyOne = 0;
+            for (size_t p = 0; p < shadows[a].size(); ++p)
+                onlyOne += shadows[a][p] != shadows[b][p];
+            const int smaller = std::min(countOf(shadows[a]), countOf(shadows[b]));
+            EXPECT_GT(onlyOne, smaller / 3)
+                << "lights " << a << " and " << b << ": " << countOf(shadows[a]) << " and "
+                << countOf(shadows[b]) << " shadowed";
         }
     }
 

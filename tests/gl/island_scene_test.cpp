@@ -34,6 +34,7 @@ struct Eye {
 // A closed box of half-size 1 around the origin, wound counter-clockwise
 // seen from outside, as one object.
 void makeBox(SceneModel* model, float scale, Vector3 position) {
+    model->data = ModelData{};
     ModelObject box;
     for (int i = 0; i < 8; ++i) {
         box.vertices.push_back({i & 1 ? 1.0f : -1.0f, i & 2 ? 1.0f : -1.0f, i & 4 ? 1.0f : -1.0f});
