@@ -35,6 +35,9 @@ void drawCurrentScene() {
         case 0:
             drawGardenScene();
             break;
+        case 1:
+            drawIslandScene();
+            break;
         default:
             break;
     }

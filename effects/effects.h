@@ -1,6 +1,15 @@
 // Rendering effects shared by the scene passes.
 #pragma once
 
+class SceneModel;
+
+// Emits a closed shadow prism for every triangle of the model's objects, at
+// its scale and position (its rotation is not applied), away from the light
+// (x, y, z, w), extrusion times as far from it as the triangle. The caller
+// sets the stencil, cull, depth and colour-mask state. Lighting is switched
+// off unless g_showShadowVolumes is set, and on at the end when g_useLighting.
+void drawShadowVolume(const float* lightPosition, float extrusion, const SceneModel& model);
+
 // Covers the viewport with one quad of colour rgba (red, green, blue, alpha);
 // the caller chooses the blend. Leaves both matrices as they were, the matrix
 // mode GL_MODELVIEW, the depth test on and lighting on when g_useLighting.
