@@ -12,7 +12,9 @@
 #include <string>
 #include <vector>
 
+#include "app/app.h"
 #include "app/program_state.h"
+#include "app/show_driver.h"
 #include "effects/cube_map_pass.h"
 #include "effects/effects.h"
 #include "effects/effects_state.h"
@@ -638,4 +640,51 @@ TEST_F(MirrorSphereScene, StatueReflectsTheOrbOnItsOrbSide) {
     EXPECT_EQ(shown.upper, shown.white) << "on the side toward the orb";
     g_elfList = 0;
     glDeleteLists(sphere, 1);
+}
+
+// The frame renews the cube maps before it clears only when it starts in the
+// mirror scene, and draws the scene's final view there.
+TEST_F(MirrorSphereScene, FrameRenewsTheCubeMapsOnlyInTheMirrorScene) {
+    loadTestSky(false);
+    TestStatue statue(0.8);
+    g_cameraDistance = 0.0f;
+    g_cameraX = 0.0f;
+    g_cameraY = -1.0f;
+    g_cameraZ = -7.0f;
+    g_fadeEnabled = false;
+    g_motionBlur = false;
+    const auto statueAt = project(0.0f, 0.2f, 0.0f);
+    struct Case {
+        int sceneMode;
+        bool renewed;
+    } cases[] = {{2, true}, {1, false}, {-1, false}};
+    glutDisplayFunc([] {});
+    for (int i = 0; i < 5; ++i) glutMainLoopEvent();
+    for (const Case& c : cases) {
+        fillCubeMap(g_environmentCubeMaps[0], {0, 0, 0});
+        g_sceneMode = c.sceneMode;
+        onDisplay();
+        const float down[3] = {0, -1, 0};
+        const Pixel below = sampleCubeMap(g_environmentCubeMaps[0], down);
+        const Rgb bottom = skyboxFixtureColour(kSkyboxSetCount - 1, kSkyBottom);
+        const Pixel expected = c.renewed ? Pixel{bottom[0], bottom[1], bottom[2]} : Pixel{0, 0, 0};
+        EXPECT_LE(distance(below, expected), 2) << "scene " << c.sceneMode << ": " << show(below);
+
+        std::vector<unsigned char> front(static_cast<size_t>(kTestWidth) * kTestHeight * 3);
+        readFrontBuffer(kTestWidth, kTestHeight, front.data());
+        printf("mode %d front %s back %s\n", c.sceneMode, show(pixelAt(front, statueAt)).c_str(), show(readPixel(statueAt[0], statueAt[1])).c_str());
+        saveFramePng("frame_mode" + std::to_string(c.sceneMode) + ".png");
+        // The statue mirrors the renewed view from its place: sky colours.
+        const Pixel atStatue = pixelAt(front, statueAt);
+        const Rgb sky = skyboxFixtureColour(c.sceneMode == 1 ? 1 : 2, kSkyBack);
+        if (c.sceneMode == 2) {
+            EXPECT_GT(distance(atStatue, {sky[0], sky[1], sky[2]}), 40)
+                << "the statue stands in front of the sky: " << show(atStatue);
+        } else {
+            EXPECT_LE(distance(atStatue, {sky[0], sky[1], sky[2]}), 2)
+                << "scene " << c.sceneMode << " draws no statue: " << show(atStatue);
+        }
+    }
+    g_sceneMode = 0;
+    g_fadeEnabled = true;
 }
