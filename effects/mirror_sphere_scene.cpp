@@ -10,8 +10,8 @@
 
 #include "app/program_state.h"
 #include "effects/effects.h"
-#include "effects/effects_state.h"
 #include "scene/scene_state.h"
+#include "timeline/timeline_state.h"
 
 namespace {
 

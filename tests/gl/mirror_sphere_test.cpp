@@ -17,11 +17,11 @@
 #include "app/show_driver.h"
 #include "effects/cube_map_pass.h"
 #include "effects/effects.h"
-#include "effects/effects_state.h"
 #include "scene/scene.h"
 #include "scene/scene_state.h"
 #include "support/gl_context.h"
 #include "support/image_fixtures.h"
+#include "timeline/timeline_state.h"
 
 namespace {
 
@@ -141,6 +141,10 @@ std::string show(const Pixel& p) {
     return "(" + std::to_string(p[0]) + ", " + std::to_string(p[1]) + ", " + std::to_string(p[2]) + ")";
 }
 
+// The statue list when a test wants no statue: recorded, but empty, as it is
+// in the show when the statue's model cannot be loaded.
+GLuint s_noStatueList = 0;
+
 // The state of the show at the start of a mirror-scene frame.
 void prepareScene() {
     glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
@@ -165,7 +169,12 @@ void prepareScene() {
     g_orbAlpha = 1.0f;
     g_flashColor[0] = g_flashColor[1] = g_flashColor[2] = 0.0f;
     g_flashColor[3] = 1.0f;
-    g_elfList = 0;
+    if (s_noStatueList == 0) {
+        s_noStatueList = glGenLists(1);
+        glNewList(s_noStatueList, GL_COMPILE);
+        glEndList();
+    }
+    g_elfList = s_noStatueList;
     resetTestView();
 }
 
@@ -177,6 +186,7 @@ protected:
     }
     void SetUp() override { prepareScene(); }
     void TearDown() override {
+        EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR)) << "no GL error along the way";
         prepareScene();
         glClearColor(0, 0, 0, 0.5f);
     }
@@ -380,7 +390,7 @@ public:
         g_elfList = list_;
     }
     ~TestStatue() {
-        g_elfList = 0;
+        g_elfList = s_noStatueList;
         glDeleteLists(list_, 1);
     }
 
@@ -638,7 +648,7 @@ TEST_F(MirrorSphereScene, StatueReflectsTheOrbOnItsOrbSide) {
     EXPECT_GT(shown.white, 20) << "the orb's reflection on the statue";
     EXPECT_EQ(shown.outside, 0) << "white only on the statue";
     EXPECT_EQ(shown.upper, shown.white) << "on the side toward the orb";
-    g_elfList = 0;
+    g_elfList = s_noStatueList;
     glDeleteLists(sphere, 1);
 }
 
@@ -646,6 +656,10 @@ TEST_F(MirrorSphereScene, StatueReflectsTheOrbOnItsOrbSide) {
 // mirror scene, and draws the scene's final view there.
 TEST_F(MirrorSphereScene, FrameRenewsTheCubeMapsOnlyInTheMirrorScene) {
     loadTestSky(false);
+    resetTimelineState();  // the script stays put: the start gate is closed
+    g_showStarted = false;
+    g_showStartTime = -0.1;
+    g_currentTime = g_previousTime = 0.0;
     TestStatue statue(0.8);
     g_cameraDistance = 0.0f;
     g_cameraX = 0.0f;
@@ -658,8 +672,6 @@ TEST_F(MirrorSphereScene, FrameRenewsTheCubeMapsOnlyInTheMirrorScene) {
         int sceneMode;
         bool renewed;
     } cases[] = {{2, true}, {1, false}, {-1, false}};
-    glutDisplayFunc([] {});
-    for (int i = 0; i < 5; ++i) glutMainLoopEvent();
     for (const Case& c : cases) {
         fillCubeMap(g_environmentCubeMaps[0], {0, 0, 0});
         g_sceneMode = c.sceneMode;
@@ -671,9 +683,7 @@ TEST_F(MirrorSphereScene, FrameRenewsTheCubeMapsOnlyInTheMirrorScene) {
         EXPECT_LE(distance(below, expected), 2) << "scene " << c.sceneMode << ": " << show(below);
 
         std::vector<unsigned char> front(static_cast<size_t>(kTestWidth) * kTestHeight * 3);
-        readFrontBuffer(kTestWidth, kTestHeight, front.data());
-        printf("mode %d front %s back %s\n", c.sceneMode, show(pixelAt(front, statueAt)).c_str(), show(readPixel(statueAt[0], statueAt[1])).c_str());
-        saveFramePng("frame_mode" + std::to_string(c.sceneMode) + ".png");
+        readLastFrame(kTestWidth, kTestHeight, front.data());
         // The statue mirrors the renewed view from its place: sky colours.
         const Pixel atStatue = pixelAt(front, statueAt);
         const Rgb sky = skyboxFixtureColour(c.sceneMode == 1 ? 1 : 2, kSkyBack);
