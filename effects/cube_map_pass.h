@@ -4,9 +4,8 @@
 
 // Where the twelve views are drawn before each is copied into its face.
 enum class CubeMapSurface {
-    kAutomatic,  // off-screen when available, else the window
+    kOffscreen,  // a 512 x 512 framebuffer object; the window where there is none
     kWindow,     // the lower-left 512 x 512 pixels of the window's back buffer
-    kOffscreen,  // a 512 x 512 framebuffer object (falls back to the window)
 };
 
 // Whether each copy rebuilds the face's mipmap chain.
@@ -16,7 +15,7 @@ enum class CubeMapMipmaps {
 };
 
 struct CubeMapPassOptions {
-    CubeMapSurface surface = CubeMapSurface::kAutomatic;
+    CubeMapSurface surface = CubeMapSurface::kOffscreen;
     CubeMapMipmaps mipmaps = CubeMapMipmaps::kWhenSampled;
 };
 

@@ -377,6 +377,28 @@ TEST_F(EnvironmentCubeMaps, OffscreenAndWindowGiveTheSameFacesAndSmallWindowsFil
     glDeleteLists(statue, 1);
 }
 
+// Where only the window can serve, a window smaller than a face gives what it
+// has: the face is renewed inside the window's size and keeps its old texels
+// beyond, rather than reading outside the window.
+TEST_F(EnvironmentCubeMaps, WindowSurfaceNeverCopiesBeyondASmallWindow) {
+    loadTestSky(false);
+    CubeMapPassOptions window;
+    window.surface = CubeMapSurface::kWindow;
+    g_windowWidth = 300;
+    g_windowHeight = 200;
+    fillCubeMap(g_environmentCubeMaps[0], {7, 7, 7});
+    renderEnvironmentCubeMaps(window);
+    const auto faces = readCubeMapFaces(g_environmentCubeMaps[0]);
+    const Rgb left = skyboxFixtureColour(kTestSet, kSkyLeft);  // face +x
+    auto texel = [&](int x, int y) {
+        const size_t at = (static_cast<size_t>(y) * kFace + x) * 3;
+        return Pixel{faces[at], faces[at + 1], faces[at + 2]};
+    };
+    EXPECT_LE(distance(texel(150, 100), {left[0], left[1], left[2]}), 2) << "inside the window";
+    EXPECT_EQ(distance(texel(400, 100), {7, 7, 7}), 0) << "right of the window";
+    EXPECT_EQ(distance(texel(150, 400), {7, 7, 7}), 0) << "above the window";
+}
+
 namespace {
 
 // A statue for the tests: a teapot at the origin, drawn through a list as the
