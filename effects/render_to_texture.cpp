@@ -10,6 +10,11 @@
 // The views are drawn off-screen into a 512 x 512 framebuffer object when the
 // driver has one, so a small window is never read outside its bounds; the
 // window's own back buffer serves otherwise (the frame clears it afterwards).
+// Both give the same pictures, save pixel centres lying exactly on an edge.
+//
+// The cube maps rebuild their mipmaps on every copy, yet are minified with
+// GL_LINEAR, which reads level 0 only; in software rendering that rebuild costs
+// more than the views themselves, so the pass skips it while no mipmap is read.
 #define GL_GLEXT_PROTOTYPES 1
 #include <GL/gl.h>
 #include <GL/glext.h>
