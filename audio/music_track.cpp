@@ -6,16 +6,22 @@
 // seeks back to the start inside the same callback, so the loop has no gap.
 // A paused device keeps its decoder where it stopped and SDL writes silence.
 //
-// Without any working output device (no sound card) the first track switches
-// SDL to its silent "dummy" driver and says so once on stderr; the show runs on.
+// Without any working output device (no sound card) the tracks play silently
+// and the first one says so once on stderr; the show runs on. Each silent
+// track then has its own pacing thread that pulls and drops its samples in
+// real time: SDL's own silent driver opens only one device at a time, and
+// the tracks must stay independent players. The same happens when SDL's
+// "dummy" driver is asked for (tests, CI), without the notice.
 #include "audio/music_track.h"
 
 #include <SDL2/SDL.h>
 #include <mpg123.h>
 
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <vector>
 
 namespace {
 
@@ -25,8 +31,12 @@ constexpr Uint16 kOutputSamples = 4096;  // frames per SDL buffer, about 93 ms
 constexpr const char* kSilentDriver = "dummy";
 
 // Whether any track holds an open device; the silent fallback only happens
-// before the first one, so all tracks share one driver.
+// before the first one, so all tracks share one kind of output.
 int s_openDevices = 0;
+// Set once no device could be opened (or SDL's silent driver was asked for):
+// every later track plays silently as well.
+bool s_silentOutput = false;
+int s_liveTracks = 0;  // the decision is made afresh once every track is gone
 
 uint32_t encodeVersion(const SDL_version& v) {
     return (static_cast<uint32_t>(v.major) << 16) | (static_cast<uint32_t>(v.minor) << 8) |
@@ -75,6 +85,7 @@ void checkSoundResult(int result) {
 
 MusicTrack::MusicTrack(const char* path) {
     started_ = false;
+    ++s_liveTracks;
 
     // The sound system: SDL's audio subsystem and the decoder library.
     if (SDL_InitSubSystem(SDL_INIT_AUDIO) == 0) audioInitialised_ = true;
@@ -98,39 +109,43 @@ MusicTrack::MusicTrack(const char* path) {
 }
 
 MusicTrack::~MusicTrack() {
+    silentQuit_ = true;
+    if (silentThread_.joinable()) silentThread_.join();
     if (device_ != 0) {
         SDL_CloseAudioDevice(device_);  // waits for the audio thread to leave the callback
         --s_openDevices;
     }
     if (decoder_ != nullptr) mpg123_delete(decoder_);
     if (audioInitialised_) SDL_QuitSubSystem(SDL_INIT_AUDIO);
+    if (--s_liveTracks == 0) s_silentOutput = false;
 }
 
-// One output device per track, opened paused; falls back to silent output
-// once when no device of the normal drivers can be opened.
+// One output device per track, opened paused. Without a usable device the
+// track plays silently on its own pacing thread (see silentOutput).
 int MusicTrack::openOutput() {
-    SDL_AudioSpec wanted;
-    SDL_zero(wanted);
-    wanted.freq = kOutputRate;
-    wanted.format = AUDIO_S16SYS;
-    wanted.channels = kOutputChannels;
-    wanted.samples = kOutputSamples;
-    wanted.callback = &MusicTrack::pullSamples;
-    wanted.userdata = this;
-
-    if (audioInitialised_) device_ = SDL_OpenAudioDevice(nullptr, 0, &wanted, nullptr, 0);
-    if (device_ == 0 && s_openDevices == 0 && !(audioInitialised_ && usingSilentDriver())) {
-        std::fprintf(stderr, "No audio output device (%s); the music plays silently.\n",
-                     SDL_GetError());
-        if (audioInitialised_) SDL_QuitSubSystem(SDL_INIT_AUDIO);
-        audioInitialised_ = false;
-        SDL_SetHintWithPriority(SDL_HINT_AUDIODRIVER, kSilentDriver, SDL_HINT_OVERRIDE);
-        if (SDL_InitSubSystem(SDL_INIT_AUDIO) == 0) audioInitialised_ = true;
-        if (audioInitialised_) device_ = SDL_OpenAudioDevice(nullptr, 0, &wanted, nullptr, 0);
+    if (!s_silentOutput && audioInitialised_ && !usingSilentDriver()) {
+        SDL_AudioSpec wanted;
+        SDL_zero(wanted);
+        wanted.freq = kOutputRate;
+        wanted.format = AUDIO_S16SYS;
+        wanted.channels = kOutputChannels;
+        wanted.samples = kOutputSamples;
+        wanted.callback = &MusicTrack::pullSamples;
+        wanted.userdata = this;
+        device_ = SDL_OpenAudioDevice(nullptr, 0, &wanted, nullptr, 0);
+        if (device_ != 0) {
+            ++s_openDevices;
+            return kSoundOk;
+        }
+        // A device that worked for an earlier track and fails now is a real failure.
+        if (s_openDevices > 0) return kSoundDeviceOpenFailed;
     }
-    if (!audioInitialised_) return kSoundAudioInitFailed;
-    if (device_ == 0) return kSoundDeviceOpenFailed;
-    ++s_openDevices;
+    if (!s_silentOutput && !(audioInitialised_ && usingSilentDriver())) {
+        std::fprintf(stderr, "No audio output device (%s); the music plays silently.\n",
+                     audioInitialised_ ? SDL_GetError() : "no audio driver");
+    }
+    s_silentOutput = true;
+    silent_ = true;
     return kSoundOk;
 }
 
@@ -145,27 +160,34 @@ int MusicTrack::openStream(const char* path) {
     code = mpg123_format(decoder_, kOutputRate, MPG123_STEREO, MPG123_ENC_SIGNED_16);
     if (code != MPG123_OK) return decoderResult(decoder_, code);
 
-    // The device is paused and has never run the callback, but the decoder
-    // is shared with SDL's thread from here on.
-    SDL_LockAudioDevice(device_);
+    // The output is paused and has never pulled; the decoder belongs to the
+    // output's thread from play() on.
     code = mpg123_open(decoder_, path);
     long rate = 0;
     int channels = 0;
     int encoding = 0;
     if (code == MPG123_OK) code = mpg123_getformat(decoder_, &rate, &channels, &encoding);
-    SDL_UnlockAudioDevice(device_);
     return decoderResult(decoder_, code);
 }
 
 void MusicTrack::play() {
-    result = device_ != 0 ? kSoundOk : kSoundNotOpened;
+    result = device_ != 0 || silent_ ? kSoundOk : kSoundNotOpened;
     checkSoundResult(result);
-    SDL_PauseAudioDevice(device_, 0);
     started_ = true;
+    if (silent_) {
+        silentPaused_ = false;
+        if (!silentThread_.joinable()) silentThread_ = std::thread(&MusicTrack::silentOutput, this);
+        return;
+    }
+    SDL_PauseAudioDevice(device_, 0);
 }
 
 void MusicTrack::togglePause() {
     if (!started_) return;
+    if (silent_) {
+        silentPaused_ = !silentPaused_;
+        return;
+    }
     const bool paused = SDL_GetAudioDeviceStatus(device_) == SDL_AUDIO_PAUSED;
     SDL_PauseAudioDevice(device_, paused ? 0 : 1);
 }
@@ -173,7 +195,22 @@ void MusicTrack::togglePause() {
 void MusicTrack::update() {}
 
 bool MusicTrack::isPaused() const {
-    return !started_ || SDL_GetAudioDeviceStatus(device_) != SDL_AUDIO_PLAYING;
+    if (!started_) return true;
+    if (silent_) return silentPaused_;
+    return SDL_GetAudioDeviceStatus(device_) != SDL_AUDIO_PLAYING;
+}
+
+// The track's own thread when there is no output device: it pulls one
+// buffer per buffer period while playing, as a device would, and drops it.
+void MusicTrack::silentOutput() {
+    std::vector<Uint8> buffer(static_cast<size_t>(kOutputSamples) * kOutputChannels * 2);
+    const auto period = std::chrono::microseconds(1000000LL * kOutputSamples / kOutputRate);
+    auto next = std::chrono::steady_clock::now();
+    while (!silentQuit_) {
+        next += period;
+        std::this_thread::sleep_until(next);
+        if (!silentPaused_) fillBuffer(buffer.data(), static_cast<int>(buffer.size()));
+    }
 }
 
 // SDL's audio thread.

@@ -1,14 +1,17 @@
 // Streamed music: one MP3 file per track, decoded from disk in pieces by its
 // own SDL audio device, looping at its end.
 //
-// Threads: every member function is called on the GLUT thread. SDL's audio
-// thread of each device pulls the decoded samples through the track's fill
-// callback; once play() has run, only that thread touches the decoder.
+// Threads: every public member function is called on the GLUT thread. SDL's
+// audio thread of each device (or the track's own pacing thread when there is
+// no device) pulls the decoded samples through fillBuffer; once play() has
+// run, only that thread touches the decoder.
 #pragma once
 
 #include <SDL2/SDL_audio.h>
 
+#include <atomic>
 #include <cstdint>
+#include <thread>
 
 struct mpg123_handle_struct;
 
@@ -60,9 +63,14 @@ private:
     void fillBuffer(Uint8* out, int length);
     int openOutput();
     int openStream(const char* path);
+    void silentOutput();
 
     SDL_AudioDeviceID device_ = 0;          // the track's own output device
     mpg123_handle_struct* decoder_ = nullptr;  // the opened stream
     bool started_ = false;                  // play() has run (the stream has a channel)
     bool audioInitialised_ = false;         // this track holds a reference on SDL audio
+    bool silent_ = false;                   // no device: the pacing thread pulls instead
+    std::thread silentThread_;              // that thread, started by play()
+    std::atomic<bool> silentPaused_{true};  // written on the GLUT thread, read by the pacer
+    std::atomic<bool> silentQuit_{false};
 };
