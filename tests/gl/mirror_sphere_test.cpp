@@ -184,7 +184,11 @@ protected:
         createEnvironmentCubeMaps();
         createGlowTexture();
     }
-    void SetUp() override { prepareScene(); }
+    void SetUp() override {
+        while (glGetError() != GL_NO_ERROR) {
+        }  // errors other tests left behind are not ours
+        prepareScene();
+    }
     void TearDown() override {
         EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR)) << "no GL error along the way";
         prepareScene();
