@@ -135,10 +135,6 @@ TEST(MirrorShowFrames, TheMirrorSpherePlaysAsScripted) {
     char previous[4096] = {};
     ASSERT_NE(getcwd(previous, sizeof previous), nullptr);
     ASSERT_EQ(chdir(FOUNTAIN_GENERATED_DATA_PARENT), 0);
-    // Three tracks need an output driver that opens more than one device;
-    // the disk driver into /dev/null does, and plays nothing.
-    setenv("SDL_AUDIODRIVER", "disk", 1);
-    setenv("SDL_DISKAUDIOFILE", "/dev/null", 1);
     resetProgramState();
     resetTimelineState();
     resetTestView();
