@@ -38,6 +38,9 @@ void drawCurrentScene() {
         case 1:
             drawIslandScene();
             break;
+        case 2:
+            drawMirrorSphereScene(2);
+            break;
         default:
             break;
     }
@@ -72,6 +75,8 @@ void onDisplay() {
         g_skyboxSet = 1;
     } else {
         g_skyboxSet = 2;
+        // The mirror scene's reflections are rendered before the frame clears.
+        if (g_sceneMode == 2) renderEnvironmentCubeMaps();
     }
 
     updateFrameTiming();
