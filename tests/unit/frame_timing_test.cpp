@@ -1,8 +1,14 @@
 #include <gtest/gtest.h>
 
+#include <memory>
+
 #include "app/frame_clock.h"
 #include "app/program_state.h"
+#include "audio/music_track.h"
+#include "particles/fountains.h"
 #include "platform/platform.h"
+#include "support/image_fixtures.h"
+#include "support/mp3_fixtures.h"
 
 namespace {
 
@@ -46,6 +52,21 @@ TEST_F(FrameTiming, TwoSecondSpikeRaisesTheMeanForExactlyTwentyFrames) {
 }
 
 TEST_F(FrameTiming, GateOpensAfterSevenSecondsAndShowTimeStartsOneFrameLater) {
+    // The first show frames run the timeline: the opening starts track 1 and
+    // the garden script drives the jets.
+    ScratchDataDir scratch;
+    createFountains();
+    writeToneMp3("Data/Music/tone.mp3", 0.5, 440.0, 660.0);
+    std::unique_ptr<MusicTrack> tracks[3];
+    for (auto& track : tracks) {
+        track = std::make_unique<MusicTrack>("Data/Music/tone.mp3");
+        track->play();
+        track->togglePause();
+    }
+    g_musicTrack1 = tracks[0].get();
+    g_musicTrack2 = tracks[1].get();
+    g_musicTrack3 = tracks[2].get();
+
     frameAt(6.9);
     EXPECT_FALSE(g_showStarted);
     EXPECT_EQ(g_showStartTime, -0.1);
@@ -60,6 +81,8 @@ TEST_F(FrameTiming, GateOpensAfterSevenSecondsAndShowTimeStartsOneFrameLater) {
     frameAt(7.05);
     EXPECT_NEAR(g_showTime, 0.03, 1e-12);
     EXPECT_TRUE(g_showStarted);
+    deleteFountains();
+    resetProgramState();  // drops the pointers before the tracks go
 }
 
 TEST_F(FrameTiming, ClockReportsMillisecondsFromEitherTimeSource) {
