@@ -3,10 +3,14 @@
 #include <GL/gl.h>
 
 #include <cstring>
+#include <initializer_list>
 
 #include "app/app.h"
 #include "app/frame_clock.h"
 #include "app/program_state.h"
+#include "audio/music_track.h"
+#include "models/models.h"
+#include "particles/fountains.h"
 #include "scene/scene.h"
 
 namespace {
@@ -36,6 +40,18 @@ void setUpLight0() {
     glEnable(GL_LIGHT0);
 }
 
+// Every track is open and paused before the first frame; the timeline
+// un-pauses each in its scene.
+void openMusicTracks() {
+    g_musicTrack1 = new MusicTrack("Data/Music/Brennock - Opening Theme.mp3");
+    g_musicTrack2 = new MusicTrack("Data/Music/Ostravel - Drift.mp3");
+    g_musicTrack3 = new MusicTrack("Data/Music/Quenmar - Depths.mp3");
+    for (MusicTrack* track : {g_musicTrack1, g_musicTrack2, g_musicTrack3}) {
+        track->play();
+        track->togglePause();
+    }
+}
+
 }  // namespace
 
 bool initScene() {
@@ -53,7 +69,20 @@ bool initScene() {
     loadSkyboxTextures();
     createEnvironmentCubeMaps();
     createGlowTexture();
+    createFountains();
+
+    loadSceneModels();
+    loadRemainingSceneModels();
+
+    // The height map and the terrain list come here: the lists below are
+    // recorded after g_terrainList.
+
+    recordSceneModelLists();
+    openMusicTracks();
     return true;
 }
 
-void cleanupAtExit() {}
+void cleanupAtExit() {
+    deleteFountains();
+    // The height map is released here too, once it exists.
+}
