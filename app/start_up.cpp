@@ -9,6 +9,7 @@
 #include "app/frame_clock.h"
 #include "app/program_state.h"
 #include "audio/music_track.h"
+#include "models/models.h"
 #include "particles/fountains.h"
 #include "scene/scene.h"
 
@@ -70,6 +71,13 @@ bool initScene() {
     createGlowTexture();
     createFountains();
 
+    loadSceneModels();
+    loadRemainingSceneModels();
+
+    // The height map and the terrain list come here: the lists below are
+    // recorded after g_terrainList.
+
+    recordSceneModelLists();
     openMusicTracks();
     return true;
 }
