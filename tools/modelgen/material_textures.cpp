@@ -52,9 +52,7 @@ Image fountainStone() {
         Rgb base{0.80, 0.76, 0.68};
         Rgb c = scaled(base, 1.0 + 0.08 * broad + 0.05 * grain);
         c = mixRgb(c, {0.62, 0.58, 0.52}, 0.45 * std::pow(vein, 14.0));
-        if (pits > 0.55) {
-            c = scaled(c, 0.82);
-        }
+        c = scaled(c, 1.0 - 0.1 * smoothStep(0.5, 0.7, pits));
         return c;
     });
 }

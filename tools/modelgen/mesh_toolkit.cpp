@@ -610,6 +610,41 @@ Mesh implicitSurface(const std::function<double(Vec3)>& field, Vec3 lo, Vec3 hi,
             }
         }
     }
+    // Even out the triangles: move each vertex toward the mean of its
+    // neighbours, then back onto the surface. Regular triangles give the
+    // reader's averaged normals a smooth, mirror-like flow.
+    std::vector<std::vector<int>> neighbours(mesh.positions.size());
+    for (const auto& t : mesh.triangles) {
+        for (int e = 0; e < 3; ++e) {
+            neighbours[t[e]].push_back(t[(e + 1) % 3]);
+        }
+    }
+    for (int pass = 0; pass < 3; ++pass) {
+        std::vector<Vec3> relaxed = mesh.positions;
+        for (size_t v = 0; v < relaxed.size(); ++v) {
+            if (neighbours[v].empty()) {
+                continue;
+            }
+            Vec3 sum;
+            for (int n : neighbours[v]) {
+                sum = sum + mesh.positions[n];
+            }
+            Vec3 p = sum / static_cast<double>(neighbours[v].size());
+            for (int step = 0; step < 2; ++step) {
+                Vec3 g = gradient(p);
+                double g2 = dot(g, g);
+                if (g2 < 1e-12) {
+                    break;
+                }
+                p = p - g * (field(p) / g2);
+            }
+            // Keep the move small so thin parts do not fold.
+            if (length(p - mesh.positions[v]) < cell) {
+                relaxed[v] = p;
+            }
+        }
+        mesh.positions = relaxed;
+    }
     return mesh;
 }
 
