@@ -14,6 +14,7 @@
 #include "datagen/image_writer.h"
 #include "modelgen/scene_models.h"
 #include "models/model_data.h"
+#include "support/image_fixtures.h"
 #include "support/placed_geometry.h"
 
 namespace {
@@ -136,10 +137,12 @@ TEST(GeneratedModels, BytesAreTheSameOnEveryRun) {
         std::vector<uint8_t> again = modelgen::encodeTdsFile(spec(e.file));
         EXPECT_EQ(again, fileBytes(generatedDataPath(std::string("Models/") + e.file)));
     }
+    ScratchDataDir scratch;
     for (const auto& texture : modelgen::materialTextures()) {
-        Image a = texture.make();
-        Image b = texture.make();
-        EXPECT_EQ(a.pixels, b.pixels) << texture.fileName;
+        saveImage("again_" + texture.fileName, texture.make());
+        EXPECT_EQ(fileBytes("again_" + texture.fileName),
+                  fileBytes(generatedDataPath("Textures/" + texture.fileName)))
+            << texture.fileName;
     }
 }
 
