@@ -125,9 +125,9 @@ Image weatheredRock() {
         double lichen = tileNoise(u, v, 12, 4, 804u);
         Rgb rock = mixRgb({0.42, 0.39, 0.35}, {0.62, 0.58, 0.52}, 0.5 + 0.5 * broad);
         rock = scaled(rock, 0.9 + 0.14 * grain);
-        rock = scaled(rock, 1.0 - 0.45 * std::pow(crack, 18.0));
+        rock = scaled(rock, 1.0 - 0.3 * std::pow(crack, 24.0));
         double l = smoothStep(0.3, 0.5, lichen);
-        return mixRgb(rock, {0.52, 0.55, 0.30}, 0.55 * l);
+        return mixRgb(rock, {0.55, 0.58, 0.32}, 0.6 * l);
     });
 }
 
