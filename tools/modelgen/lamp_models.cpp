@@ -101,7 +101,7 @@ ModelSpec buildGateLampGlass() {
     ModelSpec model;
     model.fileName = "lamp_lamp.3DS";
     model.placement = {0.032, kGateLampFoot, 0.0};
-    model.materials = {{"LanternGlass", 255, 176, 84, ""}};
+    model.materials = {{"LanternGlass", 226, 150, 66, ""}};
     // Six panes and a bottom pane, symmetric about the light centre's height.
     std::vector<ProfilePoint> glass = {{0.0, kGlassBottom, false},
                                        {kGlassRadiusBottom, kGlassBottom, true},
@@ -179,7 +179,8 @@ ModelSpec buildFiveLampGlobes() {
     ModelSpec model;
     model.fileName = "lampX5_lamps.3DS";
     model.placement = {0.07, {-1.3, 11.7, 33.0}, 0.0};
-    model.materials = {{"GlobeGlass", 255, 196, 112, ""}};
+    // Warm but not saturated, so the flashes of the glows still read.
+    model.materials = {{"GlobeGlass", 214, 150, 78, ""}};
     for (int i = 0; i < 5; ++i) {
         model.parts.push_back({"Globe" + std::to_string(i + 1), "GlobeGlass",
                                sphere(kGlobeCentres[i], kGlobeRadius, 18, 10)});
