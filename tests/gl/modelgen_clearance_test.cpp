@@ -163,8 +163,15 @@ TEST(ModelClearance, EyeKeepsItsDistanceFromTheModelsThroughTheWholeShow) {
             EXPECT_GT(above, 0.0) << "show time " << g_showTime;
         }
     }
-    std::printf("frames %d, closest garden %.2f island %.2f mirror %.2f, lowest over terrain %.2f\n",
-                frames, closest[0], closest[1], closest[2], lowestAboveTerrain);
+    // Distances beyond the grid's reach (one cell) are only known to be larger.
+    for (int scene = 0; scene < 3; ++scene) {
+        if (closest[scene] < kCell) {
+            std::printf("scene %d: eye came within %.2f of a model\n", scene, closest[scene]);
+        } else {
+            std::printf("scene %d: eye never within %.1f of a model\n", scene, kCell);
+        }
+    }
+    std::printf("%d frames; lowest eye over the terrain %.2f\n", frames, lowestAboveTerrain);
     EXPECT_GT(frames, 16000);
     deleteFountains();
     for (MusicTrack* t : tracks) {

@@ -78,6 +78,26 @@ std::map<std::string, long> assimpCounts(const std::string& path, bool raw) {
     return counts;
 }
 
+// Vertices after assimp's join-identical-vertices step alone: the sum of the
+// position counts of its XML dump.
+long assimpJoinedVertexCount(const std::string& path) {
+    std::string command = "assimp dump '" + path + "' joined.xml -jiv > /dev/null 2>&1";
+    if (std::system(command.c_str()) != 0) {
+        return -1;
+    }
+    std::ifstream in("joined.xml");
+    std::string line;
+    long total = 0;
+    while (std::getline(in, line)) {
+        const std::string tag = "<Positions num=\"";
+        size_t at = line.find(tag);
+        if (at != std::string::npos) {
+            total += std::atol(line.c_str() + at + tag.size());
+        }
+    }
+    return total;
+}
+
 double radius(WorldPoint p) { return std::hypot(p.x, p.z); }
 
 }  // namespace
@@ -101,6 +121,7 @@ TEST(GeneratedModels, ReadBackWithTheCountsWrittenAndWithinBudget) {
 
 TEST(GeneratedModels, AssimpAcceptsEveryFileWithTheSameCounts) {
     ASSERT_EQ(std::system("command -v assimp > /dev/null"), 0) << "assimp (assimp-utils) is needed";
+    ScratchDataDir scratch;
     for (const Expected& e : kModels) {
         SCOPED_TRACE(e.file);
         std::string path = generatedDataPath(std::string("Models/") + e.file);
@@ -109,11 +130,13 @@ TEST(GeneratedModels, AssimpAcceptsEveryFileWithTheSameCounts) {
         ASSERT_EQ(raw["exit"], 0);
         EXPECT_EQ(raw["Faces"], ours.faceCount);
         EXPECT_EQ(raw["Meshes"], static_cast<long>(ours.objectNames.size()));
-        // Its raw 3DS import gives every face corner its own vertex.
-        EXPECT_EQ(raw["Vertices"], 3L * ours.faceCount);
         auto processed = assimpCounts(path, false);
         ASSERT_EQ(processed["exit"], 0);
         EXPECT_EQ(processed["Faces"], ours.faceCount);
+        // Its 3DS import gives every face corner a vertex of its own; joined
+        // again by position, normal (from the smoothing groups) and texture
+        // coordinate they are the shared vertices of the file.
+        EXPECT_EQ(assimpJoinedVertexCount(path), ours.vertexCount);
     }
 }
 

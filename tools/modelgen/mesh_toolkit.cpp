@@ -229,8 +229,12 @@ Mesh lathe(const std::vector<ProfilePoint>& profile, const LatheOptions& options
         return mesh;
     }
     // Faceted: every facet strip gets its own vertices (hard edges around).
+    // Flat rings (horizontal profile steps) are one plane all round, so they
+    // share their vertices like a smooth strip instead.
+    auto flat = [&](size_t i) {
+        return std::fabs(profile[i].height - profile[i - 1].height) < 1e-12;
+    };
     for (int j = 0; j < segments; ++j) {
-        std::vector<int> previous;
         auto facetRing = [&](size_t i) {
             std::vector<int> ring;
             for (int k = 0; k <= 1; ++k) {
@@ -239,8 +243,16 @@ Mesh lathe(const std::vector<ProfilePoint>& profile, const LatheOptions& options
             }
             return ring;
         };
-        previous = facetRing(0);
+        std::vector<int> previous;
+        bool havePrevious = false;
         for (size_t i = 1; i < profile.size(); ++i) {
+            if (flat(i)) {
+                havePrevious = false;
+                continue;
+            }
+            if (!havePrevious) {
+                previous = facetRing(i - 1);
+            }
             std::vector<int> current = facetRing(i);
             bool poleA = profile[i - 1].radius < 1e-9;
             bool poleB = profile[i].radius < 1e-9;
@@ -252,7 +264,22 @@ Mesh lathe(const std::vector<ProfilePoint>& profile, const LatheOptions& options
                 mesh.addQuad(previous[0], current[0], current[1], previous[1]);
             }
             bool split = profile[i].crease && i + 1 < profile.size();
-            previous = split ? facetRing(i) : current;
+            havePrevious = !split;
+            previous = current;
+        }
+    }
+    LatheOptions smooth = options;
+    smooth.faceted = false;
+    for (size_t i = 1; i < profile.size(); ++i) {
+        if (flat(i)) {
+            ProfilePoint a = profile[i - 1];
+            ProfilePoint b = profile[i];
+            a.crease = b.crease = false;
+            Mesh ring = lathe({a, b}, smooth);
+            for (Vec2& uv : ring.uvs) {
+                uv.v += arc[i - 1] * options.vScale;
+            }
+            mesh.append(ring);
         }
     }
     return mesh;
