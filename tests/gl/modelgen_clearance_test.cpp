@@ -29,7 +29,7 @@ constexpr double kCell = 1.0;
 // Triangles bucketed by the grid cells their bounding boxes (grown by the
 // clearance) cover, so each frame only measures the few near the eye.
 class TriangleGrid {
-public:
+  public:
     explicit TriangleGrid(const std::vector<WorldTriangle>& triangles) : triangles_(triangles) {
         for (size_t i = 0; i < triangles.size(); ++i) {
             const WorldTriangle& t = triangles[i];
@@ -63,7 +63,7 @@ public:
         return best;
     }
 
-private:
+  private:
     static int cell(double v) { return static_cast<int>(std::floor(v / kCell)); }
     const std::vector<WorldTriangle>& triangles_;
     std::map<std::array<int, 3>, std::vector<size_t>> buckets_;
@@ -71,8 +71,8 @@ private:
 
 void addModel(std::vector<WorldTriangle>& out, const char* file, double scale, WorldPoint at,
               double rotation) {
-    PlacedModel m = readPlacedModel(generatedDataPath(std::string("Models/") + file), scale, at,
-                                    rotation);
+    PlacedModel m =
+        readPlacedModel(generatedDataPath(std::string("Models/") + file), scale, at, rotation);
     EXPECT_GT(m.faceCount, 0) << file;
     out.insert(out.end(), m.triangles.begin(), m.triangles.end());
 }
@@ -80,7 +80,7 @@ void addModel(std::vector<WorldTriangle>& out, const char* file, double scale, W
 // Terrain height under (x, z), bilinear between the samples, as the show
 // lays the height map out (x = -38 + 0.15 X, z = -42 + 0.15 Z, y = -10.5 + 0.15 h).
 class Terrain {
-public:
+  public:
     explicit Terrain(const std::string& path) {
         FILE* f = std::fopen(path.c_str(), "rb");
         if (f) {
@@ -101,7 +101,7 @@ public:
         return -10.5 + 0.15 * (top + (bottom - top) * fz);
     }
 
-private:
+  private:
     std::vector<unsigned char> heights_;
     bool loaded_ = false;
 };
@@ -121,7 +121,8 @@ TEST(ModelClearance, EyeKeepsItsDistanceFromTheModelsThroughTheWholeShow) {
     addModel(island, "rock+gras.3DS", 6.0, {0, 0, 0}, 0);
     addModel(island, "palme.3DS", 0.15, {0, 4.45, 0}, 0);
     addModel(mirror, "elf.3DS", 0.04, {0, 0, 0}, 0);
-    const TriangleGrid grids[3] = {TriangleGrid(garden), TriangleGrid(island), TriangleGrid(mirror)};
+    const TriangleGrid grids[3] = {TriangleGrid(garden), TriangleGrid(island),
+                                   TriangleGrid(mirror)};
     Terrain terrain(generatedDataPath("Models/Terrain.raw"));
     ASSERT_TRUE(terrain.loaded());
 

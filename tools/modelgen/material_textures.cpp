@@ -20,7 +20,9 @@ Rgb mixRgb(Rgb a, Rgb b, double t) {
     return {a.r + (b.r - a.r) * t, a.g + (b.g - a.g) * t, a.b + (b.b - a.b) * t};
 }
 
-Rgb scaled(Rgb a, double s) { return {a.r * s, a.g * s, a.b * s}; }
+Rgb scaled(Rgb a, double s) {
+    return {a.r * s, a.g * s, a.b * s};
+}
 
 // Fills an image from a colour function of the tile coordinates in [0, 1).
 template <typename F>
@@ -69,8 +71,8 @@ Image gardenWall() {
         int block = static_cast<int>(std::floor(col));
         double inCol = col - block;
         // Distance to the nearest joint, in tile units on both axes.
-        double edge = std::min(std::min(inRow, 1.0 - inRow) / courses,
-                               std::min(inCol, 1.0 - inCol) / 3.0);
+        double edge =
+            std::min(std::min(inRow, 1.0 - inRow) / courses, std::min(inCol, 1.0 - inCol) / 3.0);
         uint64_t h = hashCell(block % 3, course, 0, 401u);
         double tint = hashUnit(h);
         Rgb stone = mixRgb({0.66, 0.58, 0.48}, {0.76, 0.70, 0.60}, tint);
@@ -146,9 +148,12 @@ Image grassBlades() {
 
 const std::vector<MaterialTexture>& materialTextures() {
     static const std::vector<MaterialTexture> textures = {
-        {"fountain_stone.jpg", fountainStone, true}, {"garden_wall.jpg", gardenWall, true},
-        {"iron.jpg", wroughtIron, true},             {"palm_bark.jpg", palmBark, true},
-        {"palm_leaf.jpg", palmLeaf, true},           {"rock.jpg", weatheredRock, true},
+        {"fountain_stone.jpg", fountainStone, true},
+        {"garden_wall.jpg", gardenWall, true},
+        {"iron.jpg", wroughtIron, true},
+        {"palm_bark.jpg", palmBark, true},
+        {"palm_leaf.jpg", palmLeaf, true},
+        {"rock.jpg", weatheredRock, true},
         {"grass_blades.jpg", grassBlades, false},
     };
     return textures;

@@ -20,20 +20,26 @@ namespace modelgen {
 
 // ---------------------------------------------------------------- [SECTION] vectors and noise
 
-double dot(Vec3 a, Vec3 b) { return a.x * b.x + a.y * b.y + a.z * b.z; }
+double dot(Vec3 a, Vec3 b) {
+    return a.x * b.x + a.y * b.y + a.z * b.z;
+}
 
 Vec3 cross(Vec3 a, Vec3 b) {
     return {a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x};
 }
 
-double length(Vec3 a) { return std::sqrt(dot(a, a)); }
+double length(Vec3 a) {
+    return std::sqrt(dot(a, a));
+}
 
 Vec3 normalized(Vec3 a) {
     double len = length(a);
     return len > 0.0 ? a / len : Vec3{0.0, 0.0, 0.0};
 }
 
-Vec3 lerp(Vec3 a, Vec3 b, double t) { return a + (b - a) * t; }
+Vec3 lerp(Vec3 a, Vec3 b, double t) {
+    return a + (b - a) * t;
+}
 
 Vec3 rotateY(Vec3 p, double degrees) {
     double r = degrees * kPi / 180.0;
@@ -49,7 +55,9 @@ Vec3 rotateAxis(Vec3 p, Vec3 axis, double radians) {
     return p * c + cross(axis, p) * s + axis * (dot(axis, p) * (1.0 - c));
 }
 
-double clamp01(double t) { return t < 0.0 ? 0.0 : (t > 1.0 ? 1.0 : t); }
+double clamp01(double t) {
+    return t < 0.0 ? 0.0 : (t > 1.0 ? 1.0 : t);
+}
 
 double smoothstep(double edge0, double edge1, double x) {
     double t = clamp01((x - edge0) / (edge1 - edge0));
@@ -82,7 +90,9 @@ Vec3 latticeGradient(int x, int y, int z, uint32_t seed) {
     return {r * std::cos(a), b, r * std::sin(a)};
 }
 
-double fade(double t) { return t * t * t * (t * (t * 6.0 - 15.0) + 10.0); }
+double fade(double t) {
+    return t * t * t * (t * (t * 6.0 - 15.0) + 10.0);
+}
 
 }  // namespace
 
@@ -145,7 +155,9 @@ int Mesh::addVertex(Vec3 p, Vec2 uv) {
     return static_cast<int>(positions.size()) - 1;
 }
 
-void Mesh::addTriangle(int a, int b, int c) { triangles.push_back({a, b, c}); }
+void Mesh::addTriangle(int a, int b, int c) {
+    triangles.push_back({a, b, c});
+}
 
 void Mesh::addQuad(int a, int b, int c, int d) {
     addTriangle(a, b, c);
@@ -201,8 +213,7 @@ Mesh lathe(const std::vector<ProfilePoint>& profile, const LatheOptions& options
         }
         return ring;
     };
-    auto connect = [&](const std::vector<int>& a, const std::vector<int>& b, size_t ia,
-                       size_t ib) {
+    auto connect = [&](const std::vector<int>& a, const std::vector<int>& b, size_t ia, size_t ib) {
         bool poleA = profile[ia].radius < 1e-9;
         bool poleB = profile[ib].radius < 1e-9;
         for (int j = 0; j < segments; ++j) {
@@ -340,8 +351,9 @@ Mesh sweep(const std::vector<SweepPoint>& path, const SweepOptions& options) {
         std::vector<int> ring;
         for (int j = 0; j < options.sides; ++j) {
             Vec3 p = mesh.positions[rings[i][j]];
-            ring.push_back(mesh.addVertex(p, {0.5 + 0.5 * std::cos(2.0 * kPi * j / options.sides),
-                                              0.5 + 0.5 * std::sin(2.0 * kPi * j / options.sides)}));
+            ring.push_back(
+                mesh.addVertex(p, {0.5 + 0.5 * std::cos(2.0 * kPi * j / options.sides),
+                                   0.5 + 0.5 * std::sin(2.0 * kPi * j / options.sides)}));
         }
         int centre = mesh.addVertex(path[i].position, {0.5, 0.5});
         for (int j = 0; j < options.sides; ++j) {
@@ -496,7 +508,9 @@ Mesh leafStrip(const std::vector<LeafStation>& stations, Vec3 side, double foldD
 
 // ---------------------------------------------------------------- [SECTION] implicit surface
 
-double sdSphere(Vec3 p, Vec3 c, double r) { return length(p - c) - r; }
+double sdSphere(Vec3 p, Vec3 c, double r) {
+    return length(p - c) - r;
+}
 
 double sdEllipsoid(Vec3 p, Vec3 c, Vec3 radii) {
     Vec3 q = p - c;
@@ -530,8 +544,8 @@ Mesh implicitSurface(const std::function<double(Vec3)>& field, Vec3 lo, Vec3 hi,
     for (int k = 0; k < nz; ++k) {
         for (int j = 0; j < ny; ++j) {
             for (int i = 0; i < nx; ++i) {
-                bool border = i == 0 || j == 0 || k == 0 || i == nx - 1 || j == ny - 1 ||
-                              k == nz - 1;
+                bool border =
+                    i == 0 || j == 0 || k == 0 || i == nx - 1 || j == ny - 1 || k == nz - 1;
                 double f = field(node(i, j, k));
                 // The grid border counts as outside, so the surface closes.
                 values[at(i, j, k)] = border ? std::max(f, cell) : f;
