@@ -5,6 +5,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <stdexcept>
 
 #include "modelgen/tds_writer.h"
 #include "models/model_data.h"
@@ -124,10 +125,19 @@ TEST(ModelToolkit, LargePartsAreSplitIntoObjectsWithinTheFileLimits) {
         strip.addTriangle(strip.addVertex({x, 0, 0}), strip.addVertex({x + 0.005, 0, 0}),
                           strip.addVertex({x, 0.005, 0}));
     }
-    model.parts.push_back({"Strip", "None", strip});
+    model.materials = {{"Plain", 90, 90, 90, ""}};
+    model.parts.push_back({"Strip", "Plain", strip});
     ASSERT_TRUE(writeBytes("big.3DS", encodeTdsFile(model)));
     PlacedModel back = readPlacedModel("big.3DS", 1.0, {0, 0, 0}, 0.0);
     EXPECT_EQ(back.faceCount, 70000);
     EXPECT_EQ(back.vertexCount, 210000);
     EXPECT_GE(back.objectNames.size(), 4u);
+}
+
+TEST(ModelToolkit, APartWithAnUnknownMaterialIsRefused) {
+    ModelSpec model;
+    model.fileName = "odd.3DS";
+    model.materials = {{"Stone", 1, 2, 3, ""}};
+    model.parts.push_back({"Part", "stone", box({0, 0, 0}, {1, 1, 1})});
+    EXPECT_THROW(encodeTdsFile(model), std::runtime_error);
 }

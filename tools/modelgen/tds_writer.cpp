@@ -6,6 +6,7 @@
 #include <functional>
 #include <map>
 #include <set>
+#include <stdexcept>
 #include <unordered_map>
 
 namespace modelgen {
@@ -289,6 +290,15 @@ std::vector<uint8_t> encodeTdsFile(const ModelSpec& model) {
         writeMaterial(out, m);
     }
     for (const Part& p : model.parts) {
+        bool known = false;
+        for (const Material& m : model.materials) {
+            known = known || m.name == p.material;
+        }
+        // The reader would silently draw such a part white.
+        if (!known) {
+            throw std::runtime_error(model.fileName + ": part " + p.name +
+                                     " uses the unknown material " + p.material);
+        }
         writePart(out, model.placement, p);
     }
     out.end();
