@@ -64,6 +64,8 @@ public:
     ~SceneModel();
     SceneModel(const SceneModel&) = delete;
     SceneModel& operator=(const SceneModel&) = delete;
+    SceneModel(SceneModel&&) = default;
+    SceneModel& operator=(SceneModel&&) = default;
 
     // Reads a 3DS file into `into` and computes its normals. False, after a
     // notice, when the file is missing, does not start with the primary chunk

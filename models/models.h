@@ -14,3 +14,8 @@ void recordSceneModelLists();
 // The island's ground: terrain, rock with grass and palm. Leaves lighting on
 // and texturing off.
 void drawLandscape();
+
+// Puts the ten models back to their constructed state and the three list
+// names to 0 (the lists themselves stay in the GL context). The show never
+// calls it; tests that load the scene more than once do.
+void resetSceneModels();

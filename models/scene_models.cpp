@@ -103,6 +103,17 @@ void recordSceneModelLists() {
     g_rockGrassList = recordList([] { drawInOwnMatrix(g_rockGrassModel); });
 }
 
+void resetSceneModels() {
+    for (SceneModel* model : {&g_springModel, &g_gardenDoorModel, &g_lampModel, &g_lampLampModel,
+                              &g_lampX5Model, &g_lampX5LampsModel, &g_palmModel, &g_rockModel,
+                              &g_rockGrassModel, &g_elfModel}) {
+        *model = SceneModel();
+    }
+    g_springList = 0;
+    g_gardenList = 0;
+    g_lampLampList = 0;
+}
+
 // Terrain (in height-map sample units), rock with grass, palm; lighting is
 // left on for the caller.
 void drawLandscape() {

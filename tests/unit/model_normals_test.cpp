@@ -165,7 +165,10 @@ TEST(ModelNormals, TimeGrowsLinearlyWithTheMesh) {
         }
         return best;
     };
-    const double small = fastest(rumpledGrid(96));
-    const double large = fastest(rumpledGrid(192));
-    EXPECT_LT(large / small, 9.0) << small << " s vs " << large << " s";
+    // Sixteen times the mesh: linear work takes about 16 times as long, the
+    // vertex-by-face scan 256 times; the wide margin keeps a busy machine
+    // from deciding the outcome.
+    const double small = fastest(rumpledGrid(64));
+    const double large = fastest(rumpledGrid(256));
+    EXPECT_LT(large / small, 64.0) << small << " s vs " << large << " s";
 }

@@ -2,6 +2,8 @@
 // call into it holds one lock; the pixels themselves are computed in parallel.
 #include "datagen/image_writer.h"
 
+#include "datagen/asset_jobs.h"
+
 #include <IL/il.h>
 
 #include <cmath>
@@ -35,6 +37,35 @@ ILenum formatOf(int channels) {
     throw std::runtime_error("unsupported channel count");
 }
 
+bool endsWith(const std::string& text, const std::string& ending) {
+    return text.size() >= ending.size() &&
+           text.compare(text.size() - ending.size(), ending.size(), ending) == 0;
+}
+
+// Uncompressed true-colour Targa, bottom row first. DevIL's own Targa writer
+// leaves header fields uninitialised, so its bytes change from run to run.
+void saveTarga(const std::string& path, const Image& image) {
+    if (image.channels != 3 && image.channels != 4) throw std::runtime_error("Targa needs RGB or RGBA");
+    std::vector<uint8_t> file(18, 0);
+    file[2] = 2;  // uncompressed true colour
+    file[12] = uint8_t(image.width & 0xff);
+    file[13] = uint8_t(image.width >> 8);
+    file[14] = uint8_t(image.height & 0xff);
+    file[15] = uint8_t(image.height >> 8);
+    file[16] = uint8_t(8 * image.channels);
+    file[17] = image.channels == 4 ? 8 : 0;  // alpha bits; origin lower left
+    for (int row = image.height - 1; row >= 0; --row) {
+        for (int x = 0; x < image.width; ++x) {
+            const uint8_t* p = image.at(x, row);
+            file.push_back(p[2]);
+            file.push_back(p[1]);
+            file.push_back(p[0]);
+            if (image.channels == 4) file.push_back(p[3]);
+        }
+    }
+    writeBinaryFile(path, file.data(), file.size());
+}
+
 }  // namespace
 
 Image::Image(int width_, int height_, int channels_)
@@ -48,6 +79,10 @@ uint8_t toByte(double value) {
 }
 
 void saveImage(const std::string& path, const Image& image) {
+    if (endsWith(path, ".tga")) {
+        saveTarga(path, image);
+        return;
+    }
     std::lock_guard<std::mutex> hold(devilLock());
     initDevilOnce();
     ILuint name = 0;

@@ -40,12 +40,16 @@ double silhouetteTop(double azimuth, double elevation) {
     for (const Tree& tree : treeLine()) {
         const double x = angleBetween(azimuth, tree.azimuth) / tree.halfWidth;
         if (std::fabs(x) >= 1.0) continue;
-        const double profile = tree.slender ? tree.height * std::pow(1.0 - std::fabs(x), 0.8)
-                                            : tree.height * std::sqrt(1.0 - x * x) * (0.75 + 0.25 * (1.0 - x * x));
+        // Round crowns get lumpy outlines of a few big leaf masses.
+        const double profile =
+            tree.slender ? tree.height * std::pow(1.0 - std::fabs(x), 0.8)
+                         : tree.height * std::sqrt(1.0 - x * x) * (0.75 + 0.25 * (1.0 - x * x)) +
+                               0.02 * std::sqrt(1.0 - x * x) * horizonNoise(azimuth, 150.0, 2, 79);
         top = std::max(top, profile + 0.02);
     }
     // Leafy, ragged edges.
-    return top + 0.014 * horizonNoise(azimuth, 260.0, 3, 72, elevation * 0.7);
+    return top + 0.012 * horizonNoise(azimuth, 260.0, 3, 72, elevation * 0.7) +
+           0.008 * horizonNoise(azimuth, 900.0, 2, 78, elevation * 2.0);
 }
 
 Vec3 moonDirection() { return normalize(Vec3{-0.45, 0.40, -0.80}); }
@@ -107,9 +111,9 @@ Vec3 nightGardenStars(Vec3 d) {
     const Vec3 bandNormal = normalize(Vec3{0.35, 0.55, 0.75});
     const double band = std::exp(-std::pow(dot(d, bandNormal) / 0.2, 2.0));
     Vec3 tint;
-    const double stars = starField(d, 210.0, 0.011, 0.0024, 75, &tint) +
-                         0.5 * starField(d, 420.0, 0.006, 0.0016, 76, &tint) +
-                         band * 0.5 * starField(d, 600.0, 0.01, 0.0012, 77, &tint);
+    const double stars = 1.3 * starField(d, 210.0, 0.007, 0.0017, 75, &tint) +
+                         0.5 * starField(d, 420.0, 0.005, 0.0012, 76, &tint) +
+                         band * 0.5 * starField(d, 600.0, 0.01, 0.001, 77, &tint);
     if (stars <= 0.0) return {};
     double moonCoverage = 0.0;
     moonLight(d, &moonCoverage);
