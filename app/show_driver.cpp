@@ -64,11 +64,10 @@ void runShowUntil(double showTime, double drawSeconds) {
     while (!reached()) runFixedStepFrame();
 }
 
-void readFrontBuffer(int width, int height, unsigned char* rgb) {
+void readLastFrame(int width, int height, unsigned char* rgb) {
     glPixelStorei(GL_PACK_ALIGNMENT, 1);
-    glReadBuffer(GL_FRONT);
-    glReadPixels(0, 0, width, height, GL_RGB, GL_UNSIGNED_BYTE, rgb);
     glReadBuffer(GL_BACK);
+    glReadPixels(0, 0, width, height, GL_RGB, GL_UNSIGNED_BYTE, rgb);
 }
 
 bool saveFramePng(const std::string& path) {
@@ -76,7 +75,7 @@ bool saveFramePng(const std::string& path) {
     const int height = g_windowHeight;
     if (width <= 0 || height <= 0) return false;
     std::vector<unsigned char> rgb(static_cast<size_t>(width) * height * 3);
-    readFrontBuffer(width, height, rgb.data());
+    readLastFrame(width, height, rgb.data());
 
     ILuint image = 0;
     ilGenImages(1, &image);

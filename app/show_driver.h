@@ -25,7 +25,10 @@ void skipFixedStepFrame();
 // motion-blur trails and the previous frame's cube maps are what they would be.
 void runShowUntil(double showTime, double drawSeconds = 1.0);
 
-// Writes the frame last swapped to the screen (the front buffer) as PNG.
+// Writes the frame last drawn by runFixedStepFrame as PNG.
 bool saveFramePng(const std::string& path);
-// Reads the front buffer as RGB rows, bottom row first.
-void readFrontBuffer(int width, int height, unsigned char* rgb);
+// Reads the frame last drawn as RGB rows, bottom row first.
+// NOTE: it reads the back buffer after the swap. Mesa's software rasterizer
+// keeps the back buffer through a swap, while the front buffer of a window
+// that the event loop never mapped reads as black.
+void readLastFrame(int width, int height, unsigned char* rgb);

@@ -3,11 +3,17 @@
 #include <GL/gl.h>
 
 #include <cstring>
+#include <initializer_list>
+#include <new>
 
 #include "app/app.h"
 #include "app/frame_clock.h"
 #include "app/program_state.h"
+#include "audio/music_track.h"
+#include "models/models.h"
+#include "particles/fountains.h"
 #include "scene/scene.h"
+#include "scene/scene_state.h"
 
 namespace {
 
@@ -36,6 +42,18 @@ void setUpLight0() {
     glEnable(GL_LIGHT0);
 }
 
+// Every track is open and paused before the first frame; the timeline
+// un-pauses each in its scene.
+void openMusicTracks() {
+    g_musicTrack1 = new MusicTrack("Data/Music/Brennock - Opening Theme.mp3");
+    g_musicTrack2 = new MusicTrack("Data/Music/Ostravel - Drift.mp3");
+    g_musicTrack3 = new MusicTrack("Data/Music/Quenmar - Depths.mp3");
+    for (MusicTrack* track : {g_musicTrack1, g_musicTrack2, g_musicTrack3}) {
+        track->play();
+        track->togglePause();
+    }
+}
+
 }  // namespace
 
 bool initScene() {
@@ -53,7 +71,23 @@ bool initScene() {
     loadSkyboxTextures();
     createEnvironmentCubeMaps();
     createGlowTexture();
+    createFountains();
+
+    loadSceneModels();
+    loadRemainingSceneModels();
+
+    // A failed allocation leaves the pointer null and the terrain list empty.
+    g_heightMap = new (std::nothrow) unsigned char[kHeightMapBytes];
+    loadHeightMap(g_heightMap);
+    recordTerrainList();
+
+    recordSceneModelLists();
+    openMusicTracks();
     return true;
 }
 
-void cleanupAtExit() {}
+void cleanupAtExit() {
+    deleteFountains();
+    delete[] g_heightMap;
+    g_heightMap = nullptr;
+}

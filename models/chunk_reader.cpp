@@ -1,0 +1,437 @@
+// The 3DS reader: a recursive-descent walk over the file's chunks that reads
+// strictly forward and knows where a chunk ends only by counting the bytes it
+// has consumed. Three dispatchers (file/editor level, material, object) loop
+// over the children of one chunk each; the read helpers fill the model.
+//
+// Damaged files: a child that claims more bytes than its parent has left is
+// cut at the parent's end, every count is checked against the bytes its
+// chunk (and the file) still hold before anything is allocated, and a file
+// that ends before its chunks do is reported and leaves the model empty.
+#include <algorithm>
+#include <cstring>
+#include <string>
+
+#include <sys/stat.h>
+
+#include "models/model_data.h"
+#include "platform/platform.h"
+
+namespace {
+
+constexpr uint16_t kPrimaryChunk = 0x4D4D;
+constexpr uint16_t kVersionChunk = 0x0002;
+constexpr uint16_t kEditorChunk = 0x3D3D;
+constexpr uint16_t kMaterialChunk = 0xAFFF;
+constexpr uint16_t kObjectChunk = 0x4000;
+constexpr uint16_t kMaterialNameChunk = 0xA000;
+constexpr uint16_t kDiffuseColourChunk = 0xA020;
+constexpr uint16_t kTextureMapChunk = 0xA200;
+constexpr uint16_t kMapFileNameChunk = 0xA300;
+constexpr uint16_t kTriangleMeshChunk = 0x4100;
+constexpr uint16_t kVertexListChunk = 0x4110;
+constexpr uint16_t kFaceListChunk = 0x4120;
+constexpr uint16_t kFaceMaterialChunk = 0x4130;
+constexpr uint16_t kTexCoordListChunk = 0x4140;
+
+constexpr uint32_t kChunkHeaderBytes = 6;
+constexpr uint32_t kHighestKnownVersion = 3;
+constexpr uint32_t kVertexBytes = 12;    // x, y, z floats
+constexpr uint32_t kFaceBytes = 8;       // a, b, c, flags
+constexpr uint32_t kTexCoordBytes = 8;   // u, v floats
+// Real files nest five or six levels; deeper nesting is skipped whole so that
+// a crafted file cannot exhaust the stack.
+constexpr int kMaxChunkDepth = 32;
+
+std::string withFileName(const char* format, const char* fileName) {
+    std::string text = format;
+    text.replace(text.find("%s"), 2, fileName);
+    return text;
+}
+
+uint32_t remainingBytes(const ChunkHeader& chunk) {
+    return chunk.length > chunk.bytesRead ? chunk.length - chunk.bytesRead : 0;
+}
+
+uint16_t littleEndian16(const unsigned char* bytes) {
+    return static_cast<uint16_t>(bytes[0] | bytes[1] << 8);
+}
+
+uint32_t littleEndian32(const unsigned char* bytes) {
+    return static_cast<uint32_t>(bytes[0]) | static_cast<uint32_t>(bytes[1]) << 8 |
+           static_cast<uint32_t>(bytes[2]) << 16 | static_cast<uint32_t>(bytes[3]) << 24;
+}
+
+float littleEndianFloat(const unsigned char* bytes) {
+    const uint32_t bits = littleEndian32(bytes);
+    float value;
+    std::memcpy(&value, &bits, sizeof value);
+    return value;
+}
+
+// Stores up to the first NUL of `bytes` (at most kModelNameSize - 1 of them).
+void storeName(char* field, const unsigned char* bytes, uint32_t count) {
+    uint32_t length = 0;
+    while (length < count && length < kModelNameSize - 1 && bytes[length] != 0) ++length;
+    std::memcpy(field, bytes, length);
+    field[length] = '\0';
+}
+
+// Drops faces naming a vertex the object does not have, so that nothing
+// later reads outside its vertex, normal or texture coordinate arrays.
+void dropFacesOutsideVertices(ModelObject& object) {
+    std::vector<ModelFace> kept;
+    kept.reserve(object.faces.size());
+    for (const ModelFace& face : object.faces) {
+        bool inside = true;
+        for (int32_t index : face.vertexIndex) {
+            if (index < 0 || index >= object.vertexCount) inside = false;
+        }
+        if (inside) kept.push_back(face);
+    }
+    object.faces.swap(kept);
+    object.faceCount = static_cast<int32_t>(object.faces.size());
+}
+
+}  // namespace
+
+bool SceneModel::importFile(ModelData& into, const char* fileName) {
+    std::FILE* stream = std::fopen(fileName, "rb");
+    if (stream == nullptr) {
+        showNotice(withFileName("Unable to find the file: %s!", fileName),
+                   "Erroneous call to filename");
+        return false;
+    }
+    struct stat status {};
+    uint64_t size = UINT64_MAX;  // not a regular file: the reads tell where it ends
+    if (fstat(fileno(stream), &status) == 0 && S_ISREG(status.st_mode)) {
+        size = static_cast<uint64_t>(status.st_size);
+    }
+    const bool read = importStream(into, stream, size, fileName);
+    std::fclose(stream);
+    return read;
+}
+
+bool SceneModel::importStream(ModelData& into, std::FILE* stream, uint64_t streamSize,
+                              const char* fileName) {
+    // The chunk records are released after a successful read: one import only.
+    if (!currentChunk || !tempChunk) return false;
+    file = stream;
+    bytesLeft = streamSize;
+    endOfFile = false;
+
+    ChunkHeader& primary = *currentChunk;
+    primary = ChunkHeader{};
+    uint32_t room = UINT32_MAX;
+    readChunkHeader(primary, room);
+    if (primary.id != kPrimaryChunk) {
+        file = nullptr;
+        showNotice(withFileName("Unable to load PRIMARY chuck from file: %s!", fileName),
+                   "Error");
+        return false;
+    }
+    processChunks(into, primary, 1);
+    file = nullptr;
+    if (endOfFile) {
+        into = ModelData{};
+        showNotice(withFileName("Unable to read the whole file: %s!", fileName), "Error");
+        return false;
+    }
+    for (ModelObject& object : into.objects) dropFacesOutsideVertices(object);
+    computeNormals(into);
+    currentChunk.reset();
+    tempChunk.reset();
+    return true;
+}
+
+// ---- dispatchers -----------------------------------------------------------
+
+// Reads the next child header of `parent` into `child`, cut to what the parent
+// has left. False when no header fits any more (the leftover bytes are then
+// consumed) or the file has ended.
+bool SceneModel::beginChild(ChunkHeader& parent, ChunkHeader& child) {
+    const uint32_t room = remainingBytes(parent);
+    if (room < kChunkHeaderBytes) {
+        parent.bytesRead += skipBytes(room);
+        return false;
+    }
+    readChunkHeader(child, room);
+    return !endOfFile;
+}
+
+void SceneModel::processChunks(ModelData& model, ChunkHeader& parent, int depth) {
+    ChunkHeader child;
+    while (!endOfFile && parent.bytesRead < parent.length) {
+        if (!beginChild(parent, child)) break;
+        const bool nestingAllowed = depth < kMaxChunkDepth;
+        switch (child.id) {
+            case kVersionChunk:
+                readVersion(child);
+                break;
+            case kEditorChunk:
+                if (!nestingAllowed) {
+                    skipChunk(child);
+                    break;
+                }
+                skipFirstSubChunk(child);
+                processChunks(model, child, depth + 1);
+                break;
+            case kObjectChunk: {
+                if (!nestingAllowed) {
+                    skipChunk(child);
+                    break;
+                }
+                model.objects.emplace_back();
+                model.objectCount = static_cast<int32_t>(model.objects.size());
+                ModelObject& object = model.objects.back();
+                child.bytesRead += readString(object.name, remainingBytes(child));
+                processObjectChunks(model, object, child, depth + 1);
+                break;
+            }
+            case kMaterialChunk:
+                if (!nestingAllowed) {
+                    skipChunk(child);
+                    break;
+                }
+                model.materials.emplace_back();
+                model.materialCount = static_cast<int32_t>(model.materials.size());
+                processMaterialChunks(model, child, depth + 1);
+                break;
+            default:  // the keyframer and everything else
+                skipChunk(child);
+                break;
+        }
+        parent.bytesRead += child.bytesRead;
+    }
+}
+
+// Fills the most recently appended material; a texture map's children are
+// read with this same table, so its file name lands in the same material.
+void SceneModel::processMaterialChunks(ModelData& model, ChunkHeader& parent, int depth) {
+    ModelMaterial& material = model.materials.back();
+    ChunkHeader child;
+    while (!endOfFile && parent.bytesRead < parent.length) {
+        if (!beginChild(parent, child)) break;
+        switch (child.id) {
+            case kMaterialNameChunk:
+                readPayloadString(material.name, child);
+                break;
+            case kDiffuseColourChunk:
+                readColour(material, child);
+                break;
+            case kTextureMapChunk:
+                if (depth < kMaxChunkDepth) {
+                    processMaterialChunks(model, child, depth + 1);
+                } else {
+                    skipChunk(child);
+                }
+                break;
+            case kMapFileNameChunk:
+                readPayloadString(material.fileName, child);
+                break;
+            default:
+                skipChunk(child);
+                break;
+        }
+        parent.bytesRead += child.bytesRead;
+    }
+}
+
+void SceneModel::processObjectChunks(ModelData& model, ModelObject& object,
+                                     ChunkHeader& parent, int depth) {
+    ChunkHeader child;
+    while (!endOfFile && parent.bytesRead < parent.length) {
+        if (!beginChild(parent, child)) break;
+        switch (child.id) {
+            case kTriangleMeshChunk:
+                if (depth < kMaxChunkDepth) {
+                    processObjectChunks(model, object, child, depth + 1);
+                } else {
+                    skipChunk(child);
+                }
+                break;
+            case kVertexListChunk:
+                readVertices(object, child);
+                break;
+            case kFaceListChunk:
+                // Only the count and the records: the face list's own
+                // sub-chunks (material groups) come up next in this loop.
+                readFaces(object, child);
+                break;
+            case kFaceMaterialChunk:
+                readObjectMaterial(model, object, child);
+                break;
+            case kTexCoordListChunk:
+                readTexCoords(object, child);
+                break;
+            default:
+                skipChunk(child);
+                break;
+        }
+        parent.bytesRead += child.bytesRead;
+    }
+}
+
+// ---- read helpers ----------------------------------------------------------
+
+// A header that claims more than `room` bytes is cut to `room`; one that
+// claims less than its own six bytes is taken as a bare header.
+void SceneModel::readChunkHeader(ChunkHeader& chunk, uint32_t room) {
+    unsigned char raw[kChunkHeaderBytes] = {};
+    chunk.bytesRead = readBytes(raw, 2);
+    chunk.id = littleEndian16(raw);
+    chunk.bytesRead += readBytes(raw + 2, 4);
+    chunk.length = littleEndian32(raw + 2);
+    if (chunk.length > room) chunk.length = room;
+    if (chunk.length < chunk.bytesRead) chunk.length = chunk.bytesRead;
+}
+
+// Reads up to and including the first NUL, never more than `available` bytes;
+// keeps at most kModelNameSize - 1 characters. Returns the bytes consumed.
+uint32_t SceneModel::readString(char* buffer, uint32_t available) {
+    uint32_t consumed = 0;
+    uint32_t stored = 0;
+    while (consumed < available) {
+        unsigned char byte = 0;
+        if (readBytes(&byte, 1) != 1) break;
+        ++consumed;
+        if (byte == 0) break;
+        if (stored < kModelNameSize - 1) buffer[stored++] = static_cast<char>(byte);
+    }
+    buffer[stored] = '\0';
+    return consumed;
+}
+
+// The rest of the chunk holds one NUL-terminated string.
+void SceneModel::readPayloadString(char* buffer, ChunkHeader& chunk) {
+    unsigned char bytes[kModelNameSize] = {};
+    const uint32_t wanted = std::min<uint32_t>(remainingBytes(chunk), kModelNameSize - 1);
+    const uint32_t got = readBytes(bytes, wanted);
+    chunk.bytesRead += got;
+    storeName(buffer, bytes, got);
+    skipChunk(chunk);
+}
+
+void SceneModel::readVersion(ChunkHeader& chunk) {
+    unsigned char bytes[4] = {};
+    chunk.bytesRead += readBytes(bytes, std::min<uint32_t>(remainingBytes(chunk), 4));
+    skipChunk(chunk);
+    if (!endOfFile && littleEndian32(bytes) > kHighestKnownVersion) {
+        showNotice("This 3DS file is over version 3 so it may load incorrectly", "Warning");
+    }
+}
+
+// The editor chunk opens with a sub-chunk (the mesh version) that is
+// consumed whatever its id.
+void SceneModel::skipFirstSubChunk(ChunkHeader& editor) {
+    ChunkHeader& sub = *tempChunk;
+    if (!beginChild(editor, sub)) return;
+    skipChunk(sub);
+    editor.bytesRead += sub.bytesRead;
+}
+
+// The colour chunk's first sub-chunk holds red, green, blue bytes; its id is
+// not examined. Further sub-chunks are left to the material loop.
+void SceneModel::readColour(ModelMaterial& material, ChunkHeader& chunk) {
+    ChunkHeader& sub = *tempChunk;
+    if (!beginChild(chunk, sub)) return;
+    unsigned char rgb[3] = {};
+    const uint32_t got = readBytes(rgb, std::min<uint32_t>(remainingBytes(sub), 3));
+    sub.bytesRead += got;
+    std::memcpy(material.colour, rgb, got);
+    skipChunk(sub);
+    chunk.bytesRead += sub.bytesRead;
+}
+
+// Reads the 16-bit count of a list chunk and returns how many records of
+// `recordBytes` the chunk and the file can actually hold, at most the count.
+uint32_t SceneModel::readRecordCount(ChunkHeader& chunk, uint32_t recordBytes) {
+    unsigned char raw[2] = {};
+    chunk.bytesRead += readBytes(raw, std::min<uint32_t>(remainingBytes(chunk), 2));
+    const uint64_t room = std::min<uint64_t>(remainingBytes(chunk), bytesLeft);
+    return static_cast<uint32_t>(std::min<uint64_t>(littleEndian16(raw), room / recordBytes));
+}
+
+// File axes are z up, the scene's y up: (x, y, z) becomes (x, z, -y).
+void SceneModel::readVertices(ModelObject& object, ChunkHeader& chunk) {
+    const uint32_t count = readRecordCount(chunk, kVertexBytes);
+    std::vector<unsigned char> raw(static_cast<size_t>(count) * kVertexBytes);
+    chunk.bytesRead += readBytes(raw.data(), static_cast<uint32_t>(raw.size()));
+    skipChunk(chunk);
+    object.vertexCount = static_cast<int32_t>(count);
+    object.vertices.assign(count, Vector3{});
+    for (uint32_t i = 0; i < count; ++i) {
+        const unsigned char* record = raw.data() + i * kVertexBytes;
+        Vector3& vertex = object.vertices[i];
+        vertex.x = littleEndianFloat(record);
+        vertex.y = littleEndianFloat(record + 8);
+        vertex.z = -littleEndianFloat(record + 4);
+    }
+}
+
+void SceneModel::readFaces(ModelObject& object, ChunkHeader& chunk) {
+    const uint32_t count = readRecordCount(chunk, kFaceBytes);
+    std::vector<unsigned char> raw(static_cast<size_t>(count) * kFaceBytes);
+    chunk.bytesRead += readBytes(raw.data(), static_cast<uint32_t>(raw.size()));
+    object.faceCount = static_cast<int32_t>(count);
+    object.faces.assign(count, ModelFace{});
+    for (uint32_t i = 0; i < count; ++i) {
+        const unsigned char* record = raw.data() + i * kFaceBytes;
+        for (int k = 0; k < 3; ++k) object.faces[i].vertexIndex[k] = littleEndian16(record + 2 * k);
+    }
+}
+
+void SceneModel::readTexCoords(ModelObject& object, ChunkHeader& chunk) {
+    const uint32_t count = readRecordCount(chunk, kTexCoordBytes);
+    std::vector<unsigned char> raw(static_cast<size_t>(count) * kTexCoordBytes);
+    chunk.bytesRead += readBytes(raw.data(), static_cast<uint32_t>(raw.size()));
+    skipChunk(chunk);
+    object.texCoordCount = static_cast<int32_t>(count);
+    object.texCoords.assign(count, Vector2{});
+    for (uint32_t i = 0; i < count; ++i) {
+        const unsigned char* record = raw.data() + i * kTexCoordBytes;
+        object.texCoords[i].u = littleEndianFloat(record);
+        object.texCoords[i].v = littleEndianFloat(record + 4);
+    }
+}
+
+// Each group re-sets the material index, so the last group wins; a texture
+// seen in any group keeps the object textured.
+void SceneModel::readObjectMaterial(ModelData& model, ModelObject& object, ChunkHeader& chunk) {
+    char name[kModelNameSize] = {};
+    chunk.bytesRead += readString(name, remainingBytes(chunk));
+    for (int32_t i = 0; i < model.materialCount; ++i) {
+        const ModelMaterial& material = model.materials[i];
+        if (std::strcmp(name, material.name) == 0) {
+            object.materialIndex = i;
+            if (material.fileName[0] != '\0') object.hasTexture = true;
+            break;
+        }
+        object.materialIndex = -1;
+    }
+    skipChunk(chunk);  // the group's face count and face indices
+}
+
+// ---- byte source -----------------------------------------------------------
+
+void SceneModel::skipChunk(ChunkHeader& chunk) { chunk.bytesRead += skipBytes(remainingBytes(chunk)); }
+
+// Reads up to `count` bytes; a short read means the file has ended, after
+// which nothing more is read.
+uint32_t SceneModel::readBytes(void* buffer, uint32_t count) {
+    if (endOfFile || count == 0) return 0;
+    const size_t got = std::fread(buffer, 1, count, file);
+    if (got < count) endOfFile = true;
+    bytesLeft -= std::min<uint64_t>(bytesLeft, got);
+    return static_cast<uint32_t>(got);
+}
+
+// Consumes bytes through a small scratch buffer: the reader never seeks.
+uint32_t SceneModel::skipBytes(uint32_t count) {
+    unsigned char scratch[4096];
+    uint32_t skipped = 0;
+    while (skipped < count && !endOfFile) {
+        const uint32_t piece = std::min<uint32_t>(count - skipped, sizeof scratch);
+        skipped += readBytes(scratch, piece);
+    }
+    return skipped;
+}

@@ -1,0 +1,85 @@
+# Helpers for the end-to-end scripts (sourced, not run as a test).
+set -euo pipefail
+: "${FOUNTAIN_BIN:?the show binary}"
+: "${FOUNTAIN_BUILD_DIR:?the build directory}"
+export LC_ALL=C.UTF-8
+export SDL_AUDIODRIVER="${SDL_AUDIODRIVER:-dummy}"
+
+fail() {
+    echo "FAIL: $*" >&2
+    exit 1
+}
+
+# Every script runs on its own Xvfb: ctest runs them in parallel, and a show
+# must never take another test's window or keys for its own. A script that
+# starts a show stores its pid in SHOW_PID so that it is ended with the script.
+SHOW_PID=""
+E2E_XVFB_PID=""
+E2E_WORK="$(mktemp -d /tmp/fountain-e2e-XXXXXX)"
+e2e_cleanup() {
+    local code=$?
+    if [ -n "$SHOW_PID" ]; then kill -9 "$SHOW_PID" 2>/dev/null || true; fi
+    if [ -n "$E2E_XVFB_PID" ]; then kill "$E2E_XVFB_PID" 2>/dev/null || true; fi
+    rm -rf "$E2E_WORK"
+    exit "$code"
+}
+trap e2e_cleanup EXIT
+Xvfb -displayfd 1 -screen 0 1280x1024x24 -nolisten tcp >"$E2E_WORK/display" 2>/dev/null &
+E2E_XVFB_PID=$!
+for _ in $(seq 100); do
+    [ -s "$E2E_WORK/display" ] && break
+    sleep 0.1
+done
+export DISPLAY=":$(head -n1 "$E2E_WORK/display")"
+
+# Waits until a window whose name matches the pattern exists; prints its id.
+wait_for_window() {
+    local pattern="$1" seconds="${2:-60}" id=""
+    for _ in $(seq $((seconds * 10))); do
+        id="$(xdotool search --name "$pattern" 2>/dev/null | head -n1 || true)"
+        [ -n "$id" ] && { echo "$id"; return 0; }
+        sleep 0.1
+    done
+    return 1
+}
+
+# Waits for a child of this shell to end, at most the given seconds, and
+# sets EXIT_CODE; fails (and kills it) when it is still running by then.
+# Call it directly, not in $(...): only this shell can wait for its child.
+EXIT_CODE=""
+wait_for_exit() {
+    local pid="$1" seconds="$2"
+    for _ in $(seq $((seconds * 10))); do
+        if ! kill -0 "$pid" 2>/dev/null; then
+            EXIT_CODE=0
+            wait "$pid" || EXIT_CODE=$?
+            [ "$pid" = "$SHOW_PID" ] && SHOW_PID=""
+            return 0
+        fi
+        sleep 0.1
+    done
+    kill "$pid" 2>/dev/null || true
+    return 1
+}
+
+# Prints the id of the first window named exactly $1, found with xwininfo:
+# SDL's message boxes name themselves in UTF-8 only, which xdotool's name
+# search does not match.
+find_window_named() {
+    xwininfo -root -tree 2>/dev/null | awk -v name="\"$1\":" '$2 == name {print $1; exit}'
+}
+
+# Waits for a modal notice with the given caption and presses Return on it.
+dismiss_notice() {
+    local caption="$1" seconds="${2:-30}" id=""
+    for _ in $(seq $((seconds * 10))); do
+        id="$(find_window_named "$caption")"
+        if [ -n "$id" ]; then
+            sleep 0.2
+            xdotool key --window "$id" Return 2>/dev/null || true
+            return 0
+        fi
+        sleep 0.1
+    done
+    return 1
+}

@@ -1,0 +1,124 @@
+#include <GL/gl.h>
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "app/app.h"
+#include "app/frame_clock.h"
+#include "app/program_state.h"
+#include "app/show_driver.h"
+#include "scene/scene.h"
+#include "support/gl_context.h"
+#include "support/image_fixtures.h"
+
+namespace {
+
+// Frames before the start gate, so only the frame skeleton runs: the
+// timeline is not called and the test sets the state it reads.
+class FrameComposition : public ::testing::Test {
+protected:
+    ScratchDataDir scratch_;
+
+    void SetUp() override {
+        resetProgramState();
+        resetTestView();
+        writeTextureFixtures();
+        loadSkyboxTextures();
+        glEnable(GL_DEPTH_TEST);
+        glDepthFunc(GL_LEQUAL);
+        glEnable(GL_LIGHT0);
+        installFixedStepClock(1.0 / 60);
+        initFrameClock();
+    }
+    void TearDown() override {
+        removeFixedStepClock();
+        resetProgramState();
+        resetTestView();
+    }
+
+    std::vector<unsigned char> frame() {
+        runFixedStepFrame();
+        std::vector<unsigned char> rgb(static_cast<size_t>(kTestWidth) * kTestHeight * 3);
+        readLastFrame(kTestWidth, kTestHeight, rgb.data());
+        return rgb;
+    }
+};
+
+int maxChannel(const std::vector<unsigned char>& rgb) {
+    int most = 0;
+    for (unsigned char value : rgb) most = std::max<int>(most, value);
+    return most;
+}
+
+// The camera at rest looks down -z, at the back face of the sky box.
+std::array<int, 3> centre(const std::vector<unsigned char>& rgb) {
+    const size_t at = (static_cast<size_t>(kTestHeight / 2) * kTestWidth + kTestWidth / 2) * 3;
+    return {rgb[at], rgb[at + 1], rgb[at + 2]};
+}
+
+void expectNear(const std::array<int, 3>& seen, const Rgb& expected, int tolerance) {
+    for (int channel = 0; channel < 3; ++channel) {
+        EXPECT_NEAR(seen[channel], expected[channel], tolerance) << "channel " << channel;
+    }
+}
+
+TEST_F(FrameComposition, BeforeTheGateTheFrameIsBlack) {
+    for (int i = 0; i < 5; ++i) {
+        EXPECT_EQ(maxChannel(frame()), 0) << "frame " << i;
+    }
+    EXPECT_FALSE(g_showStarted);
+}
+
+TEST_F(FrameComposition, SkyBoxSetFollowsTheSceneAndOtherModesDrawSetTwo) {
+    g_fadeLevel = 1.0f;
+    struct Case {
+        int mode, set;
+    } cases[] = {{0, 0}, {1, 1}, {2, 2}, {-1, 2}, {7, 2}};
+    for (const Case& c : cases) {
+        g_sceneMode = c.mode;
+        if (c.mode == 2) continue;  // mode 2 renders cube maps first; its scene is tested there
+        const auto rgb = frame();
+        EXPECT_EQ(g_skyboxSet, c.set) << "mode " << c.mode;
+        expectNear(centre(rgb), skyboxFixtureColour(c.set, kSkyBack), 12);
+    }
+    g_sceneMode = -1;
+    frame();
+    EXPECT_FLOAT_EQ(g_light0Position[0], 0.0f);
+    EXPECT_FLOAT_EQ(g_light0Position[1], 15.0f);
+    EXPECT_FLOAT_EQ(g_light0Position[2], 5.0f);
+    EXPECT_FLOAT_EQ(g_light0Position[3], 1.0f);
+}
+
+TEST_F(FrameComposition, FadeMultipliesTheFinishedFrame) {
+    g_sceneMode = -1;
+    const Rgb full = skyboxFixtureColour(2, kSkyBack);
+    for (float level : {1.0f, 0.5f, 0.25f}) {
+        g_fadeLevel = level;
+        const auto seen = centre(frame());
+        for (int channel = 0; channel < 3; ++channel) {
+            EXPECT_NEAR(seen[channel], full[channel] * level, 2) << "level " << level;
+        }
+    }
+    g_fadeEnabled = false;
+    g_fadeLevel = 0.0f;
+    expectNear(centre(frame()), full, 2);
+}
+
+TEST_F(FrameComposition, MotionBlurTrailFallsByTheDecayEveryFrame) {
+    g_sceneMode = -1;
+    g_fadeLevel = 1.0f;
+    frame();
+    // Seed the accumulation with the bright frame, then show black frames.
+    resetMotionBlur();
+    g_motionBlur = true;
+
+    const int bright = skyboxFixtureColour(2, kSkyBack)[0];
+    g_fadeLevel = 0.0f;
+    double expected = bright;
+    for (int i = 1; i <= 4; ++i) {
+        expected *= 0.9;
+        EXPECT_NEAR(centre(frame())[0], expected, 3) << "black frame " << i;
+    }
+}
+
+}  // namespace

@@ -1,0 +1,176 @@
+// The two seamless floor tiles: crazy paving of broken grey marble for the
+// garden, and dry grass for the island's hills. Everything that varies over
+// the tile is periodic in it (wrapped noise, wrapped cells and strokes).
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
+#include "datagen/asset_jobs.h"
+#include "datagen/image_writer.h"
+#include "datagen/procedural_noise.h"
+#include "datagen/vec3.h"
+
+namespace {
+
+constexpr int kTileSize = 512;  // pixels per side
+
+// ---- marble ---------------------------------------------------------------
+
+struct Slab {
+    double x, y;      // site in tile units [0, 1)
+    double tone;      // base grey
+    double veinAngle;
+    double veinScale;
+};
+
+std::vector<Slab> scatterSlabs() {
+    // Jittered 5 x 5 grid: pieces of similar size, irregular outlines.
+    std::vector<Slab> slabs;
+    Random random(0x3a7b1e);
+    constexpr int kGrid = 5;
+    for (int j = 0; j < kGrid; ++j) {
+        for (int i = 0; i < kGrid; ++i) {
+            Slab slab;
+            slab.x = (i + random.range(0.15, 0.85)) / kGrid;
+            slab.y = (j + random.range(0.15, 0.85)) / kGrid;
+            slab.tone = random.range(0.66, 0.84);
+            slab.veinAngle = random.range(0.0, 3.14159);
+            slab.veinScale = random.range(5.0, 9.0);
+            slabs.push_back(slab);
+        }
+    }
+    return slabs;
+}
+
+double wrappedDelta(double d) { return d - std::floor(d + 0.5); }
+
+// Nearest and second-nearest slab of a point, wrapping round the tile; also
+// the offset from the nearest site (the slab's own coordinates).
+void nearestSlabs(const std::vector<Slab>& slabs, double x, double y, int* nearest,
+                  double* d1, double* d2, double* ox, double* oy) {
+    *d1 = *d2 = 1e9;
+    for (size_t i = 0; i < slabs.size(); ++i) {
+        const double dx = wrappedDelta(x - slabs[i].x), dy = wrappedDelta(y - slabs[i].y);
+        const double d = std::sqrt(dx * dx + dy * dy);
+        if (d < *d1) {
+            *d2 = *d1;
+            *d1 = d;
+            *nearest = int(i);
+            *ox = dx;
+            *oy = dy;
+        } else if (d < *d2) {
+            *d2 = d;
+        }
+    }
+}
+
+void writeMarble(const std::string& dataDir) {
+    const std::vector<Slab> slabs = scatterSlabs();
+    Image image(kTileSize, kTileSize, 3);
+    for (int py = 0; py < kTileSize; ++py) {
+        for (int px = 0; px < kTileSize; ++px) {
+            const double x = (px + 0.5) / kTileSize, y = (py + 0.5) / kTileSize;
+            // Wobbly joints: the cell lookup is displaced by wrapped noise.
+            const double wx = x + 0.012 * fractalNoise2(x * 8, y * 8, 3, 0.5, 11, 8);
+            const double wy = y + 0.012 * fractalNoise2(x * 8 + 5, y * 8 + 9, 3, 0.5, 12, 8);
+            int index = 0;
+            double d1 = 0, d2 = 0, ox = 0, oy = 0;
+            nearestSlabs(slabs, wx, wy, &index, &d1, &d2, &ox, &oy);
+            const Slab& slab = slabs[index];
+
+            // Veins: a warped sine across the slab in its own coordinates.
+            const double ca = std::cos(slab.veinAngle), sa = std::sin(slab.veinAngle);
+            const double u = (ca * ox + sa * oy) * slab.veinScale;
+            const double warp = fractalNoise2(x * 6, y * 6, 6, 0.55, 13 + index, 6);
+            const double vein = std::pow(std::fabs(std::sin((u + 1.8 * warp) * 3.14159)), 0.35);
+            const double fine = std::pow(std::fabs(std::sin((u * 2.7 + 3.0 * warp) * 3.14159)), 0.15);
+            const double cloud = fractalNoise2(x * 16, y * 16, 5, 0.5, 40, 16);
+            double grey = slab.tone + 0.06 * cloud;
+            grey *= 0.55 + 0.45 * vein;
+            grey *= 0.9 + 0.1 * fine;
+
+            // Joints between pieces: dark grout, slightly worn edges.
+            const double edge = (d2 - d1) * kTileSize;  // roughly pixels from the joint
+            const double grout = 1.0 - smoothStep(1.0, 3.5, edge);
+            const double bevel = 1.0 - 0.12 * (1.0 - smoothStep(3.5, 8.0, edge));
+            grey = mix(grey * bevel, 0.23 + 0.04 * cloud, grout);
+            const double speck = hashUnit(hashCell(px, py, 0, 41)) < 0.004 ? -0.08 : 0.0;
+            uint8_t* p = image.at(px, py);
+            p[0] = toByte(grey + speck);
+            p[1] = toByte((grey + speck) * 0.995);
+            p[2] = toByte((grey + speck) * 1.02 + 0.01);
+        }
+    }
+    saveImage(prepareOutputPath(dataDir, "Textures/Smashed Gray Marble.jpg"), image);
+}
+
+// ---- dry grass ------------------------------------------------------------
+
+// Adds one blade: a tapered stroke from (x, y) along angle, wrapped round.
+void drawBlade(std::vector<Vec3>& canvas, double x, double y, double angle, double length,
+               double width, Vec3 colour) {
+    const double dx = std::cos(angle), dy = std::sin(angle);
+    const int x0 = int(std::floor(x - length - 2)), x1 = int(std::ceil(x + length + 2));
+    const int y0 = int(std::floor(y - length - 2)), y1 = int(std::ceil(y + length + 2));
+    for (int py = y0; py <= y1; ++py) {
+        for (int px = x0; px <= x1; ++px) {
+            const double rx = px + 0.5 - x, ry = py + 0.5 - y;
+            const double along = rx * dx + ry * dy;
+            if (along < 0 || along > length) continue;
+            const double across = std::fabs(-rx * dy + ry * dx);
+            const double halfWidth = width * 0.5 * (1.0 - 0.8 * along / length);
+            const double cover = clamp01(halfWidth + 0.5 - across);
+            if (cover <= 0) continue;
+            const int wx = ((px % kTileSize) + kTileSize) % kTileSize;
+            const int wy = ((py % kTileSize) + kTileSize) % kTileSize;
+            Vec3& c = canvas[size_t(wy) * kTileSize + wx];
+            // Blades darken toward the root, where they are shaded by others.
+            const Vec3 shade = colour * (0.75 + 0.25 * along / length);
+            c = lerp(c, shade, cover * 0.9);
+        }
+    }
+}
+
+void writeDryGrass(const std::string& dataDir) {
+    std::vector<Vec3> canvas(size_t(kTileSize) * kTileSize);
+    for (int py = 0; py < kTileSize; ++py) {
+        for (int px = 0; px < kTileSize; ++px) {
+            const double x = double(px) / kTileSize, y = double(py) / kTileSize;
+            const double n = fractalNoise2(x * 8, y * 8, 6, 0.55, 51, 8);
+            canvas[size_t(py) * kTileSize + px] =
+                lerp(Vec3{0.36, 0.29, 0.16}, Vec3{0.60, 0.51, 0.30}, clamp01(0.5 + n));
+        }
+    }
+    Random random(0x9a55);
+    constexpr int kBlades = 9000;
+    for (int i = 0; i < kBlades; ++i) {
+        const double x = random.range(0, kTileSize), y = random.range(0, kTileSize);
+        // Mostly leaning one way, as if combed by the wind, with strays.
+        const double angle = random.unit() < 0.75 ? random.range(-2.2, -1.2) : random.range(0, 6.2832);
+        const double length = random.range(14, 46);
+        const double width = random.range(1.2, 2.6);
+        const double hue = random.unit();
+        const double light = random.range(0.75, 1.1);
+        const Vec3 straw = lerp(Vec3{0.86, 0.76, 0.50}, Vec3{0.70, 0.58, 0.34}, hue);
+        const Vec3 colour = (hue > 0.9 ? Vec3{0.55, 0.55, 0.32} : straw) * light;  // a few green
+        drawBlade(canvas, x, y, angle, length, width, colour);
+    }
+    Image image(kTileSize, kTileSize, 3);
+    for (int py = 0; py < kTileSize; ++py) {
+        for (int px = 0; px < kTileSize; ++px) {
+            const Vec3& c = canvas[size_t(py) * kTileSize + px];
+            uint8_t* p = image.at(px, py);
+            p[0] = toByte(c.x);
+            p[1] = toByte(c.y);
+            p[2] = toByte(c.z);
+        }
+    }
+    saveImage(prepareOutputPath(dataDir, "Textures/drygrass.jpg"), image);
+}
+
+const AssetJobRegistrar registrar([] {
+    registerAssetJob({"Textures/Smashed Gray Marble.jpg", 1.5, writeMarble});
+    registerAssetJob({"Textures/drygrass.jpg", 1.5, writeDryGrass});
+});
+
+}  // namespace

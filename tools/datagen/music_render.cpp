@@ -1,0 +1,164 @@
+// Offline rendering of scores with FluidSynth and MP3 encoding with LAME.
+// Both run single-threaded per track with fixed settings, so the bytes are the
+// same on every run.
+#include <fluidsynth.h>
+#include <lame/lame.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <stdexcept>
+
+#include "datagen/asset_jobs.h"
+#include "datagen/music_score.h"
+
+namespace {
+
+constexpr double kTailSeconds = 8.0;  // what rings on past the loop end
+constexpr double kPeakLevel = 0.89;   // about -1 dBFS
+
+// Timed synth calls, in the order they must happen.
+struct SynthCall {
+    long frame;
+    int order;  // note-offs before controls before note-ons at one frame
+    int kind;   // 0 off, 1 control, 2 on
+    int channel, a, b;
+};
+
+std::vector<SynthCall> scheduleCalls(const Score& score) {
+    std::vector<SynthCall> calls;
+    const auto frameOf = [](double t) { return long(std::lround(std::max(0.0, t) * kSampleRate)); };
+    for (const NoteEvent& n : score.notes) {
+        calls.push_back({frameOf(n.time), 2, 2, n.channel, n.key, n.velocity});
+        calls.push_back({frameOf(n.time + n.duration), 0, 0, n.channel, n.key, 0});
+    }
+    for (const ControlEvent& c : score.controls) {
+        calls.push_back({frameOf(c.time), 1, 1, c.channel, c.controller, c.value});
+    }
+    std::stable_sort(calls.begin(), calls.end(), [](const SynthCall& x, const SynthCall& y) {
+        return x.frame != y.frame ? x.frame < y.frame : x.order < y.order;
+    });
+    return calls;
+}
+
+struct SynthHandles {
+    fluid_settings_t* settings = nullptr;
+    fluid_synth_t* synth = nullptr;
+    ~SynthHandles() {
+        if (synth) delete_fluid_synth(synth);
+        if (settings) delete_fluid_settings(settings);
+    }
+};
+
+// Keeps FluidSynth's errors on stderr but drops its chatter about the
+// soundfont's default modulators.
+void logSynthMessage(int level, const char* message, void*) {
+    if (level <= FLUID_ERR) std::fprintf(stderr, "fluidsynth: %s\n", message);
+}
+
+}  // namespace
+
+std::vector<float> renderScore(const Score& score, const std::string& soundFont) {
+    fluid_set_log_function(FLUID_WARN, logSynthMessage, nullptr);
+    fluid_set_log_function(FLUID_INFO, logSynthMessage, nullptr);
+    fluid_set_log_function(FLUID_DBG, logSynthMessage, nullptr);
+    SynthHandles h;
+    h.settings = new_fluid_settings();
+    fluid_settings_setnum(h.settings, "synth.sample-rate", kSampleRate);
+    fluid_settings_setint(h.settings, "synth.cpu-cores", 1);
+    fluid_settings_setint(h.settings, "synth.polyphony", 512);
+    fluid_settings_setint(h.settings, "synth.reverb.active", 1);
+    fluid_settings_setint(h.settings, "synth.chorus.active", 1);
+    fluid_settings_setnum(h.settings, "synth.gain", 0.5);
+    fluid_settings_setnum(h.settings, "synth.reverb.room-size", 0.7);
+    fluid_settings_setnum(h.settings, "synth.reverb.damp", 0.35);
+    fluid_settings_setnum(h.settings, "synth.reverb.width", 0.9);
+    fluid_settings_setnum(h.settings, "synth.reverb.level", 0.8);
+    h.synth = new_fluid_synth(h.settings);
+    if (!h.synth) throw std::runtime_error("FluidSynth could not start");
+    if (fluid_synth_sfload(h.synth, soundFont.c_str(), 1) == FLUID_FAILED) {
+        throw std::runtime_error("cannot load the soundfont " + soundFont);
+    }
+    for (int channel = 0; channel < 16; ++channel) {
+        if (channel != kDrumChannel) fluid_synth_program_change(h.synth, channel, score.programs[channel]);
+        fluid_synth_cc(h.synth, channel, kReverb, 60);
+        fluid_synth_cc(h.synth, channel, kChorus, 20);
+    }
+
+    const long loopFrames = long(std::lround(score.length * kSampleRate));
+    const long totalFrames = loopFrames + long(kTailSeconds * kSampleRate);
+    std::vector<float> left(totalFrames), right(totalFrames);
+    long rendered = 0;
+    const auto renderTo = [&](long frame) {
+        frame = std::min(frame, totalFrames);
+        while (rendered < frame) {
+            const int count = int(std::min<long>(frame - rendered, 4096));
+            fluid_synth_write_float(h.synth, count, left.data() + rendered, 0, 1,
+                                    right.data() + rendered, 0, 1);
+            rendered += count;
+        }
+    };
+    for (const SynthCall& call : scheduleCalls(score)) {
+        renderTo(call.frame);
+        if (call.kind == 2) fluid_synth_noteon(h.synth, call.channel, call.a, call.b);
+        else if (call.kind == 0) fluid_synth_noteoff(h.synth, call.channel, call.a);
+        else fluid_synth_cc(h.synth, call.channel, call.a, call.b);
+    }
+    renderTo(totalFrames);
+
+    // Fold the tail over the start, then scale to a fixed peak.
+    std::vector<float> out(size_t(loopFrames) * 2);
+    float peak = 1e-6f;
+    for (long i = 0; i < loopFrames; ++i) {
+        float l = left[i], r = right[i];
+        for (long j = i + loopFrames; j < totalFrames; j += loopFrames) {
+            l += left[j];
+            r += right[j];
+        }
+        out[2 * i] = l;
+        out[2 * i + 1] = r;
+        peak = std::max(peak, std::max(std::fabs(l), std::fabs(r)));
+    }
+    const float gain = float(kPeakLevel / peak);
+    for (float& sample : out) sample *= gain;
+    return out;
+}
+
+void encodeMp3(const std::string& path, const std::vector<float>& samples, int kbps) {
+    lame_global_flags* lame = lame_init();
+    if (!lame) throw std::runtime_error("LAME could not start");
+    lame_set_in_samplerate(lame, kSampleRate);
+    lame_set_out_samplerate(lame, kSampleRate);
+    lame_set_num_channels(lame, 2);
+    lame_set_mode(lame, JOINT_STEREO);
+    lame_set_brate(lame, kbps);
+    lame_set_VBR(lame, vbr_off);
+    lame_set_quality(lame, 3);
+    lame_set_bWriteVbrTag(lame, 1);  // the header that makes playback gapless
+    if (lame_init_params(lame) < 0) {
+        lame_close(lame);
+        throw std::runtime_error("LAME rejected its settings");
+    }
+    const int frames = int(samples.size() / 2);
+    std::vector<unsigned char> mp3(size_t(1.25 * frames + 7200 + 16384));
+    std::vector<unsigned char> file;
+    constexpr int kChunk = 8192;
+    for (int start = 0; start < frames; start += kChunk) {
+        const int count = std::min(kChunk, frames - start);
+        const int bytes = lame_encode_buffer_interleaved_ieee_float(
+            lame, samples.data() + 2 * size_t(start), count, mp3.data(), int(mp3.size()));
+        if (bytes < 0) {
+            lame_close(lame);
+            throw std::runtime_error("LAME failed while encoding " + path);
+        }
+        file.insert(file.end(), mp3.begin(), mp3.begin() + bytes);
+    }
+    const int flushed = lame_encode_flush(lame, mp3.data(), int(mp3.size()));
+    if (flushed > 0) file.insert(file.end(), mp3.begin(), mp3.begin() + flushed);
+    // The first frame was reserved for the header; fill it in now.
+    std::vector<unsigned char> tag(8192);
+    const size_t tagBytes = lame_get_lametag_frame(lame, tag.data(), tag.size());
+    lame_close(lame);
+    if (tagBytes > 0 && tagBytes <= file.size()) std::copy(tag.begin(), tag.begin() + tagBytes, file.begin());
+    writeBinaryFile(path, file.data(), file.size());
+}
