@@ -6,7 +6,8 @@
 // and copies cube-map faces out of its back buffer; a framebuffer object has
 // neither. The window sits at (0, 0) of a screen that holds it whole: the
 // user's display when it is large enough, else a private Xvfb of the frame's
-// size. Each finished frame is read back after its swap (see frame_readback.h).
+// size. Each finished frame is read back after its swap (readLastFrame), which
+// is checked to work on the display before anything is captured.
 #include <GL/freeglut.h>
 #include <IL/il.h>
 #include <IL/ilut.h>
@@ -21,6 +22,7 @@
 #include "app/app.h"
 #include "app/program_state.h"
 #include "app/show_driver.h"
+#include "audio/music_track.h"
 #include "tools/capture/capture_options.h"
 #include "tools/capture/child_process.h"
 #include "tools/capture/frame_readback.h"
@@ -137,15 +139,21 @@ void startShow(const CaptureOptions& o) {
     onReshape(o.width, o.height);
 }
 
+// The tracks the script has un-paused in this frame, as the viewer hears them.
+PlayingTracks playingTracks() {
+    const MusicTrack* tracks[kSoundtrackTracks] = {g_musicTrack1, g_musicTrack2, g_musicTrack3};
+    PlayingTracks playing;
+    for (int i = 0; i < kSoundtrackTracks; ++i)
+        playing.track[i] = tracks[i] != nullptr && !tracks[i]->isPaused();
+    return playing;
+}
+
 int writeStills(const CaptureOptions& o) {
     const bool several = o.stills.size() > 1;
     for (double t : o.stills) {
         runShowUntil(t);
         const std::string name = stillFileName(o.output, t, several);
-        std::vector<unsigned char> rgb(static_cast<size_t>(o.width) * o.height * 3);
-        readSwappedFrame(o.width, o.height, rgb.data());
-        if (!writeImageFile(name, o.width, o.height, rgb.data()))
-            fail(kExitFailure, "cannot write the still '" + name + "'");
+        if (!saveFramePng(name)) fail(kExitFailure, "cannot write the still '" + name + "'");
         std::fprintf(stderr, "%s: wrote %s (show time %.3f s)\n", kProgram, name.c_str(), g_showTime);
     }
     return 0;
@@ -203,10 +211,10 @@ int writeVideo(const CaptureOptions& o, const std::string& ffmpeg) {
     for (long long frame = 0; frame < total; ++frame) {
         if (frame > 0) runFixedStepFrame();
         glutMainLoopEvent();
-        readSwappedFrame(o.width, o.height, rgb.data());
+        readLastFrame(o.width, o.height, rgb.data());
         std::vector<int16_t> audio;
         const int64_t samples = samplesBeforeFrame(frame + 1, o.fps) - samplesBeforeFrame(frame, o.fps);
-        s_video.soundtrack.appendFrame(g_showTime, step, samples, &audio);
+        s_video.soundtrack.appendFrame(playingTracks(), g_showTime, step, samples, &audio);
         s_video.encoder.writeAudio(std::move(audio));
         if (!s_video.encoder.writeFrame(rgb.data())) {
             broken = true;

@@ -2,13 +2,6 @@
 
 #include <GL/freeglut.h>
 #include <GL/gl.h>
-#include <IL/il.h>
-
-void readSwappedFrame(int width, int height, unsigned char* rgb) {
-    glPixelStorei(GL_PACK_ALIGNMENT, 1);
-    glReadBuffer(GL_BACK);
-    glReadPixels(0, 0, width, height, GL_RGB, GL_UNSIGNED_BYTE, rgb);
-}
 
 bool backBufferKeepsSwappedFrame(int width, int height) {
     const float colours[2][3] = {{1.0f, 0.0f, 0.0f}, {0.0f, 0.0f, 1.0f}};
@@ -27,18 +20,4 @@ bool backBufferKeepsSwappedFrame(int width, int height) {
     glClear(GL_COLOR_BUFFER_BIT);
     auto isBlue = [](const unsigned char* p) { return p[0] == 0 && p[1] == 0 && p[2] == 255; };
     return isBlue(corner) && isBlue(centre);
-}
-
-bool writeImageFile(const std::string& path, int width, int height, const unsigned char* rgb) {
-    ILuint image = 0;
-    ilGenImages(1, &image);
-    ilBindImage(image);
-    // GL's bottom row first is DevIL's lower-left origin.
-    bool saved = ilTexImage(width, height, 1, 3, IL_RGB, IL_UNSIGNED_BYTE,
-                            const_cast<unsigned char*>(rgb));
-    ilRegisterOrigin(IL_ORIGIN_LOWER_LEFT);
-    ilEnable(IL_FILE_OVERWRITE);
-    saved = saved && ilSaveImage(path.c_str());
-    ilDeleteImages(1, &image);
-    return saved;
 }

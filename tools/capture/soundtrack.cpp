@@ -2,6 +2,7 @@
 
 #include <mpg123.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <utility>
@@ -33,6 +34,13 @@ int trackHeardAt(double showTime) {
         if (showTime > change.showTime) track = change.track;
     }
     return track;
+}
+
+PlayingTracks scheduledTracks(double showTime) {
+    PlayingTracks playing;
+    const int track = trackHeardAt(showTime);
+    if (track != 0) playing.track[track - 1] = true;
+    return playing;
 }
 
 double trackStartTime(double showTime, double step) {
@@ -94,6 +102,13 @@ bool DecodedTrack::load(const std::string& path, std::string* error) {
     return true;
 }
 
+DecodedTrack DecodedTrack::fromSamples(std::vector<int16_t> samples) {
+    DecodedTrack track;
+    track.samples_ = std::move(samples);
+    track.samples_.resize(track.samples_.size() - track.samples_.size() % kSoundtrackChannels);
+    return track;
+}
+
 void DecodedTrack::appendLooped(int64_t position, int64_t count, std::vector<int16_t>* out) const {
     const int64_t frames = length();
     if (frames == 0) {
@@ -121,22 +136,25 @@ void Soundtrack::setTrack(int track, DecodedTrack decoded) {
     if (track >= 1 && track <= kSoundtrackTracks) tracks_[track - 1] = std::move(decoded);
 }
 
-void Soundtrack::appendFrame(double showTime, double step, int64_t count,
-                             std::vector<int16_t>* out) {
-    const int track = trackHeardAt(showTime);
+void Soundtrack::appendFrame(const PlayingTracks& playing, double showTime, double step,
+                             int64_t count, std::vector<int16_t>* out) {
     if (!started_) {
         started_ = true;
-        current_ = track;
+        const int scheduled = trackHeardAt(showTime);
         const double into = showTime - trackStartTime(showTime, step);
-        position_ = static_cast<int64_t>(std::llround(into * kSoundtrackRate));
-    } else if (track != current_) {
-        current_ = track;
-        position_ = 0;
+        if (scheduled != 0) positions_[scheduled - 1] = std::llround(into * kSoundtrackRate);
     }
-    if (current_ == 0) {
-        out->insert(out->end(), static_cast<size_t>(count * kSoundtrackChannels), 0);
-    } else {
-        tracks_[current_ - 1].appendLooped(position_, count, out);
+    const size_t first = out->size();
+    out->resize(first + static_cast<size_t>(count * kSoundtrackChannels), 0);
+    std::vector<int16_t> piece;
+    for (int i = 0; i < kSoundtrackTracks; ++i) {
+        if (!playing.track[i]) continue;
+        piece.clear();
+        tracks_[i].appendLooped(positions_[i], count, &piece);
+        for (size_t k = 0; k < piece.size(); ++k) {
+            const int mixed = (*out)[first + k] + piece[k];
+            (*out)[first + k] = static_cast<int16_t>(std::clamp(mixed, -32768, 32767));
+        }
+        positions_[i] += count;
     }
-    position_ += count;
 }

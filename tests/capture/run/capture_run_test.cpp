@@ -14,7 +14,6 @@
 #include "app/program_state.h"
 #include "app/show_driver.h"
 #include "capture_run_support.h"
-#include "tools/capture/frame_readback.h"
 
 namespace {
 
@@ -124,7 +123,7 @@ TEST(CaptureStill, EqualsTheDriversFrameAtTheSceneChanges) {
     for (const char* time : {"100", "190"}) {
         runShowUntil(std::atof(time));
         std::vector<unsigned char> drawn(static_cast<size_t>(kRunWidth) * kRunHeight * 3);
-        readSwappedFrame(kRunWidth, kRunHeight, drawn.data());
+        readLastFrame(kRunWidth, kRunHeight, drawn.data());
         int width = 0, height = 0;
         const std::vector<unsigned char> still = loadPng(std::string("at-") + time + ".png", &width, &height);
         EXPECT_EQ(width, kRunWidth) << time;

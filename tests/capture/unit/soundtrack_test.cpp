@@ -96,7 +96,7 @@ TEST(Soundtrack, DecodesLoopsAndSwitchesAtTheChangeFrame) {
     for (int k = 0; k < 40; ++k) {
         const double showTime = 98.0 + k * step + 1e-6;
         const int64_t count = samplesBeforeFrame(k + 1, fps) - samplesBeforeFrame(k, fps);
-        soundtrack.appendFrame(showTime, step, count, &audio);
+        soundtrack.appendFrame(scheduledTracks(showTime), showTime, step, count, &audio);
     }
     ASSERT_EQ(audio.size(), static_cast<size_t>(4 * kSoundtrackRate * 2));
     const size_t second = kSoundtrackRate;
@@ -113,6 +113,28 @@ TEST(Soundtrack, DecodesLoopsAndSwitchesAtTheChangeFrame) {
     std::remove(low.c_str());
     std::remove(high.c_str());
     rmdir(folder);
+}
+
+TEST(Soundtrack, PausedTracksGoOnWhereTheyStoodAndPlayingTracksMix) {
+    // Track 1 counts up 1, 2, 3 ... per sample frame, track 2 is a constant 1000.
+    std::vector<int16_t> ramp, level;
+    for (int16_t i = 1; i <= 100; ++i) ramp.insert(ramp.end(), {i, i});
+    for (int i = 0; i < 100; ++i) level.insert(level.end(), {1000, 1000});
+    Soundtrack soundtrack;
+    soundtrack.setTrack(1, DecodedTrack::fromSamples(ramp));
+    soundtrack.setTrack(2, DecodedTrack::fromSamples(level));
+    PlayingTracks one, two, both;
+    one.track[0] = true;
+    two.track[1] = true;
+    both.track[0] = both.track[1] = true;
+    std::vector<int16_t> audio;
+    soundtrack.appendFrame(one, 1e-6, 0.1, 3, &audio);   // the opening frame: from the start
+    soundtrack.appendFrame(two, 0.1, 0.1, 2, &audio);    // track 1 paused
+    soundtrack.appendFrame(both, 0.2, 0.1, 2, &audio);   // track 1 resumes at its 4th sample
+    soundtrack.appendFrame(PlayingTracks{}, 0.3, 0.1, 1, &audio);
+    const std::vector<int16_t> left = {audio[0], audio[2], audio[4], audio[6], audio[8],
+                                       audio[10], audio[12], audio[14]};
+    EXPECT_EQ(left, (std::vector<int16_t>{1, 2, 3, 1000, 1000, 1004, 1005, 0}));
 }
 
 TEST(ProgressLine, ShowsFramesShowTimeRateAndTimeLeft) {
