@@ -310,17 +310,16 @@ TEST(GeneratedMusic, TracksHaveTheirLengthFormatAndSoundAndLoopWithoutAClick) {
         EXPECT_GT(rms, 0.02) << "not silent";
 
         // The jump from the last sample back to the first, against the
-        // sample-to-sample steps of the two seconds on either side of it.
+        // largest sample-to-sample step within 20 ms on either side of it: a
+        // click stands out of its neighbourhood.
         for (int channel = 0; channel < 2; ++channel) {
             const auto at = [&](size_t frame) { return double(track.samples[2 * frame + channel]); };
-            std::vector<double> steps;
-            const size_t window = size_t(track.rate) * 2;
-            for (size_t i = 1; i < window; ++i) steps.push_back(std::fabs(at(i) - at(i - 1)));
-            for (size_t i = frames - window; i < frames; ++i) steps.push_back(std::fabs(at(i) - at(i - 1)));
-            std::sort(steps.begin(), steps.end());
-            const double largeStep = steps[steps.size() * 999 / 1000];
+            const size_t window = size_t(track.rate) / 50;
+            double largest = 0;
+            for (size_t i = 1; i < window; ++i) largest = std::max(largest, std::fabs(at(i) - at(i - 1)));
+            for (size_t i = frames - window; i < frames; ++i) largest = std::max(largest, std::fabs(at(i) - at(i - 1)));
             const double seam = std::fabs(at(0) - at(frames - 1));
-            EXPECT_LE(seam, largeStep) << "channel " << channel;
+            EXPECT_LE(seam, 1.25 * largest) << "channel " << channel;
         }
     }
 }
