@@ -49,6 +49,13 @@ double ridgeTop(double azimuth, double base, double amplitude, double frequency,
 Vec3 seaColour(Vec3 d) {
     const double down = clamp01(-d.y);
     Vec3 sea = lerp(Vec3{0.38, 0.58, 0.70}, Vec3{0.09, 0.32, 0.45}, std::pow(down * 6.0 > 1 ? 1 : down * 6.0, 0.6));
+    // Swell and ripples on the water plane, fading out toward the horizon
+    // where they would only shimmer.
+    const double scale = 1.0 / std::max(0.02, down);
+    const double u = d.x * scale, v = d.z * scale;
+    const double waves = 0.6 * fractalNoise2(u * 0.8, v * 2.4, 4, 0.5, 88) +
+                         0.4 * fractalNoise2(u * 3.0 + 7, v * 5.0, 3, 0.5, 89);
+    sea = sea * (1.0 + 0.09 * waves * smoothStep(0.03, 0.25, down));
     // Glitter where the sun's reflection falls.
     const Vec3 sun = sunDirection();
     const Vec3 mirrored{d.x, -d.y, d.z};
