@@ -72,7 +72,7 @@ Score composeDepths() {
         const double start = bar * kBar;
         const Harmony& h = harmonyOf(bar);
         const bool ending = bar >= 17;
-        s.note(start, kBar + 0.3, kBassChannel, keyOf(h.bass) + 12, ending ? 50 : 62);
+        s.note(start, kBar + 0.3, kBassChannel, keyOf(h.bass), ending ? 50 : 62);
         s.chord(start, kBar + 0.3, kPadChannel, keysOf(h.pad), 60);
         s.chord(start, kBar + 0.3, kStringChannel, keysOf(h.pad), ending ? 48 : 60);
         // The strings breathe: each bar swells and falls back.

@@ -81,8 +81,8 @@ Score composeDrift() {
             const double bar = start + half * kBar;
             pickGuitar(s, bar, h, pair * 2 + half);
             if (pair >= 1 && pair <= 13) {
-                s.note(bar, kBeat * 1.8, kBassChannel, keyOf(h.bass) + 12, humanize(74, pair * 2 + half));
-                s.note(bar + 2.5 * kBeat, kBeat * 1.4, kBassChannel, keyOf(h.bass) + 19,
+                s.note(bar, kBeat * 1.8, kBassChannel, keyOf(h.bass), humanize(74, pair * 2 + half));
+                s.note(bar + 2.5 * kBeat, kBeat * 1.4, kBassChannel, keyOf(h.bass) + 7,
                        humanize(62, pair * 2 + half + 40));
             }
             // Light percussion while the tune plays: shaker eighths, a soft

@@ -76,7 +76,7 @@ void writeLampFlashes(Score& s) {
         const double end = i + 1 < 7 ? kLampFlashes[i + 1] : kPulseStart;
         const Harmony& h = chords[i];
         s.chord(start, end - start + 0.25, kPadChannel, keysOf(h.pad), 66);
-        s.note(start, end - start + 0.2, kBassChannel, keyOf(h.bass) + 12, 52);
+        s.note(start, end - start + 0.2, kBassChannel, keyOf(h.bass), 52);
         if (i >= 2) s.chord(start, end - start + 0.3, kStringChannel, keysOf(h.pad), 54 + 3 * i);
         // The flash itself: a quick rising celesta figure, a glockenspiel
         // ping on its top note and a soft triangle.
@@ -138,7 +138,7 @@ void writePulse(Score& s) {
         }
         s.note(start, kBeat * 0.8, kPizzChannel, keyOf(h.bass) + 12, humanize(72, bar));
         s.note(start + 2 * kBeat, kBeat * 0.8, kPizzChannel, keyOf(h.bass) + 19, humanize(64, bar + 50));
-        s.note(start, kBar * 1.02, kBassChannel, keyOf(h.bass) + 12, 50 + (bar >= 16 ? 12 : 0));
+        s.note(start, kBar * 1.02, kBassChannel, keyOf(h.bass), 50 + (bar >= 16 ? 12 : 0));
         s.chord(start, kBar * 1.02, kStringChannel, keysOf(h.pad), 58 + (bar >= 8 ? 8 : 0));
         s.chord(start, kBar * 1.02, kPadChannel, keysOf(h.pad), 50);
         // The theme: celesta first, then the flute, then both an octave apart.
@@ -182,7 +182,7 @@ void writeSlowMotion(Score& s) {
         s.chord(starts[i], end - starts[i] + 0.4, kStringChannel, keysOf(pads[i]), 70);
         s.chord(starts[i], end - starts[i] + 0.4, kPadChannel, keysOf(pads[i]), 64);
         s.chord(starts[i], end - starts[i] + 0.4, kChoirChannel, keysOf(pads[i]), 58);
-        s.note(starts[i], end - starts[i] + 0.4, kBassChannel, keyOf(basses[i]) + 12, 62);
+        s.note(starts[i], end - starts[i] + 0.4, kBassChannel, keyOf(basses[i]), 62);
         s.note(starts[i], 4.0, kHarpChannel, keyOf(basses[i]) + 12, 64);
     }
     s.ramp(kSlowMotion, kSlowMotion + 1.5, kStringChannel, kExpression, 118, 80);
