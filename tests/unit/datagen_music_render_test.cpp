@@ -30,7 +30,8 @@ TEST(DatagenScore, NoteNamesGiveMidiKeys) {
     const struct {
         const char* name;
         int key;
-    } table[] = {{"C4", 60}, {"A4", 69}, {"F#5", 78}, {"Bb2", 46}, {"C#6", 85}, {"Eb4", 63}, {"B1", 35}};
+    } table[] = {{"C4", 60},  {"A4", 69},  {"F#5", 78}, {"Bb2", 46},
+                 {"C#6", 85}, {"Eb4", 63}, {"B1", 35}};
     for (const auto& row : table) EXPECT_EQ(keyOf(row.name), row.key) << row.name;
     EXPECT_EQ(keysOf("D3 A3 F#4"), (std::vector<int>{50, 57, 66}));
 }
