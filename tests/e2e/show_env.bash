@@ -47,9 +47,13 @@ show_data_dir() {
 }
 
 # Closes every notice box that is open now; prints how many it closed.
+# SDL names its boxes in UTF-8 only, which xdotool's name search misses, so
+# they are found in xwininfo's tree.
 show_dismiss_notices() {
     local closed=0 window
-    for window in $(xdotool search --name '^(Error|Warning|Erroneous call to filename)$' 2>/dev/null); do
+    for window in $(xwininfo -root -tree 2>/dev/null |
+        grep -E '^ +0x[0-9a-f]+ "(Error|Warning|Erroneous call to filename)":' |
+        awk '{print $1}'); do
         xdotool key --window "$window" Return 2>/dev/null && closed=$((closed + 1))
     done
     echo "$closed"
