@@ -18,9 +18,10 @@ show_cleanup() {
 }
 trap show_cleanup EXIT
 
-# Uses the display given, or starts a private Xvfb.
+# Starts a private Xvfb even when a display is given: other end-to-end tests
+# running in parallel look for the show's window by name and take screenshots
+# of the whole screen.
 show_display() {
-    [ -n "${DISPLAY:-}" ] && return 0
     Xvfb -displayfd 1 -screen 0 1280x1024x24 -nolisten tcp >"$SHOW_WORK/display" 2>/dev/null &
     SHOW_XVFB_PID=$!
     for _ in $(seq 100); do
