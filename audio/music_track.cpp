@@ -65,7 +65,6 @@ const char* soundResultString(int result) {
     switch (result) {
         case kSoundOk:
             return "No errors.";
-        case kSoundAudioInitFailed:
         case kSoundDeviceOpenFailed:
             return SDL_GetError();
         case kSoundNoAudioFrames:

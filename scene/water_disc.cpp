@@ -20,7 +20,8 @@ void drawWaterDisc(float radius, int cells, float height, int textureRepeat) {
             const float zc = static_cast<float>(j) * cell;
             const double distanceSquared =
                 static_cast<double>(xc) * xc + static_cast<double>(zc) * zc;
-            if (!(radiusSquared > distanceSquared)) continue;
+            if (!(radiusSquared > distanceSquared))
+                continue;
             const float uLow = repeat * (static_cast<float>(2 * i - 1) / across + 0.5f);
             const float uHigh = repeat * (static_cast<float>(2 * i + 1) / across + 0.5f);
             const float vLow = repeat * (static_cast<float>(2 * j - 1) / across + 0.5f);
