@@ -146,7 +146,9 @@ std::vector<std::string> runChild(const std::vector<std::string>& arguments, con
     spec.program = std::filesystem::read_symlink("/proc/self/exe").string();
     spec.arguments = arguments;
     spec.arguments.push_back("--result=" + file);
-    spec.fds = {{0, 0}, {1, 1}, {2, 2}};
+    // The show's own lines ("Loading Texture...") would break up the table.
+    spec.fds = {{0, 0}, {2, 2}};
+    spec.quietStdout = true;
     std::string error;
     const pid_t pid = startChild(spec, &error);
     if (pid < 0) {
@@ -167,7 +169,7 @@ double timeDataGenerator() {
     ChildSpec spec;
     spec.program = FOUNTAIN_DATAGEN_BIN;
     spec.arguments = {folder};
-    spec.fds = {{0, 0}, {1, 1}, {2, 2}};
+    spec.fds = {{0, 0}, {2, 2}};
     spec.quietStdout = true;
     std::string error;
     const auto start = std::chrono::steady_clock::now();
