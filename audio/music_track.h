@@ -22,10 +22,9 @@ struct mpg123_handle_struct;
 //                the SDL ones take their text from SDL_GetError
 enum SoundResult : int {
     kSoundOk = 0,
-    kSoundAudioInitFailed = 1001,  // SDL's audio subsystem did not start
-    kSoundDeviceOpenFailed = 1002, // no output device could be opened
-    kSoundNoAudioFrames = 1003,    // the file holds no MPEG audio
-    kSoundNotOpened = 1004,        // play on a track without an output device
+    kSoundDeviceOpenFailed = 1001, // a further output device could not be opened
+    kSoundNoAudioFrames = 1002,    // the file holds no MPEG audio
+    kSoundNotOpened = 1003,        // play on a track without an output
 };
 
 // Library versions are compared as 0x00MMmmpp (major, minor, patch of SDL).

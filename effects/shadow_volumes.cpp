@@ -91,6 +91,11 @@ void buildShadowPrism(const Vector4 corners[3], Vector4 light, float extrusion,
         sideNormals[s] = normalOf(corners[b] - corners[a], e[a] - corners[a]);
     }
 
+    // NOTE: a triangle pointing exactly away from the light (angle 0) takes
+    // the light-facing order too, so its prism is wound inside out and counts
+    // -1 inside (still non-zero on its own). The light-facing far cap is sent
+    // the near cap's -N rather than its own inward normal; only the
+    // visible-volumes view lights it.
     ShadowPrismFace* faces = prism->faces;
     prism->awayFacing = facesAwayFromLight(n, p0, light);
     if (prism->awayFacing) {

@@ -3,6 +3,7 @@
 // (rates integrated over the windows), not from the code under test.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -619,4 +620,41 @@ TEST_F(TimelineTest, TheOrbAppearsBelow5Point2AndTheLightSettlesAtTwo) {
     const float settled = g_lightPosition[1];
     callAt(220.1, 0.1);
     EXPECT_EQ(g_lightPosition[1], settled);
+}
+
+TEST_F(TimelineTest, ReachesTheLandmarksTheScriptDescribes) {
+    // Each landmark: show time, a value read after the frame there, and what
+    // the description of the script says it is about.
+    struct Case {
+        double t;
+        const char* what;
+        double (*read)();
+        double about;
+        double within;
+    } cases[] = {
+        {10.0, "eye x at the lamp orbit", [] { return double(-g_cameraX); }, 7, 0.05},
+        {10.0, "eye y", [] { return double(-g_cameraY); }, 2, 0.01},
+        {10.0, "eye z", [] { return double(-g_cameraZ); }, 11, 0.05},
+        {40.1, "fountain orbit radius at its start", [] { return g_timelinePath.orbitRadius; }, 7.1, 0.1},
+        {79.8, "fountain orbit radius at its end", [] { return g_timelinePath.orbitRadius; }, 1.3, 0.1},
+        {110.0, "island camera x before the circle", [] { return double(g_cameraX); }, 15, 0.02},
+        {110.0, "island camera z before the circle", [] { return double(g_cameraZ); }, -10, 0.02},
+        {112.0, "island camera circle radius", [] { return g_timelinePath.islandCameraRadius; }, 18, 0.1},
+        {119.0, "island light y after the swoop", [] { return double(g_lightPosition[1]); }, 5, 0.05},
+        {119.0, "island light z after the swoop", [] { return double(g_lightPosition[2]); }, -7, 0.05},
+        {210.0, "sphere camera x at the orbit start", [] { return double(g_cameraX); }, 0, 0.05},
+        {210.0, "sphere camera y", [] { return double(g_cameraY); }, -3.5, 0.02},
+        {210.0, "sphere camera z", [] { return double(g_cameraZ); }, -5, 0.05},
+        {240.0, "pitch over the orb", [] { return double(g_cameraPitch); }, 88, 0.3},
+        {260.0, "pitch after the spiral out", [] { return double(g_cameraPitch); }, -12, 0.3},
+        {260.0, "radius after the spiral out", [] { return g_timelinePath.orbitRadius; }, 7, 0.05},
+        {217.5, "light settled", [] { return double(g_lightPosition[1]); }, 2, 0.01},
+        {216.0, "orb opaque", [] { return double(g_orbAlpha); }, 1, 0.01},
+    };
+    std::sort(std::begin(cases), std::end(cases),
+              [](const Case& a, const Case& b) { return a.t < b.t; });
+    for (const Case& c : cases) {
+        runTo(c.t);
+        EXPECT_NEAR(c.read(), c.about, c.within) << c.what << " at " << g_showTime;
+    }
 }

@@ -206,14 +206,14 @@ void writeRisingLight(Score& s) {
     s.chord(kRisingLight, kWhiteOut - kRisingLight + 2.6, kStringChannel, keysOf("D3 A3 D4 F#4 A4 D5"), 84);
     s.chord(kRisingLight, kWhiteOut - kRisingLight + 2.6, kChoirChannel, keysOf("D4 F#4 A4 D5"), 72);
     s.note(kRisingLight, kWhiteOut - kRisingLight + 2.6, kBassChannel, keyOf("D2"), 70);
-    s.ramp(kRisingLight, kWhiteOut, kStringChannel, kExpression, 45, 127);
+    s.ramp(kRisingLight, kWhiteOut, kStringChannel, kExpression, 45, 116);
     s.ramp(kRisingLight, kWhiteOut, kChoirChannel, kExpression, 40, 120);
     for (double r = 94.6; r < kWhiteOut; r += 0.075) {
-        s.note(r, 0.1, kTimpaniChannel, keyOf("D2"), int(30 + 70 * (r - 94.6) / 2.4));
+        s.note(r, 0.1, kTimpaniChannel, keyOf("D2"), int(26 + 50 * (r - 94.6) / 2.4));
     }
     // The white-out.
-    s.note(kWhiteOut, 4.0, kDrumChannel, kCrash, 92);
-    s.note(kWhiteOut, 3.0, kTimpaniChannel, keyOf("D2"), 100);
+    s.note(kWhiteOut, 4.0, kDrumChannel, kCrash, 72);
+    s.note(kWhiteOut, 3.0, kTimpaniChannel, keyOf("D2"), 78);
     s.chord(kWhiteOut, 2.8, kGlockChannel, keysOf("D6 A6 D7"), 80);
     s.chord(kWhiteOut, 2.8, kCelestaChannel, keysOf("F#5 A5 D6 F#6"), 74);
     s.ramp(kWhiteOut + 0.2, 99.6, kStringChannel, kExpression, 127, 40);

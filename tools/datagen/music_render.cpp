@@ -28,9 +28,23 @@ struct SynthCall {
 std::vector<SynthCall> scheduleCalls(const Score& score) {
     std::vector<SynthCall> calls;
     const auto frameOf = [](double t) { return long(std::lround(std::max(0.0, t) * kSampleRate)); };
-    for (const NoteEvent& n : score.notes) {
+    // A key struck again while it still sounds is released at the new
+    // stroke: the synth has one voice state per key, and a late release
+    // would silence the new note instead of the old.
+    std::vector<NoteEvent> notes = score.notes;
+    std::stable_sort(notes.begin(), notes.end(), [](const NoteEvent& x, const NoteEvent& y) {
+        if (x.channel != y.channel) return x.channel < y.channel;
+        if (x.key != y.key) return x.key < y.key;
+        return x.time < y.time;
+    });
+    for (size_t i = 0; i < notes.size(); ++i) {
+        const NoteEvent& n = notes[i];
+        double end = n.time + n.duration;
+        if (i + 1 < notes.size() && notes[i + 1].channel == n.channel && notes[i + 1].key == n.key) {
+            end = std::min(end, notes[i + 1].time);
+        }
         calls.push_back({frameOf(n.time), 2, 2, n.channel, n.key, n.velocity});
-        calls.push_back({frameOf(n.time + n.duration), 0, 0, n.channel, n.key, 0});
+        calls.push_back({frameOf(end), 0, 0, n.channel, n.key, 0});
     }
     for (const ControlEvent& c : score.controls) {
         calls.push_back({frameOf(c.time), 1, 1, c.channel, c.controller, c.value});

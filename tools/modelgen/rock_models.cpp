@@ -12,13 +12,15 @@ namespace modelgen {
 
 namespace {
 
-constexpr int kFineCells = 16;      // per cube face side
-constexpr int kCoarseCells = 8;     // 768 triangles
+constexpr int kFineCells = 16;   // per cube face side
+constexpr int kCoarseCells = 8;  // 768 triangles
 constexpr double kCoarseInset = 0.12;
 constexpr int kTuftCount = 100;
 constexpr int kBladesPerTuft = 9;
 
-Vec2 rockUv(Vec3 p) { return {(p.x + 0.35 * p.z) / 3.2, (0.9 * p.y + 0.4 * p.z) / 3.2}; }
+Vec2 rockUv(Vec3 p) {
+    return {(p.x + 0.35 * p.z) / 3.2, (0.9 * p.y + 0.4 * p.z) / 3.2};
+}
 
 // Area-weighted vertex normals, as the show's reader computes them.
 std::vector<Vec3> vertexNormals(const Mesh& mesh) {
@@ -97,7 +99,9 @@ Mesh grassTufts(const Mesh& rock) {
 
 }  // namespace
 
-Vec3 rockCentre() { return {0.0, 0.4, 0.0}; }
+Vec3 rockCentre() {
+    return {0.0, 0.4, 0.0};
+}
 
 double rockRadius(Vec3 d) {
     const Vec3 semi{4.1, 4.4, 3.6};
