@@ -82,6 +82,9 @@ TEST(CaptureVideo, SameRangeAndSeedGiveIdenticalFrames) {
     const std::string first = frameDigests("first.mp4");
     EXPECT_EQ(std::count(first.begin(), first.end(), '\n'), 10) << first;
     EXPECT_EQ(first, frameDigests("second.mp4"));
+    // The jets run at 40 s, so another seed shows other particles.
+    ASSERT_EQ(runCapture("--from 40 --to 40.5 --fps 20 --seed 8 --size " + kRunSize + " -o other.mp4").exitCode, 0);
+    EXPECT_NE(first, frameDigests("other.mp4"));
 }
 
 TEST(CaptureVideo, CtrlCLeavesAPlayableFileOfWhatWasRendered) {
