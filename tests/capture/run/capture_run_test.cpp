@@ -190,3 +190,30 @@ TEST(CaptureArguments, HelpListsTheOptions) {
     EXPECT_EQ(std::system("grep -q -- '--still=T' help.txt && grep -q -- '--seed=N' help.txt"), 0);
     std::remove("help.txt");
 }
+
+TEST(CaptureWholeShow, EndsAtTheEndChangeWithTheSoundtrackInStep) {
+    CaptureScratch scratch;
+    const ToolRun run = runCapture("--fps 4 --size 512x512 -o whole.mp4");
+    ASSERT_EQ(run.exitCode, 0) << run.errors;
+    // The frame past 280 s ends the show inside the frame code; the file is
+    // still closed properly. Whether a frame lands on 280 s itself depends
+    // on rounding.
+    const int frames = std::atoi(probe("whole.mp4", "v", "nb_read_frames").c_str());
+    EXPECT_GE(frames, 1120);
+    EXPECT_LE(frames, 1121);
+    const double video = std::atof(probe("whole.mp4", "v", "duration").c_str());
+    EXPECT_NEAR(video, frames / 4.0, 1e-3);
+    EXPECT_NEAR(std::atof(probe("whole.mp4", "a", "duration").c_str()), video, 0.25);
+    // Each track from its change on, to within a frame (0.25 s).
+    const std::vector<short> audio = decodeAudio("whole.mp4");
+    struct Window {
+        double from;
+        int hertz;
+    } windows[] = {
+        {0.3, kToneHertz[0]},   {50.0, kToneHertz[0]},  {99.7, kToneHertz[0]},
+        {100.3, kToneHertz[1]}, {189.7, kToneHertz[1]}, {190.3, kToneHertz[2]},
+        {279.6, kToneHertz[2]},
+    };
+    for (const Window& w : windows)
+        EXPECT_NEAR(pitchOf(audio, w.from, 0.2), w.hertz, w.hertz * 0.03 + 5) << "at " << w.from << " s";
+}
