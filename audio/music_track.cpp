@@ -87,8 +87,8 @@ MusicTrack::MusicTrack(const char* path) {
     ++s_liveTracks;
 
     // The sound system: SDL's audio subsystem and the decoder library. SDL
-    // would turn Ctrl-C and SIGTERM into quit events that nobody here reads,
-    // leaving the show impossible to stop from a terminal.
+    // would otherwise turn SIGINT and SIGTERM into events nobody reads, and
+    // the show could no longer be stopped from outside.
     SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
     if (SDL_InitSubSystem(SDL_INIT_AUDIO) == 0) audioInitialised_ = true;
     const int initialised = mpg123_init();

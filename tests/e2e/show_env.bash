@@ -18,8 +18,9 @@ show_cleanup() {
 }
 trap show_cleanup EXIT
 
-# Starts a private Xvfb: ctest runs these scripts in parallel, and a show
-# must never take another test's window or keys for its own.
+# Starts a private Xvfb even when a display is given: other end-to-end tests
+# running in parallel look for the show's window by name and take screenshots
+# of the whole screen.
 show_display() {
     Xvfb -displayfd 1 -screen 0 1280x1024x24 -nolisten tcp >"$SHOW_WORK/display" 2>/dev/null &
     SHOW_XVFB_PID=$!
@@ -47,12 +48,13 @@ show_data_dir() {
 }
 
 # Closes every notice box that is open now; prints how many it closed.
-# SDL's boxes name themselves in UTF-8 only, which xdotool's name search does
-# not match, so xwininfo finds them.
+# SDL names its boxes in UTF-8 only, which xdotool's name search misses, so
+# they are found in xwininfo's tree.
 show_dismiss_notices() {
     local closed=0 window
     for window in $(xwininfo -root -tree 2>/dev/null |
-        awk '$2 == "\"Error\":" || $2 == "\"Warning\":" || $0 ~ /"Erroneous call to filename":/ {print $1}'); do
+        grep -E '^ +0x[0-9a-f]+ "(Error|Warning|Erroneous call to filename)":' |
+        awk '{print $1}'); do
         xdotool key --window "$window" Return 2>/dev/null && closed=$((closed + 1))
     done
     echo "$closed"

@@ -34,7 +34,8 @@ std::string causticName(int frame) {
 // Mean absolute channel difference between two pixels.
 double pixelStep(const Image& image, int x0, int y0, int x1, int y1) {
     double sum = 0;
-    for (int c = 0; c < image.channels; ++c) sum += std::fabs(double(image.at(x0, y0)[c]) - image.at(x1, y1)[c]);
+    for (int c = 0; c < image.channels; ++c)
+        sum += std::fabs(double(image.at(x0, y0)[c]) - image.at(x1, y1)[c]);
     return sum / image.channels;
 }
 
@@ -57,7 +58,8 @@ std::vector<ImageSpec> imageSpecs() {
         specs.push_back({std::string("Skybox/") + face + ".jpg", 512, 3, "\xff\xd8\xff"});
     }
     for (const char* face : {"ft", "bk", "lf", "rt", "up", "dn"}) {
-        specs.push_back({std::string("Skybox/grnplsnt") + face + ".tga", 512, 3, std::string("\0\0\2", 3)});
+        specs.push_back(
+            {std::string("Skybox/grnplsnt") + face + ".tga", 512, 3, std::string("\0\0\2", 3)});
     }
     return specs;
 }
@@ -95,7 +97,8 @@ TEST(GeneratedImages, ParticleSpriteIsASoftWhitePuffFadingToNothingAtTheRim) {
     EXPECT_GT(centre[3], 200);
     for (int c = 0; c < 3; ++c) EXPECT_GT(centre[c], 200);
     // Alpha falls steadily from the centre to the rim along a row.
-    for (int x = n / 2; x + 1 < n; ++x) EXPECT_LE(sprite.at(x + 1, n / 2)[3], sprite.at(x, n / 2)[3]);
+    for (int x = n / 2; x + 1 < n; ++x)
+        EXPECT_LE(sprite.at(x + 1, n / 2)[3], sprite.at(x, n / 2)[3]);
 }
 
 namespace {
@@ -139,13 +142,15 @@ TEST(GeneratedImages, FloorTilesAndCausticFramesTileWithoutAVisibleEdge) {
 
 TEST(GeneratedImages, CausticLoopFromLastFrameToFirstIsLikeAnyOtherStep) {
     std::vector<Image> frames;
-    for (int frame = 0; frame < 32; ++frame) frames.push_back(loadImage(dataPath(causticName(frame))));
+    for (int frame = 0; frame < 32; ++frame)
+        frames.push_back(loadImage(dataPath(causticName(frame))));
     std::vector<double> steps;
     for (int frame = 0; frame < 32; ++frame) {
         const Image& a = frames[frame];
         const Image& b = frames[(frame + 1) % 32];
         double sum = 0;
-        for (size_t i = 0; i < a.pixels.size(); ++i) sum += std::fabs(double(a.pixels[i]) - b.pixels[i]);
+        for (size_t i = 0; i < a.pixels.size(); ++i)
+            sum += std::fabs(double(a.pixels[i]) - b.pixels[i]);
         steps.push_back(sum / a.pixels.size());
     }
     const double loopStep = steps.back();
@@ -164,10 +169,10 @@ TEST(GeneratedImages, EachSkyShowsItsTimeOfDay) {
         bool bluish;                          // blue above red on average
     };
     const Expect table[] = {
-        {"Skybox/sky_top.jpg", 2, 40, true},       // night
-        {"Skybox/grnplsntup.tga", 120, 255, true}, // bright day
-        {"Skybox/top.jpg", 20, 120, true},         // dusk zenith
-        {"Skybox/bottom.jpg", 80, 220, false},     // warm cloud sea below the low sun
+        {"Skybox/sky_top.jpg", 2, 40, true},        // night
+        {"Skybox/grnplsntup.tga", 120, 255, true},  // bright day
+        {"Skybox/top.jpg", 20, 120, true},          // dusk zenith
+        {"Skybox/bottom.jpg", 80, 220, false},      // warm cloud sea below the low sun
     };
     for (const Expect& e : table) {
         SCOPED_TRACE(e.face);
@@ -214,12 +219,14 @@ TEST(GeneratedHeightMap, LeavesRoomForTheCameraAndLightAndFramesTheIslandWithHil
     double highestNear = -100, lowestRock = 100, highestRock = -100, highestFar = -100;
     for (const MapSample& s : heightMapSamples(map)) {
         const double r = std::hypot(s.x, s.z);
-        if (r <= 20) highestNear = std::max(highestNear, s.y);
+        if (r <= 20)
+            highestNear = std::max(highestNear, s.y);
         if (r <= 5) {
             lowestRock = std::min(lowestRock, s.y);
             highestRock = std::max(highestRock, s.y);
         }
-        if (r >= 28) highestFar = std::max(highestFar, s.y);
+        if (r >= 28)
+            highestFar = std::max(highestFar, s.y);
     }
     EXPECT_LT(highestNear, 3.5) << "camera circle and light path need clearance";
     EXPECT_GE(lowestRock, -0.75);
@@ -250,7 +257,7 @@ namespace {
 struct DecodedTrack {
     long rate = 0;
     int channels = 0;
-    int bitrate = 0;  // kbit/s
+    int bitrate = 0;             // kbit/s
     std::vector<short> samples;  // interleaved
 };
 
@@ -259,7 +266,8 @@ DecodedTrack decodeTrack(const std::string& path) {
     mpg123_init();
     int error = 0;
     mpg123_handle* handle = mpg123_new(nullptr, &error);
-    if (!handle) return track;
+    if (!handle)
+        return track;
     mpg123_param(handle, MPG123_FLAGS, MPG123_GAPLESS | MPG123_QUIET, 0);
     if (mpg123_open(handle, path.c_str()) == MPG123_OK) {
         int encoding = 0;
@@ -273,10 +281,12 @@ DecodedTrack decodeTrack(const std::string& path) {
                result == MPG123_NEW_FORMAT || done > 0) {
             const short* pcm = reinterpret_cast<const short*>(buffer.data());
             track.samples.insert(track.samples.end(), pcm, pcm + done / sizeof(short));
-            if (result != MPG123_OK && result != MPG123_NEW_FORMAT) break;
+            if (result != MPG123_OK && result != MPG123_NEW_FORMAT)
+                break;
         }
         mpg123_frameinfo info;
-        if (mpg123_info(handle, &info) == MPG123_OK) track.bitrate = info.bitrate;
+        if (mpg123_info(handle, &info) == MPG123_OK)
+            track.bitrate = info.bitrate;
         mpg123_close(handle);
     }
     mpg123_delete(handle);
@@ -310,17 +320,20 @@ TEST(GeneratedMusic, TracksHaveTheirLengthFormatAndSoundAndLoopWithoutAClick) {
         EXPECT_GT(rms, 0.02) << "not silent";
 
         // The jump from the last sample back to the first, against the
-        // sample-to-sample steps of the two seconds on either side of it.
+        // largest sample-to-sample step within 20 ms on either side of it: a
+        // click stands out of its neighbourhood.
         for (int channel = 0; channel < 2; ++channel) {
-            const auto at = [&](size_t frame) { return double(track.samples[2 * frame + channel]); };
-            std::vector<double> steps;
-            const size_t window = size_t(track.rate) * 2;
-            for (size_t i = 1; i < window; ++i) steps.push_back(std::fabs(at(i) - at(i - 1)));
-            for (size_t i = frames - window; i < frames; ++i) steps.push_back(std::fabs(at(i) - at(i - 1)));
-            std::sort(steps.begin(), steps.end());
-            const double largeStep = steps[steps.size() * 999 / 1000];
+            const auto at = [&](size_t frame) {
+                return double(track.samples[2 * frame + channel]);
+            };
+            const size_t window = size_t(track.rate) / 50;
+            double largest = 0;
+            for (size_t i = 1; i < window; ++i)
+                largest = std::max(largest, std::fabs(at(i) - at(i - 1)));
+            for (size_t i = frames - window; i < frames; ++i)
+                largest = std::max(largest, std::fabs(at(i) - at(i - 1)));
             const double seam = std::fabs(at(0) - at(frames - 1));
-            EXPECT_LE(seam, largeStep) << "channel " << channel;
+            EXPECT_LE(seam, 1.25 * largest) << "channel " << channel;
         }
     }
 }

@@ -452,6 +452,16 @@ TEST(IslandFit, ShadowRockIsClosedConsistentlyWoundAndInsideTheVisibleRock) {
         double hit = rayHit(rockOnly, c, {d.x / len, d.y / len, d.z / len});
         EXPECT_GT(hit, len);
     }
+    // And no vertex of the visible rock lies inside the coarse one, where
+    // the coarse rock's shadow would darken the lit side.
+    int inside = 0;
+    for (const WorldPoint& p : rock.objectVertices[0]) {
+        WorldPoint d{p.x - c.x + 1e-4, p.y - c.y + 2e-4, p.z - c.z + 3e-4};
+        double len = std::sqrt(d.x * d.x + d.y * d.y + d.z * d.z);
+        double hit = rayHit(coarse.triangles, c, {d.x / len, d.y / len, d.z / len});
+        inside += hit > len - 1e-4 ? 1 : 0;
+    }
+    EXPECT_EQ(inside, 0);
 }
 
 TEST(MirrorFit, StatueStaysInsideItsEnvelope) {

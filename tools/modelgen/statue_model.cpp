@@ -12,7 +12,8 @@ namespace modelgen {
 namespace {
 
 constexpr double kPedestalTop = 0.22;
-constexpr double kCellSize = 0.0185;  // polygonisation grid, world units
+constexpr double kCellSize = 0.0185;       // finest polygonisation grid, world units
+constexpr size_t kTriangleBudget = 19800;  // the scene allows 20,000
 
 struct Limb {
     Vec3 a;
@@ -100,9 +101,16 @@ ModelSpec buildStatue() {
     model.fileName = "elf.3DS";
     model.placement = {0.04, {0.0, 0.0, 0.0}, 0.0};
     model.materials = {{"Chrome", 226, 228, 236, ""}};
-    Mesh figure = implicitSurface(figureField, {-0.38, 0.2, -0.24}, {0.38, 2.72, 0.5}, kCellSize);
+    Mesh base = pedestal();
+    // The finest grid that keeps the statue within its triangle budget.
+    double cell = kCellSize;
+    Mesh figure = implicitSurface(figureField, {-0.38, 0.2, -0.24}, {0.38, 2.72, 0.5}, cell);
+    while (figure.triangleCount() + base.triangleCount() > kTriangleBudget) {
+        cell *= 1.03;
+        figure = implicitSurface(figureField, {-0.38, 0.2, -0.24}, {0.38, 2.72, 0.5}, cell);
+    }
     model.parts.push_back({"Elf", "Chrome", figure});
-    model.parts.push_back({"Pedestal", "Chrome", pedestal()});
+    model.parts.push_back({"Pedestal", "Chrome", base});
     return model;
 }
 
