@@ -58,7 +58,9 @@ double millisecondsSince(Clock::time_point start) {
 
 bool s_visible = false;
 void noDisplay() {}
-void onVisibility(int state) { s_visible = state == GLUT_VISIBLE; }
+void onVisibility(int state) {
+    s_visible = state == GLUT_VISIBLE;
+}
 
 void openWindow(int width, int height) {
     int argc = 1;
@@ -73,7 +75,8 @@ void openWindow(int width, int height) {
     glutVisibilityFunc(onVisibility);
     for (int turn = 0; turn < 500 && !s_visible; ++turn) {
         glutMainLoopEvent();
-        if (!s_visible) usleep(10000);
+        if (!s_visible)
+            usleep(10000);
     }
     ilInit();
     ilutRenderer(ILUT_OPENGL);
@@ -105,10 +108,14 @@ double timeFullScreenQuad() {
     glEnable(GL_TEXTURE_2D);
     auto drawQuad = [] {
         glBegin(GL_QUADS);
-        glTexCoord2f(0, 0); glVertex2f(-1, -1);
-        glTexCoord2f(1, 0); glVertex2f(1, -1);
-        glTexCoord2f(1, 1); glVertex2f(1, 1);
-        glTexCoord2f(0, 1); glVertex2f(-1, 1);
+        glTexCoord2f(0, 0);
+        glVertex2f(-1, -1);
+        glTexCoord2f(1, 0);
+        glVertex2f(1, -1);
+        glTexCoord2f(1, 1);
+        glVertex2f(1, 1);
+        glTexCoord2f(0, 1);
+        glVertex2f(-1, 1);
         glEnd();
     };
     std::vector<double> perQuad;
@@ -117,7 +124,8 @@ double timeFullScreenQuad() {
         const Clock::time_point start = Clock::now();
         for (int i = 0; i < kQuadsPerBatch; ++i) drawQuad();
         glFinish();
-        if (batch >= 3) perQuad.push_back(millisecondsSince(start) / kQuadsPerBatch);
+        if (batch >= 3)
+            perQuad.push_back(millisecondsSince(start) / kQuadsPerBatch);
     }
     glMatrixMode(GL_PROJECTION);
     glPopMatrix();
@@ -131,7 +139,8 @@ double timeFullScreenQuad() {
 }  // namespace
 
 double percentile(std::vector<double> values, double share) {
-    if (values.empty()) return 0.0;
+    if (values.empty())
+        return 0.0;
     std::sort(values.begin(), values.end());
     const double at = share * static_cast<double>(values.size() - 1);
     const size_t low = static_cast<size_t>(std::floor(at));

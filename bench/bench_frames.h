@@ -6,8 +6,8 @@
 #include <vector>
 
 struct SceneSample {
-    std::string scene;          // garden, island, mirror
-    double from = 0.0;          // show seconds of the first measured frame
+    std::string scene;  // garden, island, mirror
+    double from = 0.0;  // show seconds of the first measured frame
     int frames = 0;
     double medianMs = 0.0;
     double p95Ms = 0.0;
@@ -18,7 +18,7 @@ struct SizeResult {
     int width = 0;
     int height = 0;
     double initSceneMs = 0.0;
-    double fillQuadMs = 0.0;    // one full-screen textured quad
+    double fillQuadMs = 0.0;  // one full-screen textured quad
     std::vector<SceneSample> scenes;
 };
 

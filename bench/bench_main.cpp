@@ -73,12 +73,16 @@ bool parseSizes(const std::string& text, std::vector<std::pair<int, int>>* sizes
 BenchOptions parseOptions(int argc, char** argv) {
     enum { kDatagen = 1000, kHeadless, kMeasureSize, kMeasureStartup, kResult };
     const option longOptions[] = {
-        {"frames", required_argument, nullptr, 'n'},   {"sizes", required_argument, nullptr, 's'},
-        {"json", required_argument, nullptr, 'j'},     {"datagen", no_argument, nullptr, kDatagen},
-        {"headless", no_argument, nullptr, kHeadless}, {"help", no_argument, nullptr, 'h'},
+        {"frames", required_argument, nullptr, 'n'},
+        {"sizes", required_argument, nullptr, 's'},
+        {"json", required_argument, nullptr, 'j'},
+        {"datagen", no_argument, nullptr, kDatagen},
+        {"headless", no_argument, nullptr, kHeadless},
+        {"help", no_argument, nullptr, 'h'},
         {"measure-size", required_argument, nullptr, kMeasureSize},
         {"measure-startup", no_argument, nullptr, kMeasureStartup},
-        {"result", required_argument, nullptr, kResult}, {nullptr, 0, nullptr, 0},
+        {"result", required_argument, nullptr, kResult},
+        {nullptr, 0, nullptr, 0},
     };
     BenchOptions o;
     opterr = 0;
@@ -89,7 +93,8 @@ BenchOptions parseOptions(int argc, char** argv) {
                 char* end = nullptr;
                 const long frames = std::strtol(optarg, &end, 10);
                 if (*end != '\0' || frames < 1 || frames > 100000)
-                    usageError(std::string("--frames wants a whole number from 1, not '") + optarg + "'");
+                    usageError(std::string("--frames wants a whole number from 1, not '") + optarg +
+                               "'");
                 o.frames = static_cast<int>(frames);
                 break;
             }
@@ -97,18 +102,35 @@ BenchOptions parseOptions(int argc, char** argv) {
                 if (!parseSizes(optarg, &o.sizes))
                     usageError(std::string("--sizes wants WxH[,WxH...], not '") + optarg + "'");
                 break;
-            case 'j': o.json = optarg; break;
-            case kDatagen: o.datagen = true; break;
-            case kHeadless: o.headless = true; break;
-            case kMeasureSize: o.measureSize = optarg; break;
-            case kMeasureStartup: o.measureStartupSteps = true; break;
-            case kResult: o.result = optarg; break;
-            case 'h': std::fputs(kUsage, stdout); std::exit(0);
-            case ':': usageError(std::string("option '") + argv[optind - 1] + "' needs a value");
-            default: usageError(std::string("unknown option '") + argv[optind - 1] + "'");
+            case 'j':
+                o.json = optarg;
+                break;
+            case kDatagen:
+                o.datagen = true;
+                break;
+            case kHeadless:
+                o.headless = true;
+                break;
+            case kMeasureSize:
+                o.measureSize = optarg;
+                break;
+            case kMeasureStartup:
+                o.measureStartupSteps = true;
+                break;
+            case kResult:
+                o.result = optarg;
+                break;
+            case 'h':
+                std::fputs(kUsage, stdout);
+                std::exit(0);
+            case ':':
+                usageError(std::string("option '") + argv[optind - 1] + "' needs a value");
+            default:
+                usageError(std::string("unknown option '") + argv[optind - 1] + "'");
         }
     }
-    if (optind < argc) usageError(std::string("unexpected argument '") + argv[optind] + "'");
+    if (optind < argc)
+        usageError(std::string("unexpected argument '") + argv[optind] + "'");
     return o;
 }
 
@@ -127,13 +149,16 @@ int runMeasuringChild(const BenchOptions& o) {
     std::string text;
     if (o.measureStartupSteps) {
         std::vector<StartupStep> steps;
-        if (!measureStartup(&steps)) return 1;
+        if (!measureStartup(&steps))
+            return 1;
         text = renderer() + "\n" + encodeStartup(steps) + "\n";
     } else {
         std::vector<std::pair<int, int>> size;
-        if (!parseSizes(o.measureSize, &size)) return 2;
+        if (!parseSizes(o.measureSize, &size))
+            return 2;
         SizeResult result;
-        if (!measureFrames(size[0].first, size[0].second, o.frames, &result)) return 1;
+        if (!measureFrames(size[0].first, size[0].second, o.frames, &result))
+            return 1;
         text = renderer() + "\n" + encodeSize(result) + "\n";
     }
     // The show's exit handler runs after this; the result is safe by then.
@@ -141,7 +166,8 @@ int runMeasuringChild(const BenchOptions& o) {
 }
 
 // Runs this program again in a child mode; its two result lines, or empty.
-std::vector<std::string> runChild(const std::vector<std::string>& arguments, const std::string& file) {
+std::vector<std::string> runChild(const std::vector<std::string>& arguments,
+                                  const std::string& file) {
     ChildSpec spec;
     spec.program = std::filesystem::read_symlink("/proc/self/exe").string();
     spec.arguments = arguments;
@@ -155,7 +181,8 @@ std::vector<std::string> runChild(const std::vector<std::string>& arguments, con
         std::fprintf(stderr, "%s: %s\n", kProgram, error.c_str());
         return {};
     }
-    if (waitChild(pid) != 0) return {};
+    if (waitChild(pid) != 0)
+        return {};
     std::ifstream in(file);
     std::vector<std::string> lines;
     for (std::string line; std::getline(in, line);) lines.push_back(line);
@@ -164,8 +191,8 @@ std::vector<std::string> runChild(const std::vector<std::string>& arguments, con
 }
 
 double timeDataGenerator() {
-    const std::string folder = std::filesystem::temp_directory_path().string() + "/fountain-bench-data-" +
-                               std::to_string(getpid());
+    const std::string folder = std::filesystem::temp_directory_path().string() +
+                               "/fountain-bench-data-" + std::to_string(getpid());
     ChildSpec spec;
     spec.program = FOUNTAIN_DATAGEN_BIN;
     spec.arguments = {folder};
@@ -175,12 +202,13 @@ double timeDataGenerator() {
     const auto start = std::chrono::steady_clock::now();
     const pid_t pid = startChild(spec, &error);
     const int status = pid < 0 ? -1 : waitChild(pid);
-    const double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+    const double ms =
+        std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
     std::error_code ignored;
     std::filesystem::remove_all(folder, ignored);
     if (status != 0) {
-        std::fprintf(stderr, "%s: the data generator failed%s%s\n", kProgram, error.empty() ? "" : ": ",
-                     error.c_str());
+        std::fprintf(stderr, "%s: the data generator failed%s%s\n", kProgram,
+                     error.empty() ? "" : ": ", error.c_str());
         return -1.0;
     }
     return ms;
@@ -190,7 +218,8 @@ double timeDataGenerator() {
 
 int main(int argc, char** argv) {
     const BenchOptions o = parseOptions(argc, argv);
-    if (!o.result.empty()) return runMeasuringChild(o);
+    if (!o.result.empty())
+        return runMeasuringChild(o);
 
     if (!std::filesystem::exists("Data/Music")) {
         std::fprintf(stderr, "%s: no Data/ here; run it from the build folder\n", kProgram);
@@ -205,15 +234,16 @@ int main(int argc, char** argv) {
             std::fprintf(stderr, "%s: %s\n", kProgram, error.c_str());
             return 1;
         }
-        std::fprintf(stderr, "%s: measuring on a private Xvfb (display %s)\n", kProgram, display.name().c_str());
+        std::fprintf(stderr, "%s: measuring on a private Xvfb (display %s)\n", kProgram,
+                     display.name().c_str());
     }
     setenv("SDL_AUDIODRIVER", "dummy", 1);
 
     BenchReport report;
     const char* threads = std::getenv("LP_NUM_THREADS");
     report.threads = threads != nullptr ? threads : "default";
-    const std::string scratch = std::filesystem::temp_directory_path().string() + "/fountain-bench-" +
-                                std::to_string(getpid()) + ".txt";
+    const std::string scratch = std::filesystem::temp_directory_path().string() +
+                                "/fountain-bench-" + std::to_string(getpid()) + ".txt";
     for (const auto& [w, h] : o.sizes) {
         const std::string size = std::to_string(w) + "x" + std::to_string(h);
         std::fprintf(stderr, "%s: %s, %d frames per scene\n", kProgram, size.c_str(), o.frames);

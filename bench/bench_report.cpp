@@ -25,8 +25,9 @@ std::string reportTable(const BenchReport& r) {
         for (const SceneSample& s : size.scenes) {
             char line[160];
             const double floor = floorMs(size, s);
-            std::snprintf(line, sizeof line, "%4dx%-4d  %-7s  %6d  %9.2f  %6.2f  %5.1f  %8.2f  %5.1f\n",
-                          size.width, size.height, s.scene.c_str(), s.frames, s.medianMs, s.p95Ms,
+            std::snprintf(line, sizeof line,
+                          "%4dx%-4d  %-7s  %6d  %9.2f  %6.2f  %5.1f  %8.2f  %5.1f\n", size.width,
+                          size.height, s.scene.c_str(), s.frames, s.medianMs, s.p95Ms,
                           s.medianMs > 0 ? 1000.0 / s.medianMs : 0.0, floor,
                           floor > 0 ? s.medianMs / floor : 0.0);
             out << line;
@@ -45,7 +46,8 @@ std::string reportTable(const BenchReport& r) {
         }
         out << "all steps                   " << format(" %7.1f\n", total);
     }
-    if (r.datagenMs >= 0) out << format("\ndata generation %.1f s\n", r.datagenMs / 1000.0);
+    if (r.datagenMs >= 0)
+        out << format("\ndata generation %.1f s\n", r.datagenMs / 1000.0);
     return out.str();
 }
 
@@ -55,7 +57,8 @@ std::string reportJson(const BenchReport& r) {
         << "\",\n  \"sizes\": [";
     for (size_t i = 0; i < r.sizes.size(); ++i) {
         const SizeResult& size = r.sizes[i];
-        out << (i ? "," : "") << "\n    {\"width\": " << size.width << ", \"height\": " << size.height
+        out << (i ? "," : "") << "\n    {\"width\": " << size.width
+            << ", \"height\": " << size.height
             << format(", \"init_scene_ms\": %.3f", size.initSceneMs)
             << format(", \"fill_quad_ms\": %.4f", size.fillQuadMs) << ", \"scenes\": [";
         for (size_t j = 0; j < size.scenes.size(); ++j) {
@@ -63,7 +66,8 @@ std::string reportJson(const BenchReport& r) {
             const double floor = floorMs(size, s);
             out << (j ? "," : "") << "\n      {\"scene\": \"" << s.scene << "\""
                 << format(", \"from\": %.2f", s.from) << ", \"frames\": " << s.frames
-                << format(", \"median_ms\": %.3f", s.medianMs) << format(", \"p95_ms\": %.3f", s.p95Ms)
+                << format(", \"median_ms\": %.3f", s.medianMs)
+                << format(", \"p95_ms\": %.3f", s.p95Ms)
                 << format(", \"fps\": %.2f", s.medianMs > 0 ? 1000.0 / s.medianMs : 0.0)
                 << format(", \"screens_of_samples\": %.3f", s.samplesPerFrame)
                 << format(", \"floor_ms\": %.3f", floor)
@@ -77,7 +81,10 @@ std::string reportJson(const BenchReport& r) {
             << format(", \"ms\": %.3f}", r.startup[i].ms);
     }
     out << "\n  ],\n  \"datagen_ms\": ";
-    if (r.datagenMs >= 0) out << format("%.1f", r.datagenMs); else out << "null";
+    if (r.datagenMs >= 0)
+        out << format("%.1f", r.datagenMs);
+    else
+        out << "null";
     out << "\n}\n";
     return out.str();
 }
@@ -88,8 +95,8 @@ std::string encodeSize(const SizeResult& s) {
     out << s.width << ' ' << s.height << ' ' << s.initSceneMs << ' ' << s.fillQuadMs << ' '
         << s.scenes.size();
     for (const SceneSample& scene : s.scenes) {
-        out << ' ' << scene.scene << ' ' << scene.from << ' ' << scene.frames << ' ' << scene.medianMs
-            << ' ' << scene.p95Ms << ' ' << scene.samplesPerFrame;
+        out << ' ' << scene.scene << ' ' << scene.from << ' ' << scene.frames << ' '
+            << scene.medianMs << ' ' << scene.p95Ms << ' ' << scene.samplesPerFrame;
     }
     return out.str();
 }
@@ -97,7 +104,8 @@ std::string encodeSize(const SizeResult& s) {
 bool decodeSize(const std::string& text, SizeResult* s) {
     std::istringstream in(text);
     size_t count = 0;
-    if (!(in >> s->width >> s->height >> s->initSceneMs >> s->fillQuadMs >> count)) return false;
+    if (!(in >> s->width >> s->height >> s->initSceneMs >> s->fillQuadMs >> count))
+        return false;
     for (size_t i = 0; i < count; ++i) {
         SceneSample scene;
         if (!(in >> scene.scene >> scene.from >> scene.frames >> scene.medianMs >> scene.p95Ms >>

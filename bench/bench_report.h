@@ -7,11 +7,11 @@
 #include "bench/bench_frames.h"
 
 struct BenchReport {
-    std::string renderer;             // GL_RENDERER of the measuring children
-    std::string threads;              // LP_NUM_THREADS, or "default"
+    std::string renderer;  // GL_RENDERER of the measuring children
+    std::string threads;   // LP_NUM_THREADS, or "default"
     std::vector<SizeResult> sizes;
     std::vector<StartupStep> startup;
-    double datagenMs = -1.0;          // < 0: not measured
+    double datagenMs = -1.0;  // < 0: not measured
 };
 
 std::string reportTable(const BenchReport& report);

@@ -60,7 +60,9 @@ struct VideoRun {
     std::exit(code);
 }
 
-void onStopSignal(int) { s_stopRequested = 1; }
+void onStopSignal(int) {
+    s_stopRequested = 1;
+}
 
 void installStopHandler() {
     struct sigaction action {};
@@ -73,10 +75,14 @@ void installStopHandler() {
     sigaction(SIGTERM, &action, nullptr);
 }
 
-void stopDisplayAtExit() { s_display.stop(); }
+void stopDisplayAtExit() {
+    s_display.stop();
+}
 
 void noDisplay() {}
-void onVisibility(int state) { s_windowVisible = state == GLUT_VISIBLE; }
+void onVisibility(int state) {
+    s_windowVisible = state == GLUT_VISIBLE;
+}
 
 std::string sizeText(int width, int height) {
     return std::to_string(width) + "x" + std::to_string(height);
@@ -84,9 +90,11 @@ std::string sizeText(int width, int height) {
 
 void openDisplay(const CaptureOptions& o) {
     const std::string size = sizeText(o.width, o.height);
-    if (!o.headless && currentDisplayHolds(o.width, o.height)) return;
+    if (!o.headless && currentDisplayHolds(o.width, o.height))
+        return;
     std::string error;
-    if (!s_display.start(o.width, o.height, &error)) fail(kExitFailure, error);
+    if (!s_display.start(o.width, o.height, &error))
+        fail(kExitFailure, error);
     std::atexit(stopDisplayAtExit);
     std::fprintf(stderr, "%s: drawing on a private Xvfb screen of %s (display %s)\n", kProgram,
                  size.c_str(), s_display.name().c_str());
@@ -108,7 +116,8 @@ void openWindow(const CaptureOptions& o) {
     glutVisibilityFunc(onVisibility);
     for (int turn = 0; turn < kMapWaitTurns && !s_windowVisible; ++turn) {
         glutMainLoopEvent();
-        if (!s_windowVisible) usleep(10000);
+        if (!s_windowVisible)
+            usleep(10000);
     }
     const int width = glutGet(GLUT_WINDOW_WIDTH);
     const int height = glutGet(GLUT_WINDOW_HEIGHT);
@@ -116,8 +125,9 @@ void openWindow(const CaptureOptions& o) {
         fail(kExitFailure, "the display did not give a " + sizeText(o.width, o.height) +
                                " window (got " + sizeText(width, height) + "); try --headless");
     if (!backBufferKeepsSwappedFrame(o.width, o.height))
-        fail(kExitFailure, "this display's OpenGL driver does not keep the swapped frame "
-                           "readable; try --headless");
+        fail(kExitFailure,
+             "this display's OpenGL driver does not keep the swapped frame "
+             "readable; try --headless");
 }
 
 // Start-up as the show does it, on the fixed-step clock.
@@ -153,8 +163,10 @@ int writeStills(const CaptureOptions& o) {
     for (double t : o.stills) {
         runShowUntil(t);
         const std::string name = stillFileName(o.output, t, several);
-        if (!saveFramePng(name)) fail(kExitFailure, "cannot write the still '" + name + "'");
-        std::fprintf(stderr, "%s: wrote %s (show time %.3f s)\n", kProgram, name.c_str(), g_showTime);
+        if (!saveFramePng(name))
+            fail(kExitFailure, "cannot write the still '" + name + "'");
+        std::fprintf(stderr, "%s: wrote %s (show time %.3f s)\n", kProgram, name.c_str(),
+                     g_showTime);
     }
     return 0;
 }
@@ -162,13 +174,15 @@ int writeStills(const CaptureOptions& o) {
 // Closes the video; called at the end of the range, on Ctrl-C and, through
 // atexit, when the show's end change ends the process.
 bool finishVideo() {
-    if (!s_video.active) return true;
+    if (!s_video.active)
+        return true;
     s_video.active = false;
     const double shown = static_cast<double>(s_video.framesWritten) / s_video.options.fps;
     s_video.progress->finish(s_video.framesWritten, g_showTime);
     const bool written = s_video.encoder.finish();
     if (written) {
-        std::fprintf(stderr, "%s: wrote %s: %lld frames at %s, %.6g fps, %.3f s from show time %.3f\n",
+        std::fprintf(stderr,
+                     "%s: wrote %s: %lld frames at %s, %.6g fps, %.3f s from show time %.3f\n",
                      kProgram, s_video.options.output.c_str(), s_video.framesWritten,
                      sizeText(s_video.options.width, s_video.options.height).c_str(),
                      s_video.options.fps, shown, s_video.options.from);
@@ -197,7 +211,8 @@ int writeVideo(const CaptureOptions& o, const std::string& ffmpeg) {
     settings.fps = o.fps;
     signal(SIGPIPE, SIG_IGN);
     std::string error;
-    if (!s_video.encoder.start(ffmpeg, settings, &error)) fail(kExitFailure, error);
+    if (!s_video.encoder.start(ffmpeg, settings, &error))
+        fail(kExitFailure, error);
     ProgressBar progress(total);
     s_video.progress = &progress;
     s_video.options = o;
@@ -209,11 +224,13 @@ int writeVideo(const CaptureOptions& o, const std::string& ffmpeg) {
     bool broken = false;
     runShowUntil(o.from);
     for (long long frame = 0; frame < total; ++frame) {
-        if (frame > 0) runFixedStepFrame();
+        if (frame > 0)
+            runFixedStepFrame();
         glutMainLoopEvent();
         readLastFrame(o.width, o.height, rgb.data());
         std::vector<int16_t> audio;
-        const int64_t samples = samplesBeforeFrame(frame + 1, o.fps) - samplesBeforeFrame(frame, o.fps);
+        const int64_t samples =
+            samplesBeforeFrame(frame + 1, o.fps) - samplesBeforeFrame(frame, o.fps);
         s_video.soundtrack.appendFrame(playingTracks(), g_showTime, step, samples, &audio);
         s_video.encoder.writeAudio(std::move(audio));
         if (!s_video.encoder.writeFrame(rgb.data())) {
@@ -222,10 +239,12 @@ int writeVideo(const CaptureOptions& o, const std::string& ffmpeg) {
         }
         s_video.framesWritten = frame + 1;
         progress.update(s_video.framesWritten, g_showTime);
-        if (s_stopRequested) break;
+        if (s_stopRequested)
+            break;
     }
     const bool written = finishVideo();
-    if (!written || broken) return kExitFailure;
+    if (!written || broken)
+        return kExitFailure;
     if (s_stopRequested) {
         std::fprintf(stderr, "%s: stopped by the user; %s holds the frames made so far\n", kProgram,
                      o.output.c_str());
@@ -254,15 +273,18 @@ int main(int argc, char** argv) {
     if (video) {
         ffmpeg = findProgram("ffmpeg");
         if (ffmpeg.empty())
-            fail(kExitFailure, "the ffmpeg program was not found; install the Debian package "
-                               "ffmpeg (apt-get install ffmpeg)");
+            fail(kExitFailure,
+                 "the ffmpeg program was not found; install the Debian package "
+                 "ffmpeg (apt-get install ffmpeg)");
     }
     std::vector<std::string> outputs;
-    if (video) outputs.push_back(o.output);
+    if (video)
+        outputs.push_back(o.output);
     for (double t : o.stills) outputs.push_back(stillFileName(o.output, t, o.stills.size() > 1));
     for (const std::string& output : outputs) {
         const std::string problem = checkOutputWritable(output);
-        if (!problem.empty()) fail(kExitUsage, problem);
+        if (!problem.empty())
+            fail(kExitUsage, problem);
     }
     if (video) {
         std::string error;

@@ -21,45 +21,48 @@ constexpr const char* kDefaultStill = "fountain-%t.png";
 enum LongOnly { kFrom = 1000, kTo, kStill, kSeed, kHeadless };
 
 const option kLongOptions[] = {
-    {"output", required_argument, nullptr, 'o'},
-    {"fps", required_argument, nullptr, 'r'},
-    {"size", required_argument, nullptr, 's'},
-    {"from", required_argument, nullptr, kFrom},
-    {"to", required_argument, nullptr, kTo},
-    {"still", required_argument, nullptr, kStill},
-    {"seed", required_argument, nullptr, kSeed},
-    {"headless", no_argument, nullptr, kHeadless},
-    {"help", no_argument, nullptr, 'h'},
-    {nullptr, 0, nullptr, 0},
+    {"output", required_argument, nullptr, 'o'}, {"fps", required_argument, nullptr, 'r'},
+    {"size", required_argument, nullptr, 's'},   {"from", required_argument, nullptr, kFrom},
+    {"to", required_argument, nullptr, kTo},     {"still", required_argument, nullptr, kStill},
+    {"seed", required_argument, nullptr, kSeed}, {"headless", no_argument, nullptr, kHeadless},
+    {"help", no_argument, nullptr, 'h'},         {nullptr, 0, nullptr, 0},
 };
 
 bool parseNumber(const char* text, double* value) {
-    if (text == nullptr || *text == '\0') return false;
+    if (text == nullptr || *text == '\0')
+        return false;
     char* end = nullptr;
     errno = 0;
     const double parsed = std::strtod(text, &end);
-    if (errno != 0 || *end != '\0' || !std::isfinite(parsed)) return false;
+    if (errno != 0 || *end != '\0' || !std::isfinite(parsed))
+        return false;
     *value = parsed;
     return true;
 }
 
 bool parseUnsigned(const char* text, unsigned long* value) {
-    if (text == nullptr || *text < '0' || *text > '9') return false;
+    if (text == nullptr || *text < '0' || *text > '9')
+        return false;
     char* end = nullptr;
     errno = 0;
     const unsigned long parsed = std::strtoul(text, &end, 10);
-    if (errno != 0 || *end != '\0') return false;
+    if (errno != 0 || *end != '\0')
+        return false;
     *value = parsed;
     return true;
 }
 
 bool parseSize(const std::string& text, int* width, int* height) {
     const size_t x = text.find_first_of("xX");
-    if (x == std::string::npos) return false;
+    if (x == std::string::npos)
+        return false;
     unsigned long w = 0, h = 0;
-    if (!parseUnsigned(text.substr(0, x).c_str(), &w)) return false;
-    if (!parseUnsigned(text.substr(x + 1).c_str(), &h)) return false;
-    if (w > 1000000 || h > 1000000) return false;
+    if (!parseUnsigned(text.substr(0, x).c_str(), &w))
+        return false;
+    if (!parseUnsigned(text.substr(x + 1).c_str(), &h))
+        return false;
+    if (w > 1000000 || h > 1000000)
+        return false;
     *width = static_cast<int>(w);
     *height = static_cast<int>(h);
     return true;
@@ -70,7 +73,8 @@ bool parseTimeList(const std::string& text, std::vector<double>* times) {
     std::string item;
     while (std::getline(stream, item, ',')) {
         double value = 0.0;
-        if (!parseNumber(item.c_str(), &value)) return false;
+        if (!parseNumber(item.c_str(), &value))
+            return false;
         times->push_back(value);
     }
     return !times->empty() && text.back() != ',';
@@ -81,12 +85,14 @@ std::string formatSeconds(double seconds) {
     std::snprintf(text, sizeof text, "%.3f", seconds);
     std::string result = text;
     while (!result.empty() && result.back() == '0') result.pop_back();
-    if (!result.empty() && result.back() == '.') result.pop_back();
+    if (!result.empty() && result.back() == '.')
+        result.pop_back();
     return result;
 }
 
 bool endsWithPng(const std::string& name) {
-    if (name.size() < 4) return false;
+    if (name.size() < 4)
+        return false;
     std::string ending = name.substr(name.size() - 4);
     for (char& c : ending) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
     return ending == ".png";
@@ -111,10 +117,12 @@ std::string checkTimes(const CaptureOptions& o, bool fromGiven) {
         if (o.to <= o.from)
             return "--to (" + formatSeconds(o.to) + " s) must come after --from (" +
                    formatSeconds(o.from) + " s)";
-        if (captureFrameCount(o) < 1) return "the range from --from to --to holds no frame";
+        if (captureFrameCount(o) < 1)
+            return "the range from --from to --to holds no frame";
     }
     if (!o.stills.empty()) {
-        if (fromGiven || !o.toEnd) return "--still cannot be combined with --from or --to";
+        if (fromGiven || !o.toEnd)
+            return "--still cannot be combined with --from or --to";
         for (double t : o.stills) {
             if (t < 0.0 || t > kShowLengthSeconds)
                 return "still time " + formatSeconds(t) + " is outside the show (0 to " +
@@ -139,7 +147,8 @@ ParseResult parseCaptureOptions(int argc, char** argv) {
         const std::string argument = optarg != nullptr ? optarg : "";
         switch (code) {
             case 'o':
-                if (argument.empty()) return failure("the output file name is empty");
+                if (argument.empty())
+                    return failure("the output file name is empty");
                 o.output = argument;
                 outputGiven = true;
                 break;
@@ -152,10 +161,12 @@ ParseResult parseCaptureOptions(int argc, char** argv) {
                 if (!parseSize(argument, &o.width, &o.height))
                     return failure("--size wants WIDTHxHEIGHT in pixels, not '" + argument + "'");
                 if (o.width < kMinimumCaptureSide || o.height < kMinimumCaptureSide)
-                    return failure("--size " + argument + " is too small: both sides must be at least " +
+                    return failure("--size " + argument +
+                                   " is too small: both sides must be at least " +
                                    std::to_string(kMinimumCaptureSide) + " pixels");
                 if (o.width > kMaximumCaptureSide || o.height > kMaximumCaptureSide)
-                    return failure("--size " + argument + " is too large: both sides must be at most " +
+                    return failure("--size " + argument +
+                                   " is too large: both sides must be at most " +
                                    std::to_string(kMaximumCaptureSide) + " pixels");
                 break;
             case kFrom:
@@ -200,12 +211,13 @@ ParseResult parseCaptureOptions(int argc, char** argv) {
     std::sort(o.stills.begin(), o.stills.end());
     o.stills.erase(std::unique(o.stills.begin(), o.stills.end()), o.stills.end());
     const std::string timeProblem = checkTimes(o, fromGiven);
-    if (!timeProblem.empty()) return failure(timeProblem);
+    if (!timeProblem.empty())
+        return failure(timeProblem);
 
-    if (!outputGiven) o.output = o.stills.empty() ? kDefaultVideo : kDefaultStill;
+    if (!outputGiven)
+        o.output = o.stills.empty() ? kDefaultVideo : kDefaultStill;
     if (!o.stills.empty() && !endsWithPng(o.output))
-        return failure("stills are PNG files: the output name '" + o.output +
-                       "' must end in .png");
+        return failure("stills are PNG files: the output name '" + o.output + "' must end in .png");
     return result;
 }
 
@@ -213,7 +225,8 @@ long long captureFrameCount(const CaptureOptions& o) {
     const double to = o.toEnd ? kShowLengthSeconds : o.to;
     // A frame that lands on `to` within rounding belongs to the next range.
     long long frames = static_cast<long long>(std::ceil((to - o.from) * o.fps - 1e-6));
-    if (o.toEnd) frames += 1;
+    if (o.toEnd)
+        frames += 1;
     return std::max(frames, 0LL);
 }
 
@@ -226,18 +239,22 @@ std::string stillFileName(const std::string& pattern, double showTime, bool seve
             name.replace(at, 2, time), at += time.size();
         return name;
     }
-    if (!several) return pattern;
+    if (!several)
+        return pattern;
     return pattern.substr(0, pattern.size() - 4) + "-" + time + pattern.substr(pattern.size() - 4);
 }
 
 std::string checkOutputWritable(const std::string& path) {
     struct stat info {};
     const bool existed = stat(path.c_str(), &info) == 0;
-    if (existed && S_ISDIR(info.st_mode)) return "'" + path + "' is a directory";
+    if (existed && S_ISDIR(info.st_mode))
+        return "'" + path + "' is a directory";
     const int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0644);
-    if (fd < 0) return "cannot write '" + path + "': " + std::strerror(errno);
+    if (fd < 0)
+        return "cannot write '" + path + "': " + std::strerror(errno);
     close(fd);
-    if (!existed) unlink(path.c_str());
+    if (!existed)
+        unlink(path.c_str());
     return "";
 }
 

@@ -12,16 +12,16 @@ constexpr int kMaximumCaptureSide = 8192;
 constexpr double kMaximumFps = 1000.0;
 
 struct CaptureOptions {
-    std::string output;             // video file, or the PNG name pattern of the stills
-    double fps = 60.0;              // frames per second of show time
-    int width = 1920;               // pixels
-    int height = 1080;              // pixels
-    double from = 0.0;              // show seconds of the first frame
-    double to = 0.0;                // show seconds where the capture stops (exclusive)
-    bool toEnd = true;              // no --to: run through the show's end change
-    std::vector<double> stills;     // show seconds of the PNG stills, ascending
-    unsigned seed = 1;              // the jets' random generator
-    bool headless = false;          // always render on a private X server
+    std::string output;          // video file, or the PNG name pattern of the stills
+    double fps = 60.0;           // frames per second of show time
+    int width = 1920;            // pixels
+    int height = 1080;           // pixels
+    double from = 0.0;           // show seconds of the first frame
+    double to = 0.0;             // show seconds where the capture stops (exclusive)
+    bool toEnd = true;           // no --to: run through the show's end change
+    std::vector<double> stills;  // show seconds of the PNG stills, ascending
+    unsigned seed = 1;           // the jets' random generator
+    bool headless = false;       // always render on a private X server
 };
 
 enum class ParseStatus { kRun, kHelp, kError };

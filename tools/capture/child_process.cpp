@@ -17,7 +17,8 @@ namespace {
 // threads running when ffmpeg starts.
 [[noreturn]] void runChild(const ChildSpec& spec, char* const* argv, int reportFd, int nullFd) {
     setpgid(0, 0);
-    if (spec.endWithParent) prctl(PR_SET_PDEATHSIG, SIGTERM);
+    if (spec.endWithParent)
+        prctl(PR_SET_PDEATHSIG, SIGTERM);
     signal(SIGPIPE, SIG_DFL);
     signal(SIGINT, SIG_DFL);
     signal(SIGTERM, SIG_DFL);
@@ -27,10 +28,13 @@ namespace {
     const size_t count = spec.fds.size() < 16 ? spec.fds.size() : 16;
     for (size_t i = 0; i < count; ++i) moved[i] = fcntl(spec.fds[i].first, F_DUPFD_CLOEXEC, 100);
     for (size_t i = 0; i < count; ++i) {
-        if (moved[i] < 0 || dup2(moved[i], spec.fds[i].second) < 0) _exit(127);
+        if (moved[i] < 0 || dup2(moved[i], spec.fds[i].second) < 0)
+            _exit(127);
     }
-    if (spec.quietStdout) dup2(nullFd, 1);
-    if (spec.quietStderr) dup2(nullFd, 2);
+    if (spec.quietStdout)
+        dup2(nullFd, 1);
+    if (spec.quietStderr)
+        dup2(nullFd, 2);
     execv(spec.program.c_str(), argv);
     const int error = errno;
     ssize_t ignored = write(reportFd, &error, sizeof error);
@@ -46,9 +50,11 @@ std::string findProgram(const std::string& name) {
     size_t start = 0;
     while (start <= directories.size()) {
         size_t end = directories.find(':', start);
-        if (end == std::string::npos) end = directories.size();
+        if (end == std::string::npos)
+            end = directories.size();
         std::string directory = directories.substr(start, end - start);
-        if (directory.empty()) directory = ".";
+        if (directory.empty())
+            directory = ".";
         const std::string candidate = directory + "/" + name;
         struct stat info {};
         if (stat(candidate.c_str(), &info) == 0 && S_ISREG(info.st_mode) &&
@@ -74,9 +80,11 @@ pid_t startChild(const ChildSpec& spec, std::string* error) {
     }
     const int nullFd = open("/dev/null", O_RDWR | O_CLOEXEC);
     const pid_t pid = fork();
-    if (pid == 0) runChild(spec, argv.data(), report[1], nullFd);
+    if (pid == 0)
+        runChild(spec, argv.data(), report[1], nullFd);
     close(report[1]);
-    if (nullFd >= 0) close(nullFd);
+    if (nullFd >= 0)
+        close(nullFd);
     if (pid < 0) {
         close(report[0]);
         *error = std::string("cannot start ") + spec.program + ": " + std::strerror(errno);
@@ -100,10 +108,13 @@ pid_t startChild(const ChildSpec& spec, std::string* error) {
 int waitChild(pid_t pid) {
     int status = 0;
     while (waitpid(pid, &status, 0) < 0) {
-        if (errno != EINTR) return -1;
+        if (errno != EINTR)
+            return -1;
     }
-    if (WIFEXITED(status)) return WEXITSTATUS(status);
-    if (WIFSIGNALED(status)) return 128 + WTERMSIG(status);
+    if (WIFEXITED(status))
+        return WEXITSTATUS(status);
+    if (WIFSIGNALED(status))
+        return 128 + WTERMSIG(status);
     return -1;
 }
 
@@ -112,7 +123,8 @@ bool writeAll(int fd, const void* data, size_t size) {
     while (size > 0) {
         const ssize_t written = write(fd, bytes, size);
         if (written < 0) {
-            if (errno == EINTR) continue;
+            if (errno == EINTR)
+                continue;
             return false;
         }
         bytes += written;

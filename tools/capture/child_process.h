@@ -13,12 +13,12 @@
 std::string findProgram(const std::string& name);
 
 struct ChildSpec {
-    std::string program;                        // full path
-    std::vector<std::string> arguments;         // argv[1..]
-    std::vector<std::pair<int, int>> fds;       // (parent fd, child fd) to hand over
-    bool quietStderr = false;                   // stderr to /dev/null
-    bool quietStdout = false;                   // stdout to /dev/null
-    bool endWithParent = false;                 // SIGTERM when the capture dies
+    std::string program;                   // full path
+    std::vector<std::string> arguments;    // argv[1..]
+    std::vector<std::pair<int, int>> fds;  // (parent fd, child fd) to hand over
+    bool quietStderr = false;              // stderr to /dev/null
+    bool quietStdout = false;              // stdout to /dev/null
+    bool endWithParent = false;            // SIGTERM when the capture dies
 };
 
 // Starts the program; the pid, or -1 with *error set (also when exec fails).

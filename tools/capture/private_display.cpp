@@ -15,27 +15,40 @@
 namespace {
 
 constexpr int kStartTimeoutMs = 15000;
+constexpr int kOpenAttempts = 4;
 
 }  // namespace
 
 bool currentDisplayHolds(int width, int height) {
     const char* name = std::getenv("DISPLAY");
-    if (name == nullptr || *name == '\0') return false;
-    Display* display = XOpenDisplay(name);
-    if (display == nullptr) return false;
+    if (name == nullptr || *name == '\0')
+        return false;
+    // Xvfb turns a connection away now and then right after another client
+    // left; a short retry tells that apart from a display that is not there.
+    Display* display = nullptr;
+    for (int attempt = 0; attempt < kOpenAttempts && display == nullptr; ++attempt) {
+        if (attempt > 0)
+            usleep(50000);
+        display = XOpenDisplay(name);
+    }
+    if (display == nullptr)
+        return false;
     const int screen = DefaultScreen(display);
-    const bool holds = DisplayWidth(display, screen) >= width && DisplayHeight(display, screen) >= height;
-    // NOTE: the connection stays open. Xvfb refuses a new client now and then
-    // when one has just closed, and GLUT connects right after this.
-    if (!holds) XCloseDisplay(display);
+    const bool holds =
+        DisplayWidth(display, screen) >= width && DisplayHeight(display, screen) >= height;
+    // NOTE: the connection stays open, for the same reason: GLUT connects
+    // right after this.
+    if (!holds)
+        XCloseDisplay(display);
     return holds;
 }
 
 bool PrivateDisplay::start(int width, int height, std::string* error) {
     const std::string program = findProgram("Xvfb");
     if (program.empty()) {
-        *error = "there is no display and the Xvfb program was not found; install the Debian "
-                 "package xvfb (apt-get install xvfb)";
+        *error =
+            "there is no display and the Xvfb program was not found; install the Debian "
+            "package xvfb (apt-get install xvfb)";
         return false;
     }
     int numberPipe[2];
@@ -63,10 +76,12 @@ bool PrivateDisplay::start(int width, int height, std::string* error) {
     pollfd waiting{numberPipe[0], POLLIN, 0};
     while (number.find('\n') == std::string::npos) {
         const int ready = poll(&waiting, 1, kStartTimeoutMs);
-        if (ready < 0 && errno == EINTR) continue;
+        if (ready < 0 && errno == EINTR)
+            continue;
         char buffer[32];
         const ssize_t got = ready > 0 ? read(numberPipe[0], buffer, sizeof buffer) : 0;
-        if (got <= 0) break;
+        if (got <= 0)
+            break;
         number.append(buffer, static_cast<size_t>(got));
     }
     close(numberPipe[0]);
@@ -81,7 +96,8 @@ bool PrivateDisplay::start(int width, int height, std::string* error) {
 }
 
 void PrivateDisplay::stop() {
-    if (pid_ <= 0) return;
+    if (pid_ <= 0)
+        return;
     kill(pid_, SIGTERM);
     waitChild(pid_);
     pid_ = -1;

@@ -10,7 +10,7 @@
 bool currentDisplayHolds(int width, int height);
 
 class PrivateDisplay {
-public:
+  public:
     PrivateDisplay() = default;
     ~PrivateDisplay() { stop(); }
     PrivateDisplay(const PrivateDisplay&) = delete;
@@ -24,7 +24,7 @@ public:
     bool running() const { return pid_ > 0; }
     const std::string& name() const { return name_; }
 
-private:
+  private:
     pid_t pid_ = -1;
     std::string name_;
 };

@@ -12,11 +12,13 @@ constexpr double kTerminalInterval = 0.25;  // seconds between redraws
 constexpr double kLogInterval = 5.0;        // seconds between plain lines
 
 std::string formatDuration(double seconds) {
-    if (!std::isfinite(seconds) || seconds < 0) return "--:--";
+    if (!std::isfinite(seconds) || seconds < 0)
+        return "--:--";
     const long long whole = std::llround(seconds);
     char text[32];
     if (whole >= 3600)
-        std::snprintf(text, sizeof text, "%lld:%02lld:%02lld", whole / 3600, whole / 60 % 60, whole % 60);
+        std::snprintf(text, sizeof text, "%lld:%02lld:%02lld", whole / 3600, whole / 60 % 60,
+                      whole % 60);
     else
         std::snprintf(text, sizeof text, "%02lld:%02lld", whole / 60, whole % 60);
     return text;
@@ -29,11 +31,13 @@ std::string progressLine(long long done, long long total, double showTime, doubl
     const int filled = static_cast<int>(share * kBarWidth);
     std::string bar(static_cast<size_t>(filled), '#');
     bar.append(static_cast<size_t>(kBarWidth - filled), '.');
-    const double left = framesPerSecond > 0 ? static_cast<double>(total - done) / framesPerSecond : NAN;
+    const double left =
+        framesPerSecond > 0 ? static_cast<double>(total - done) / framesPerSecond : NAN;
     char text[160];
-    std::snprintf(text, sizeof text, "[%s] %3d%%  frame %lld/%lld  show %6.2f s  %5.1f fps  left %s",
-                  bar.c_str(), static_cast<int>(share * 100.0), done, total, showTime,
-                  framesPerSecond, formatDuration(left).c_str());
+    std::snprintf(text, sizeof text,
+                  "[%s] %3d%%  frame %lld/%lld  show %6.2f s  %5.1f fps  left %s", bar.c_str(),
+                  static_cast<int>(share * 100.0), done, total, showTime, framesPerSecond,
+                  formatDuration(left).c_str());
     return text;
 }
 
@@ -42,10 +46,13 @@ ProgressBar::ProgressBar(long long total)
 
 void ProgressBar::update(long long done, double showTime) {
     const double since = std::chrono::duration<double>(Clock::now() - printed_).count();
-    if (since >= (terminal_ ? kTerminalInterval : kLogInterval)) print(done, showTime, false);
+    if (since >= (terminal_ ? kTerminalInterval : kLogInterval))
+        print(done, showTime, false);
 }
 
-void ProgressBar::finish(long long done, double showTime) { print(done, showTime, true); }
+void ProgressBar::finish(long long done, double showTime) {
+    print(done, showTime, true);
+}
 
 void ProgressBar::print(long long done, double showTime, bool last) {
     printed_ = Clock::now();

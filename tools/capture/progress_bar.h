@@ -10,13 +10,13 @@
 std::string progressLine(long long done, long long total, double showTime, double framesPerSecond);
 
 class ProgressBar {
-public:
+  public:
     explicit ProgressBar(long long total);
     void update(long long done, double showTime);
     // Prints the last state and ends the line.
     void finish(long long done, double showTime);
 
-private:
+  private:
     void print(long long done, double showTime, bool last);
 
     using Clock = std::chrono::steady_clock;

@@ -31,7 +31,8 @@ const char* const kSoundtrackFiles[kSoundtrackTracks] = {
 int trackHeardAt(double showTime) {
     int track = 0;
     for (const Change& change : kChanges) {
-        if (showTime > change.showTime) track = change.track;
+        if (showTime > change.showTime)
+            track = change.track;
     }
     return track;
 }
@@ -39,7 +40,8 @@ int trackHeardAt(double showTime) {
 PlayingTracks scheduledTracks(double showTime) {
     PlayingTracks playing;
     const int track = trackHeardAt(showTime);
-    if (track != 0) playing.track[track - 1] = true;
+    if (track != 0)
+        playing.track[track - 1] = true;
     return playing;
 }
 
@@ -47,9 +49,11 @@ double trackStartTime(double showTime, double step) {
     double threshold = 0.0;
     bool found = false;
     for (const Change& change : kChanges) {
-        if (showTime > change.showTime) threshold = change.showTime, found = true;
+        if (showTime > change.showTime)
+            threshold = change.showTime, found = true;
     }
-    if (!found || step <= 0.0) return showTime;
+    if (!found || step <= 0.0)
+        return showTime;
     // Frames before this one sit at showTime - j * step; the start is the
     // earliest of them still past the threshold.
     const double steps = std::ceil((showTime - threshold) / step - kFrameEpsilon) - 1.0;
@@ -57,7 +61,8 @@ double trackStartTime(double showTime, double step) {
 }
 
 int64_t samplesBeforeFrame(int64_t frame, double fps) {
-    return static_cast<int64_t>(std::floor(static_cast<double>(frame) * kSoundtrackRate / fps + 1e-7));
+    return static_cast<int64_t>(
+        std::floor(static_cast<double>(frame) * kSoundtrackRate / fps + 1e-7));
 }
 
 bool DecodedTrack::load(const std::string& path, std::string* error) {
@@ -85,7 +90,8 @@ bool DecodedTrack::load(const std::string& path, std::string* error) {
         const size_t first = samples_.size();
         samples_.resize(first + done / sizeof(int16_t));
         std::memcpy(samples_.data() + first, buffer.data(), done - done % sizeof(int16_t));
-        if (status == MPG123_DONE) break;
+        if (status == MPG123_DONE)
+            break;
         if (status != MPG123_OK && status != MPG123_NEW_FORMAT) {
             *error = "cannot decode music file '" + path + "': " + mpg123_strerror(handle);
             break;
@@ -94,7 +100,8 @@ bool DecodedTrack::load(const std::string& path, std::string* error) {
     mpg123_close(handle);
     mpg123_delete(handle);
     samples_.resize(samples_.size() - samples_.size() % kSoundtrackChannels);
-    if (status != MPG123_DONE) return false;
+    if (status != MPG123_DONE)
+        return false;
     if (samples_.empty()) {
         *error = "music file '" + path + "' holds no sound";
         return false;
@@ -127,13 +134,15 @@ void DecodedTrack::appendLooped(int64_t position, int64_t count, std::vector<int
 
 bool Soundtrack::load(std::string* error) {
     for (int i = 0; i < kSoundtrackTracks; ++i) {
-        if (!tracks_[i].load(kSoundtrackFiles[i], error)) return false;
+        if (!tracks_[i].load(kSoundtrackFiles[i], error))
+            return false;
     }
     return true;
 }
 
 void Soundtrack::setTrack(int track, DecodedTrack decoded) {
-    if (track >= 1 && track <= kSoundtrackTracks) tracks_[track - 1] = std::move(decoded);
+    if (track >= 1 && track <= kSoundtrackTracks)
+        tracks_[track - 1] = std::move(decoded);
 }
 
 void Soundtrack::appendFrame(const PlayingTracks& playing, double showTime, double step,
@@ -142,13 +151,15 @@ void Soundtrack::appendFrame(const PlayingTracks& playing, double showTime, doub
         started_ = true;
         const int scheduled = trackHeardAt(showTime);
         const double into = showTime - trackStartTime(showTime, step);
-        if (scheduled != 0) positions_[scheduled - 1] = std::llround(into * kSoundtrackRate);
+        if (scheduled != 0)
+            positions_[scheduled - 1] = std::llround(into * kSoundtrackRate);
     }
     const size_t first = out->size();
     out->resize(first + static_cast<size_t>(count * kSoundtrackChannels), 0);
     std::vector<int16_t> piece;
     for (int i = 0; i < kSoundtrackTracks; ++i) {
-        if (!playing.track[i]) continue;
+        if (!playing.track[i])
+            continue;
         piece.clear();
         tracks_[i].appendLooped(positions_[i], count, &piece);
         for (size_t k = 0; k < piece.size(); ++k) {

@@ -33,7 +33,7 @@ int64_t samplesBeforeFrame(int64_t frame, double fps);
 
 // One track decoded into memory: interleaved 16-bit stereo at kSoundtrackRate.
 class DecodedTrack {
-public:
+  public:
     // Decodes the whole MP3 file; false with *error set when it cannot.
     bool load(const std::string& path, std::string* error);
     // A track of given interleaved stereo samples (tests).
@@ -42,12 +42,12 @@ public:
     // Appends `count` sample frames from `position` on, starting over at the end.
     void appendLooped(int64_t position, int64_t count, std::vector<int16_t>* out) const;
 
-private:
+  private:
     std::vector<int16_t> samples_;
 };
 
 class Soundtrack {
-public:
+  public:
     // Decodes the three tracks from the working directory's Data/.
     bool load(std::string* error);
     // Installs tracks directly (tests).
@@ -59,7 +59,7 @@ public:
     void appendFrame(const PlayingTracks& playing, double showTime, double step, int64_t count,
                      std::vector<int16_t>* out);
 
-private:
+  private:
     DecodedTrack tracks_[kSoundtrackTracks];
     bool started_ = false;
     int64_t positions_[kSoundtrackTracks] = {0, 0, 0};  // sample frames into each track

@@ -19,10 +19,13 @@ constexpr double kAudioLeadSeconds = 0.25;
 
 bool hasEnding(const std::string& name, const char* ending) {
     const size_t length = std::strlen(ending);
-    if (name.size() < length) return false;
+    if (name.size() < length)
+        return false;
     for (size_t i = 0; i < length; ++i) {
-        const char c = static_cast<char>(std::tolower(static_cast<unsigned char>(name[name.size() - length + i])));
-        if (c != ending[i]) return false;
+        const char c = static_cast<char>(
+            std::tolower(static_cast<unsigned char>(name[name.size() - length + i])));
+        if (c != ending[i])
+            return false;
     }
     return true;
 }
@@ -41,21 +44,60 @@ std::vector<std::string> ffmpegArguments(const VideoSettings& s) {
     const bool even = s.width % 2 == 0 && s.height % 2 == 0;
     const std::string pixels = even ? "yuv420p" : "yuv444p";
     std::vector<std::string> a = {
-        "-hide_banner", "-loglevel", "error", "-nostats", "-y",
-        "-f", "rawvideo", "-pixel_format", "rgb24", "-video_size", size,
-        "-framerate", formatRate(s.fps), "-i", "pipe:0",
+        "-hide_banner",
+        "-loglevel",
+        "error",
+        "-nostats",
+        "-y",
+        "-f",
+        "rawvideo",
+        "-pixel_format",
+        "rgb24",
+        "-video_size",
+        size,
+        "-framerate",
+        formatRate(s.fps),
+        "-i",
+        "pipe:0",
         // Probing the audio would wait for seconds of it before the first
         // frames are taken; its format is given in full anyway.
-        "-probesize", "32", "-analyzeduration", "0",
-        "-f", "s16le", "-ar", std::to_string(kSoundtrackRate),
-        "-ac", std::to_string(kSoundtrackChannels), "-i", "pipe:3",
-        "-map", "0:v", "-map", "1:a",
+        "-probesize",
+        "32",
+        "-analyzeduration",
+        "0",
+        "-f",
+        "s16le",
+        "-ar",
+        std::to_string(kSoundtrackRate),
+        "-ac",
+        std::to_string(kSoundtrackChannels),
+        "-i",
+        "pipe:3",
+        "-map",
+        "0:v",
+        "-map",
+        "1:a",
         // GL rows come bottom first; HD players expect BT.709 colours.
-        "-vf", "vflip,scale=out_color_matrix=bt709:out_range=tv,format=" + pixels,
-        "-c:v", "libx264", "-preset", "medium", "-crf", "18",
-        "-colorspace", "bt709", "-color_primaries", "bt709", "-color_trc", "bt709",
-        "-color_range", "tv",
-        "-c:a", "aac", "-b:a", "192k",
+        "-vf",
+        "vflip,scale=out_color_matrix=bt709:out_range=tv,format=" + pixels,
+        "-c:v",
+        "libx264",
+        "-preset",
+        "medium",
+        "-crf",
+        "18",
+        "-colorspace",
+        "bt709",
+        "-color_primaries",
+        "bt709",
+        "-color_trc",
+        "bt709",
+        "-color_range",
+        "tv",
+        "-c:a",
+        "aac",
+        "-b:a",
+        "192k",
     };
     if (hasEnding(s.output, ".mp4") || hasEnding(s.output, ".mov") || hasEnding(s.output, ".m4v")) {
         a.push_back("-movflags");
@@ -102,7 +144,8 @@ bool VideoEncoder::start(const std::string& program, const VideoSettings& settin
 }
 
 bool VideoEncoder::writeFrame(const unsigned char* rgb) {
-    if (videoFd_ < 0 || failed_) return false;
+    if (videoFd_ < 0 || failed_)
+        return false;
     const size_t bytes = static_cast<size_t>(settings_.width) * settings_.height * 3;
     heldFrames_.emplace_back(rgb, rgb + bytes);
     while (static_cast<int>(heldFrames_.size()) > heldFrameCount_ && !failed_) sendHeldFrame();
@@ -111,7 +154,8 @@ bool VideoEncoder::writeFrame(const unsigned char* rgb) {
 
 void VideoEncoder::sendHeldFrame() {
     const std::vector<unsigned char>& frame = heldFrames_.front();
-    if (!writeAll(videoFd_, frame.data(), frame.size())) failed_ = true;
+    if (!writeAll(videoFd_, frame.data(), frame.size()))
+        failed_ = true;
     heldFrames_.pop_front();
 }
 
@@ -130,19 +174,22 @@ void VideoEncoder::feedAudio() {
         {
             std::unique_lock<std::mutex> lock(mutex_);
             queued_.wait(lock, [this] { return !audioQueue_.empty() || audioClosed_; });
-            if (audioQueue_.empty()) break;
+            if (audioQueue_.empty())
+                break;
             chunk = std::move(audioQueue_.front());
             audioQueue_.pop_front();
         }
         // After a broken pipe keep draining, so finish() never waits on us.
-        if (!broken) broken = !writeAll(audioFd_, chunk.data(), chunk.size() * sizeof(int16_t));
+        if (!broken)
+            broken = !writeAll(audioFd_, chunk.data(), chunk.size() * sizeof(int16_t));
     }
     close(audioFd_);
     audioFd_ = -1;
 }
 
 bool VideoEncoder::finish() {
-    if (pid_ <= 0) return false;
+    if (pid_ <= 0)
+        return false;
     while (!heldFrames_.empty() && !failed_) sendHeldFrame();
     heldFrames_.clear();
     if (videoFd_ >= 0) {
@@ -154,7 +201,8 @@ bool VideoEncoder::finish() {
         audioClosed_ = true;
     }
     queued_.notify_one();
-    if (audioThread_.joinable()) audioThread_.join();
+    if (audioThread_.joinable())
+        audioThread_.join();
     const int status = waitChild(pid_);
     pid_ = -1;
     return status == 0 && !failed_;

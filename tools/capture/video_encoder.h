@@ -26,7 +26,7 @@ struct VideoSettings {
 std::vector<std::string> ffmpegArguments(const VideoSettings& settings);
 
 class VideoEncoder {
-public:
+  public:
     VideoEncoder() = default;
     ~VideoEncoder() { finish(); }
     VideoEncoder(const VideoEncoder&) = delete;
@@ -44,7 +44,7 @@ public:
     bool finish();
     bool running() const { return pid_ > 0; }
 
-private:
+  private:
     void feedAudio();
     void sendHeldFrame();
 

@@ -14,14 +14,17 @@ namespace {
 
 bool s_visible = false;
 void noDisplay() {}
-void onVisibility(int state) { s_visible = state == GLUT_VISIBLE; }
+void onVisibility(int state) {
+    s_visible = state == GLUT_VISIBLE;
+}
 
 }  // namespace
 
 int main(int argc, char** argv) {
     bool listing = false;
     for (int i = 1; i < argc; ++i) {
-        if (std::strncmp(argv[i], "--gtest_list_tests", 18) == 0) listing = true;
+        if (std::strncmp(argv[i], "--gtest_list_tests", 18) == 0)
+            listing = true;
     }
     testing::InitGoogleTest(&argc, argv);
     if (!listing) {

@@ -30,7 +30,8 @@ std::string readFile(const std::string& path) {
 std::string output(const std::string& command) {
     std::string result;
     FILE* pipe = popen(command.c_str(), "r");
-    if (pipe == nullptr) return result;
+    if (pipe == nullptr)
+        return result;
     char buffer[4096];
     size_t got = 0;
     while ((got = fread(buffer, 1, sizeof buffer, pipe)) > 0) result.append(buffer, got);
@@ -38,7 +39,9 @@ std::string output(const std::string& command) {
     return result;
 }
 
-std::string quoted(const std::string& text) { return "'" + text + "'"; }
+std::string quoted(const std::string& text) {
+    return "'" + text + "'";
+}
 
 }  // namespace
 
@@ -49,29 +52,36 @@ CaptureScratch::CaptureScratch() {
     const bool generated = access((data + "/Skybox/sky_front.jpg").c_str(), R_OK) == 0;
     for (const char* sub : {"Particles", "Textures", "water", "Skybox", "Models"}) {
         DIR* dir = generated ? opendir((data + "/" + sub).c_str()) : nullptr;
-        if (dir == nullptr) continue;
+        if (dir == nullptr)
+            continue;
         while (dirent* entry = readdir(dir)) {
             const std::string name = entry->d_name;
-            if (name == "." || name == "..") continue;
+            if (name == "." || name == "..")
+                continue;
             const std::string target = data + "/" + sub + "/" + name;
             const std::string link = std::string("Data/") + sub + "/" + name;
-            if (symlink(target.c_str(), link.c_str()) != 0) std::perror(link.c_str());
+            if (symlink(target.c_str(), link.c_str()) != 0)
+                std::perror(link.c_str());
         }
         closedir(dir);
     }
-    if (!generated) writeTextureFixtures();
+    if (!generated)
+        writeTextureFixtures();
     for (int i = 0; i < 3; ++i) {
         const std::string command =
             "ffmpeg -hide_banner -loglevel error -y -f lavfi -i sine=frequency=" +
             std::to_string(kToneHertz[i]) + ":sample_rate=44100:duration=" + std::to_string(2 + i) +
-            " -ac 2 -c:a libmp3lame -b:a 192k " + quoted(std::string("Data/Music/") + kTrackNames[i]);
-        if (std::system(command.c_str()) != 0) std::fprintf(stderr, "cannot make %s\n", kTrackNames[i]);
+            " -ac 2 -c:a libmp3lame -b:a 192k " +
+            quoted(std::string("Data/Music/") + kTrackNames[i]);
+        if (std::system(command.c_str()) != 0)
+            std::fprintf(stderr, "cannot make %s\n", kTrackNames[i]);
     }
 }
 
 ToolRun runCapture(const std::string& arguments, const std::string& environment) {
     const std::string errors = "capture_errors.txt";
-    const std::string command = environment + " " FOUNTAIN_CAPTURE_BIN " " + arguments + " 2>" + errors;
+    const std::string command =
+        environment + " " FOUNTAIN_CAPTURE_BIN " " + arguments + " 2>" + errors;
     ToolRun run;
     const int status = std::system(command.c_str());
     run.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
@@ -105,10 +115,12 @@ std::vector<short> decodeAudio(const std::string& file) {
 double pitchOf(const std::vector<short>& stereo, double fromSeconds, double seconds) {
     const size_t first = static_cast<size_t>(fromSeconds * 44100);
     const size_t frames = static_cast<size_t>(seconds * 44100);
-    if ((first + frames) * 2 > stereo.size() || frames < 2) return -1;
+    if ((first + frames) * 2 > stereo.size() || frames < 2)
+        return -1;
     int crossings = 0;
     for (size_t i = first + 1; i < first + frames; ++i) {
-        if ((stereo[(i - 1) * 2] < 0) != (stereo[i * 2] < 0)) ++crossings;
+        if ((stereo[(i - 1) * 2] < 0) != (stereo[i * 2] < 0))
+            ++crossings;
     }
     return crossings / 2.0 / seconds;
 }

@@ -15,11 +15,11 @@ constexpr int kRunHeight = 512;
 // and three music tracks that are pure tones of their own pitch (220, 880 and
 // 1760 Hz), each a few seconds long so that they loop.
 class CaptureScratch {
-public:
+  public:
     CaptureScratch();
     const std::string& path() const { return scratch_.path(); }
 
-private:
+  private:
     ScratchDataDir scratch_;
 };
 

@@ -62,8 +62,8 @@ TEST(CaptureVideo, ShortCaptureHasTheFramesSizeRateAndSoundtrack) {
 
 TEST(CaptureVideo, SoundtrackSwitchesTracksAtTheIslandChangeFrame) {
     CaptureScratch scratch;
-    const ToolRun run = runCapture("--from 99 --to 101 --fps 10 --size " + kRunSize +
-                                   " --headless -o change.mp4");
+    const ToolRun run =
+        runCapture("--from 99 --to 101 --fps 10 --size " + kRunSize + " --headless -o change.mp4");
     ASSERT_EQ(run.exitCode, 0) << run.errors;
     EXPECT_NE(run.errors.find("private Xvfb"), std::string::npos) << run.errors;
     const std::vector<short> audio = decodeAudio("change.mp4");
@@ -83,7 +83,10 @@ TEST(CaptureVideo, SameRangeAndSeedGiveIdenticalFrames) {
     EXPECT_EQ(std::count(first.begin(), first.end(), '\n'), 10) << first;
     EXPECT_EQ(first, frameDigests("second.mp4"));
     // The jets run at 40 s, so another seed shows other particles.
-    ASSERT_EQ(runCapture("--from 40 --to 40.5 --fps 20 --seed 8 --size " + kRunSize + " -o other.mp4").exitCode, 0);
+    ASSERT_EQ(
+        runCapture("--from 40 --to 40.5 --fps 20 --seed 8 --size " + kRunSize + " -o other.mp4")
+            .exitCode,
+        0);
     EXPECT_NE(first, frameDigests("other.mp4"));
 }
 
@@ -92,8 +95,8 @@ TEST(CaptureVideo, CtrlCLeavesAPlayableFileOfWhatWasRendered) {
     const pid_t pid = fork();
     if (pid == 0) {
         const std::string size = "--size=" + kRunSize;
-        execl(FOUNTAIN_CAPTURE_BIN, FOUNTAIN_CAPTURE_BIN, "--from", "0", "--to", "60", "--fps", "30",
-              size.c_str(), "-o", "stopped.mp4", static_cast<char*>(nullptr));
+        execl(FOUNTAIN_CAPTURE_BIN, FOUNTAIN_CAPTURE_BIN, "--from", "0", "--to", "60", "--fps",
+              "30", size.c_str(), "-o", "stopped.mp4", static_cast<char*>(nullptr));
         _exit(127);
     }
     ASSERT_GT(pid, 0);
@@ -128,10 +131,12 @@ TEST(CaptureStill, EqualsTheDriversFrameAtTheSceneChanges) {
         std::vector<unsigned char> drawn(static_cast<size_t>(kRunWidth) * kRunHeight * 3);
         readLastFrame(kRunWidth, kRunHeight, drawn.data());
         int width = 0, height = 0;
-        const std::vector<unsigned char> still = loadPng(std::string("at-") + time + ".png", &width, &height);
+        const std::vector<unsigned char> still =
+            loadPng(std::string("at-") + time + ".png", &width, &height);
         EXPECT_EQ(width, kRunWidth) << time;
         EXPECT_EQ(height, kRunHeight) << time;
-        EXPECT_TRUE(still == drawn) << "the still at " << time << " differs from the driver's frame";
+        EXPECT_TRUE(still == drawn)
+            << "the still at " << time << " differs from the driver's frame";
     }
     removeFixedStepClock();
 }
@@ -144,7 +149,8 @@ TEST(CaptureStill, StillsAtTheSceneChangesShowTheNewScene) {
     ASSERT_TRUE(initScene());
     onReshape(kRunWidth, kRunHeight);
     runShowUntil(100.0);
-    if (g_sceneMode == 0) GTEST_SKIP() << "the script of this build does not change scenes yet";
+    if (g_sceneMode == 0)
+        GTEST_SKIP() << "the script of this build does not change scenes yet";
     EXPECT_EQ(g_sceneMode, 1);
     runShowUntil(190.0);
     EXPECT_EQ(g_sceneMode, 2);
@@ -183,4 +189,31 @@ TEST(CaptureArguments, HelpListsTheOptions) {
     EXPECT_EQ(run.exitCode, 0);
     EXPECT_EQ(std::system("grep -q -- '--still=T' help.txt && grep -q -- '--seed=N' help.txt"), 0);
     std::remove("help.txt");
+}
+
+TEST(CaptureWholeShow, EndsAtTheEndChangeWithTheSoundtrackInStep) {
+    CaptureScratch scratch;
+    const ToolRun run = runCapture("--fps 4 --size 512x512 -o whole.mp4");
+    ASSERT_EQ(run.exitCode, 0) << run.errors;
+    // The frame past 280 s ends the show inside the frame code; the file is
+    // still closed properly. Whether a frame lands on 280 s itself depends
+    // on rounding.
+    const int frames = std::atoi(probe("whole.mp4", "v", "nb_read_frames").c_str());
+    EXPECT_GE(frames, 1120);
+    EXPECT_LE(frames, 1121);
+    const double video = std::atof(probe("whole.mp4", "v", "duration").c_str());
+    EXPECT_NEAR(video, frames / 4.0, 1e-3);
+    EXPECT_NEAR(std::atof(probe("whole.mp4", "a", "duration").c_str()), video, 0.25);
+    // Each track from its change on, to within a frame (0.25 s).
+    const std::vector<short> audio = decodeAudio("whole.mp4");
+    struct Window {
+        double from;
+        int hertz;
+    } windows[] = {
+        {0.3, kToneHertz[0]},   {50.0, kToneHertz[0]},  {99.7, kToneHertz[0]},
+        {100.3, kToneHertz[1]}, {189.7, kToneHertz[1]}, {190.3, kToneHertz[2]},
+        {279.6, kToneHertz[2]},
+    };
+    for (const Window& w : windows)
+        EXPECT_NEAR(pitchOf(audio, w.from, 0.2), w.hertz, w.hertz * 0.03 + 5) << "at " << w.from << " s";
 }

@@ -1,10 +1,10 @@
+#include "tools/capture/capture_options.h"
+
 #include <gtest/gtest.h>
 #include <unistd.h>
 
 #include <string>
 #include <vector>
-
-#include "tools/capture/capture_options.h"
 
 namespace {
 
@@ -40,10 +40,28 @@ TEST(CaptureOptions, AcceptsLongShortAndAttachedForms) {
         int width, height;
         double from, to;
     } cases[] = {
-        {{"-o", "a.mp4", "-r", "30", "-s", "640x512", "--from", "2", "--to", "5"}, "a.mp4", 30, 640, 512, 2, 5},
-        {{"--output=b.mkv", "--fps=10", "--size=512X600", "--from=0.5", "--to=3"}, "b.mkv", 10, 512, 600, 0.5, 3},
+        {{"-o", "a.mp4", "-r", "30", "-s", "640x512", "--from", "2", "--to", "5"},
+         "a.mp4",
+         30,
+         640,
+         512,
+         2,
+         5},
+        {{"--output=b.mkv", "--fps=10", "--size=512X600", "--from=0.5", "--to=3"},
+         "b.mkv",
+         10,
+         512,
+         600,
+         0.5,
+         3},
         {{"-oc.mp4", "-r24", "-s2048x1152", "--to", "280"}, "c.mp4", 24, 2048, 1152, 0, 280},
-        {{"--out", "d.mp4", "--fp", "25", "--si", "800x600", "--to", "1"}, "d.mp4", 25, 800, 600, 0, 1},
+        {{"--out", "d.mp4", "--fp", "25", "--si", "800x600", "--to", "1"},
+         "d.mp4",
+         25,
+         800,
+         600,
+         0,
+         1},
     };
     for (const Case& c : cases) {
         const ParseResult r = parse(c.words);
@@ -92,7 +110,8 @@ TEST(CaptureOptions, HelpIsRecognised) {
     EXPECT_EQ(parse({"--help"}).status, ParseStatus::kHelp);
     EXPECT_EQ(parse({"-h", "--size", "1x1"}).status, ParseStatus::kHelp);
     const std::string usage = captureUsage();
-    for (const char* option : {"--output", "--fps", "--size", "--from", "--to", "--still", "--seed"})
+    for (const char* option :
+         {"--output", "--fps", "--size", "--from", "--to", "--still", "--seed"})
         EXPECT_NE(usage.find(option), std::string::npos) << option;
 }
 

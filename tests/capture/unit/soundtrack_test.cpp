@@ -1,3 +1,5 @@
+#include "tools/capture/soundtrack.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -7,15 +9,14 @@
 #include <vector>
 
 #include "tools/capture/progress_bar.h"
-#include "tools/capture/soundtrack.h"
 
 TEST(SoundtrackSchedule, EachChangeTakesEffectPastItsTime) {
     struct Case {
         double showTime;
         int track;
     } cases[] = {
-        {0.0, 0},   {1e-9, 1},     {50.0, 1},  {100.0, 1}, {100.0001, 2},
-        {150.0, 2}, {190.0, 2},    {190.01, 3}, {280.0, 3}, {280.001, 0},
+        {0.0, 0},   {1e-9, 1},  {50.0, 1},   {100.0, 1}, {100.0001, 2},
+        {150.0, 2}, {190.0, 2}, {190.01, 3}, {280.0, 3}, {280.001, 0},
     };
     for (const Case& c : cases) EXPECT_EQ(trackHeardAt(c.showTime), c.track) << c.showTime;
 }
@@ -28,11 +29,12 @@ TEST(SoundtrackSchedule, TrackStartIsTheFirstFramePastTheChange) {
     } cases[] = {
         {100.0 + 0.5 * step, 100.0 + 0.5 * step},  // this frame switched
         {100.0 + 2.5 * step, 100.0 + 0.5 * step},
-        {99.0, step},                              // the opening is the second show frame
+        {99.0, step},  // the opening is the second show frame
         {190.0 + 10 * step + 1e-7, 190.0 + 1e-7},
         {0.0, 0.0},
     };
-    for (const Case& c : cases) EXPECT_NEAR(trackStartTime(c.showTime, step), c.start, 1e-6) << c.showTime;
+    for (const Case& c : cases)
+        EXPECT_NEAR(trackStartTime(c.showTime, step), c.start, 1e-6) << c.showTime;
 }
 
 TEST(SoundtrackSchedule, SampleCountsAddUpToTheVideoLength) {
@@ -55,10 +57,10 @@ namespace {
 // own pitch, made by ffmpeg, and recognised by its zero crossings.
 std::string makeToneMp3(const std::string& folder, int hertz, double seconds) {
     const std::string path = folder + "/tone" + std::to_string(hertz) + ".mp3";
-    const std::string command = "ffmpeg -hide_banner -loglevel error -y -f lavfi -i sine=frequency=" +
-                                std::to_string(hertz) + ":sample_rate=44100:duration=" +
-                                std::to_string(seconds) + " -ac 2 -c:a libmp3lame -b:a 192k '" +
-                                path + "'";
+    const std::string command =
+        "ffmpeg -hide_banner -loglevel error -y -f lavfi -i sine=frequency=" +
+        std::to_string(hertz) + ":sample_rate=44100:duration=" + std::to_string(seconds) +
+        " -ac 2 -c:a libmp3lame -b:a 192k '" + path + "'";
     return std::system(command.c_str()) == 0 ? path : "";
 }
 
@@ -66,7 +68,8 @@ double pitchOf(const std::vector<int16_t>& stereo, size_t first, size_t frames) 
     int crossings = 0;
     for (size_t i = first + 1; i < first + frames; ++i) {
         const int16_t a = stereo[(i - 1) * 2], b = stereo[i * 2];
-        if ((a < 0) != (b < 0)) ++crossings;
+        if ((a < 0) != (b < 0))
+            ++crossings;
     }
     return crossings / 2.0 / (static_cast<double>(frames) / kSoundtrackRate);
 }
@@ -128,12 +131,12 @@ TEST(Soundtrack, PausedTracksGoOnWhereTheyStoodAndPlayingTracksMix) {
     two.track[1] = true;
     both.track[0] = both.track[1] = true;
     std::vector<int16_t> audio;
-    soundtrack.appendFrame(one, 1e-6, 0.1, 3, &audio);   // the opening frame: from the start
-    soundtrack.appendFrame(two, 0.1, 0.1, 2, &audio);    // track 1 paused
-    soundtrack.appendFrame(both, 0.2, 0.1, 2, &audio);   // track 1 resumes at its 4th sample
+    soundtrack.appendFrame(one, 1e-6, 0.1, 3, &audio);  // the opening frame: from the start
+    soundtrack.appendFrame(two, 0.1, 0.1, 2, &audio);   // track 1 paused
+    soundtrack.appendFrame(both, 0.2, 0.1, 2, &audio);  // track 1 resumes at its 4th sample
     soundtrack.appendFrame(PlayingTracks{}, 0.3, 0.1, 1, &audio);
-    const std::vector<int16_t> left = {audio[0], audio[2], audio[4], audio[6], audio[8],
-                                       audio[10], audio[12], audio[14]};
+    const std::vector<int16_t> left = {audio[0], audio[2],  audio[4],  audio[6],
+                                       audio[8], audio[10], audio[12], audio[14]};
     EXPECT_EQ(left, (std::vector<int16_t>{1, 2, 3, 1000, 1000, 1004, 1005, 0}));
 }
 
