@@ -10,6 +10,7 @@
 #include <string>
 
 #include "models/model_data.h"
+#include "scene/scene.h"
 
 namespace {
 
@@ -27,7 +28,7 @@ GLuint uploadMaterialTexture(const char* fileName) {
     ilGenImages(1, &image);
     ilBindImage(image);
     const std::string path = kTextureFolder + std::string(fileName);
-    ilLoadImage(path.c_str());
+    loadImageIntoBoundImage(path.c_str());
     std::printf("Loading Texture... %s\n", path.c_str());
     std::fflush(stdout);
     const GLuint texture = ilutGLBindMipmaps();

@@ -54,7 +54,7 @@ enum class Mipmaps { kNone, kFull };
 // Decodes a file into the bound DevIL image and turns it into a GL texture,
 // which is left bound to GL_TEXTURE_2D.
 GLuint loadTextureFile(const char* path, Mipmaps mipmaps) {
-    ilLoadImage(path);
+    loadImageIntoBoundImage(path);
     return mipmaps == Mipmaps::kFull ? ilutGLBindMipmaps() : ilutGLBindTexImage();
 }
 
@@ -71,6 +71,13 @@ void setFilters(GLint magFilter, GLint minFilter) {
 }
 
 }  // namespace
+
+bool loadImageIntoBoundImage(const char* path) {
+    if (ilLoadImage(path)) return true;
+    unsigned char white[3] = {255, 255, 255};
+    ilTexImage(1, 1, 1, 3, IL_RGB, IL_UNSIGNED_BYTE, white);
+    return false;
+}
 
 void loadImageTextures() {
     const ILuint particleImage = bindNewImage();

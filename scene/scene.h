@@ -15,6 +15,12 @@ extern const char* const kSkyboxFiles[kSkyboxSetCount][kSkyboxFaceCount];
 extern const GLenum kCubeMapFaceTargets[6];
 extern const unsigned char glowSpriteTable[256];
 
+// Decodes an image file into the bound DevIL image. A file that is missing
+// or cannot be decoded leaves one white texel instead, so the texture made
+// from it is defined (a fresh DevIL image holds uninitialised bytes). Nothing
+// is reported; the result says whether the file was read.
+bool loadImageIntoBoundImage(const char* path);
+
 // Made once at start-up, in this order, with the GL context current.
 void loadImageTextures();
 void loadSkyboxTextures();

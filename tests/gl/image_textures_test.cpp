@@ -115,6 +115,20 @@ TEST(ImageTextures, MissingAndDamagedFilesAreNotReportedAndStartUpGoesOn) {
     EXPECT_NE(g_dryGrassTexture, 0u);
     EXPECT_NE(g_skyboxTextures[2][5], 0u);
     EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
+    // What such a texture holds is defined: one white texel, not whatever
+    // bytes a fresh image happened to hold.
+    for (GLuint texture : {g_particleTexture, g_dryGrassTexture, g_skyboxTextures[1][3]}) {
+        glBindTexture(GL_TEXTURE_2D, texture);
+        GLint width = 0;
+        glGetTexLevelParameteriv(GL_TEXTURE_2D, 0, GL_TEXTURE_WIDTH, &width);
+        ASSERT_EQ(width, 1);
+        unsigned char rgb[3] = {0, 0, 0};
+        glPixelStorei(GL_PACK_ALIGNMENT, 1);
+        glGetTexImage(GL_TEXTURE_2D, 0, GL_RGB, GL_UNSIGNED_BYTE, rgb);
+        EXPECT_EQ(rgb[0], 255);
+        EXPECT_EQ(rgb[1], 255);
+        EXPECT_EQ(rgb[2], 255);
+    }
 }
 
 }  // namespace
