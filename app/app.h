@@ -7,10 +7,24 @@ bool initScene();
 // Registered with atexit: releases the fountain jets and the height map.
 void cleanupAtExit();
 
+// Scene 0: the fountain, its reflections in both pools, the caustic water, the
+// garden, the lamps with their glows, the moving light and the jets. Leaves
+// blending, stencil test and clip plane 0 off, the colour and depth masks open
+// and the depth test on.
+void drawGardenScene();
+
 // GLUT callbacks.
 void onDisplay();
 void onReshape(int width, int height);
 void onKeyboard(unsigned char key, int x, int y);
+
+// Scene 1, the shadow island, in its pass order; each step leaves blending,
+// stencil test, culling and polygon offset off and both masks open, except
+// countShadowVolumes, which leaves them set for shadeShadowedPixels.
+void drawIslandScene();
+void countShadowVolumes();   // stencil counts of the palm's and the rock's volumes
+void shadeShadowedPixels();  // halves every pixel with a non-zero count, count back to 0
+void drawIslandLight();      // glow and flash at g_lightPosition
 
 // Loads the colour buffer of this moment into the accumulation buffer.
 void resetMotionBlur();

@@ -32,6 +32,15 @@ void placeLight0() {
 // The scene passes of each mode; any other mode draws nothing more.
 void drawCurrentScene() {
     switch (g_sceneMode) {
+        case 0:
+            drawGardenScene();
+            break;
+        case 1:
+            drawIslandScene();
+            break;
+        case 2:
+            drawMirrorSphereScene(2);
+            break;
         default:
             break;
     }
@@ -66,6 +75,8 @@ void onDisplay() {
         g_skyboxSet = 1;
     } else {
         g_skyboxSet = 2;
+        // The mirror scene's reflections are rendered before the frame clears.
+        if (g_sceneMode == 2) renderEnvironmentCubeMaps();
     }
 
     updateFrameTiming();

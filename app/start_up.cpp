@@ -4,6 +4,7 @@
 
 #include <cstring>
 #include <initializer_list>
+#include <new>
 
 #include "app/app.h"
 #include "app/frame_clock.h"
@@ -12,6 +13,7 @@
 #include "models/models.h"
 #include "particles/fountains.h"
 #include "scene/scene.h"
+#include "scene/scene_state.h"
 
 namespace {
 
@@ -74,8 +76,10 @@ bool initScene() {
     loadSceneModels();
     loadRemainingSceneModels();
 
-    // The height map and the terrain list come here: the lists below are
-    // recorded after g_terrainList.
+    // A failed allocation leaves the pointer null and the terrain list empty.
+    g_heightMap = new (std::nothrow) unsigned char[kHeightMapBytes];
+    loadHeightMap(g_heightMap);
+    recordTerrainList();
 
     recordSceneModelLists();
     openMusicTracks();
@@ -84,5 +88,6 @@ bool initScene() {
 
 void cleanupAtExit() {
     deleteFountains();
-    // The height map is released here too, once it exists.
+    delete[] g_heightMap;
+    g_heightMap = nullptr;
 }

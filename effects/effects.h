@@ -1,7 +1,36 @@
 // Rendering effects shared by the scene passes.
 #pragma once
 
+class SceneModel;
+
+// Emits a closed shadow prism for every triangle of the model's objects, at
+// its scale and position (its rotation is not applied), away from the light
+// (x, y, z, w), extrusion times as far from it as the triangle. The caller
+// sets the stencil, cull, depth and colour-mask state. Lighting is switched
+// off unless g_showShadowVolumes is set, and on at the end when g_useLighting.
+void drawShadowVolume(const float* lightPosition, float extrusion, const SceneModel& model);
+
 // Covers the viewport with one quad of colour rgba (red, green, blue, alpha);
 // the caller chooses the blend. Leaves both matrices as they were, the matrix
 // mode GL_MODELVIEW, the depth test on and lighting on when g_useLighting.
 void drawScreenOverlay(const float* rgba);
+
+// Adds a camera-facing square glow of half-width size at position (three
+// floats), textured with g_glowTexture. The current modelview decides the
+// orientation; depth test and depth mask are the caller's. Leaves blending and
+// GL_TEXTURE_2D off, the colour white and lighting on when g_useLighting.
+void drawGlowSprite(const float* position, float size);
+
+// Renders the two environment cube maps of the mirror-sphere scene: six views
+// from the statue (the orb and its glow) into g_environmentCubeMaps[0], then
+// six from the orb (the statue) into g_environmentCubeMaps[1]. Runs before the
+// frame's clear. Leaves the frame's projection and viewport, matrix mode
+// GL_MODELVIEW with an identity matrix, depth test and depth writes on and
+// lighting on when g_useLighting.
+void renderEnvironmentCubeMaps();
+
+// Draws the objects of the mirror-sphere scene under the current modelview:
+// pass 0 the orb's glow and the orb (seen from the statue), pass 1 the statue
+// (seen from the orb), pass 2 everything and then the additive flash.
+// Leaves GL_TEXTURE_2D and GL_TEXTURE_CUBE_MAP off.
+void drawMirrorSphereScene(int pass);

@@ -7,11 +7,14 @@
 // cut at the parent's end, every count is checked against the bytes its
 // chunk (and the file) still hold before anything is allocated, and a file
 // that ends before its chunks do is reported and leaves the model empty.
+//
+// Index: [SECTION] import  [SECTION] dispatchers  [SECTION] read helpers
+//        [SECTION] byte source
+#include <sys/stat.h>
+
 #include <algorithm>
 #include <cstring>
 #include <string>
-
-#include <sys/stat.h>
 
 #include "models/model_data.h"
 #include "platform/platform.h"
@@ -35,9 +38,9 @@ constexpr uint16_t kTexCoordListChunk = 0x4140;
 
 constexpr uint32_t kChunkHeaderBytes = 6;
 constexpr uint32_t kHighestKnownVersion = 3;
-constexpr uint32_t kVertexBytes = 12;    // x, y, z floats
-constexpr uint32_t kFaceBytes = 8;       // a, b, c, flags
-constexpr uint32_t kTexCoordBytes = 8;   // u, v floats
+constexpr uint32_t kVertexBytes = 12;   // x, y, z floats
+constexpr uint32_t kFaceBytes = 8;      // a, b, c, flags
+constexpr uint32_t kTexCoordBytes = 8;  // u, v floats
 // Real files nest five or six levels; deeper nesting is skipped whole so that
 // a crafted file cannot exhaust the stack.
 constexpr int kMaxChunkDepth = 32;
@@ -84,15 +87,19 @@ void dropFacesOutsideVertices(ModelObject& object) {
     for (const ModelFace& face : object.faces) {
         bool inside = true;
         for (int32_t index : face.vertexIndex) {
-            if (index < 0 || index >= object.vertexCount) inside = false;
+            if (index < 0 || index >= object.vertexCount)
+                inside = false;
         }
-        if (inside) kept.push_back(face);
+        if (inside)
+            kept.push_back(face);
     }
     object.faces.swap(kept);
     object.faceCount = static_cast<int32_t>(object.faces.size());
 }
 
 }  // namespace
+
+// [SECTION] import
 
 bool SceneModel::importFile(ModelData& into, const char* fileName) {
     std::FILE* stream = std::fopen(fileName, "rb");
@@ -114,7 +121,8 @@ bool SceneModel::importFile(ModelData& into, const char* fileName) {
 bool SceneModel::importStream(ModelData& into, std::FILE* stream, uint64_t streamSize,
                               const char* fileName) {
     // The chunk records are released after a successful read: one import only.
-    if (!currentChunk || !tempChunk) return false;
+    if (!currentChunk || !tempChunk)
+        return false;
     file = stream;
     bytesLeft = streamSize;
     endOfFile = false;
@@ -125,8 +133,7 @@ bool SceneModel::importStream(ModelData& into, std::FILE* stream, uint64_t strea
     readChunkHeader(primary, room);
     if (primary.id != kPrimaryChunk) {
         file = nullptr;
-        showNotice(withFileName("Unable to load PRIMARY chuck from file: %s!", fileName),
-                   "Error");
+        showNotice(withFileName("Unable to load PRIMARY chuck from file: %s!", fileName), "Error");
         return false;
     }
     processChunks(into, primary, 1);
@@ -143,7 +150,7 @@ bool SceneModel::importStream(ModelData& into, std::FILE* stream, uint64_t strea
     return true;
 }
 
-// ---- dispatchers -----------------------------------------------------------
+// [SECTION] dispatchers
 
 // Reads the next child header of `parent` into `child`, cut to what the parent
 // has left. False when no header fits any more (the leftover bytes are then
@@ -161,7 +168,8 @@ bool SceneModel::beginChild(ChunkHeader& parent, ChunkHeader& child) {
 void SceneModel::processChunks(ModelData& model, ChunkHeader& parent, int depth) {
     ChunkHeader child;
     while (!endOfFile && parent.bytesRead < parent.length) {
-        if (!beginChild(parent, child)) break;
+        if (!beginChild(parent, child))
+            break;
         const bool nestingAllowed = depth < kMaxChunkDepth;
         switch (child.id) {
             case kVersionChunk:
@@ -210,7 +218,8 @@ void SceneModel::processMaterialChunks(ModelData& model, ChunkHeader& parent, in
     ModelMaterial& material = model.materials.back();
     ChunkHeader child;
     while (!endOfFile && parent.bytesRead < parent.length) {
-        if (!beginChild(parent, child)) break;
+        if (!beginChild(parent, child))
+            break;
         switch (child.id) {
             case kMaterialNameChunk:
                 readPayloadString(material.name, child);
@@ -236,11 +245,12 @@ void SceneModel::processMaterialChunks(ModelData& model, ChunkHeader& parent, in
     }
 }
 
-void SceneModel::processObjectChunks(ModelData& model, ModelObject& object,
-                                     ChunkHeader& parent, int depth) {
+void SceneModel::processObjectChunks(ModelData& model, ModelObject& object, ChunkHeader& parent,
+                                     int depth) {
     ChunkHeader child;
     while (!endOfFile && parent.bytesRead < parent.length) {
-        if (!beginChild(parent, child)) break;
+        if (!beginChild(parent, child))
+            break;
         switch (child.id) {
             case kTriangleMeshChunk:
                 if (depth < kMaxChunkDepth) {
@@ -271,7 +281,7 @@ void SceneModel::processObjectChunks(ModelData& model, ModelObject& object,
     }
 }
 
-// ---- read helpers ----------------------------------------------------------
+// [SECTION] read helpers
 
 // A header that claims more than `room` bytes is cut to `room`; one that
 // claims less than its own six bytes is taken as a bare header.
@@ -281,8 +291,10 @@ void SceneModel::readChunkHeader(ChunkHeader& chunk, uint32_t room) {
     chunk.id = littleEndian16(raw);
     chunk.bytesRead += readBytes(raw + 2, 4);
     chunk.length = littleEndian32(raw + 2);
-    if (chunk.length > room) chunk.length = room;
-    if (chunk.length < chunk.bytesRead) chunk.length = chunk.bytesRead;
+    if (chunk.length > room)
+        chunk.length = room;
+    if (chunk.length < chunk.bytesRead)
+        chunk.length = chunk.bytesRead;
 }
 
 // Reads up to and including the first NUL, never more than `available` bytes;
@@ -292,10 +304,13 @@ uint32_t SceneModel::readString(char* buffer, uint32_t available) {
     uint32_t stored = 0;
     while (consumed < available) {
         unsigned char byte = 0;
-        if (readBytes(&byte, 1) != 1) break;
+        if (readBytes(&byte, 1) != 1)
+            break;
         ++consumed;
-        if (byte == 0) break;
-        if (stored < kModelNameSize - 1) buffer[stored++] = static_cast<char>(byte);
+        if (byte == 0)
+            break;
+        if (stored < kModelNameSize - 1)
+            buffer[stored++] = static_cast<char>(byte);
     }
     buffer[stored] = '\0';
     return consumed;
@@ -324,7 +339,8 @@ void SceneModel::readVersion(ChunkHeader& chunk) {
 // consumed whatever its id.
 void SceneModel::skipFirstSubChunk(ChunkHeader& editor) {
     ChunkHeader& sub = *tempChunk;
-    if (!beginChild(editor, sub)) return;
+    if (!beginChild(editor, sub))
+        return;
     skipChunk(sub);
     editor.bytesRead += sub.bytesRead;
 }
@@ -333,7 +349,8 @@ void SceneModel::skipFirstSubChunk(ChunkHeader& editor) {
 // not examined. Further sub-chunks are left to the material loop.
 void SceneModel::readColour(ModelMaterial& material, ChunkHeader& chunk) {
     ChunkHeader& sub = *tempChunk;
-    if (!beginChild(chunk, sub)) return;
+    if (!beginChild(chunk, sub))
+        return;
     unsigned char rgb[3] = {};
     const uint32_t got = readBytes(rgb, std::min<uint32_t>(remainingBytes(sub), 3));
     sub.bytesRead += got;
@@ -403,7 +420,8 @@ void SceneModel::readObjectMaterial(ModelData& model, ModelObject& object, Chunk
         const ModelMaterial& material = model.materials[i];
         if (std::strcmp(name, material.name) == 0) {
             object.materialIndex = i;
-            if (material.fileName[0] != '\0') object.hasTexture = true;
+            if (material.fileName[0] != '\0')
+                object.hasTexture = true;
             break;
         }
         object.materialIndex = -1;
@@ -411,16 +429,20 @@ void SceneModel::readObjectMaterial(ModelData& model, ModelObject& object, Chunk
     skipChunk(chunk);  // the group's face count and face indices
 }
 
-// ---- byte source -----------------------------------------------------------
+// [SECTION] byte source
 
-void SceneModel::skipChunk(ChunkHeader& chunk) { chunk.bytesRead += skipBytes(remainingBytes(chunk)); }
+void SceneModel::skipChunk(ChunkHeader& chunk) {
+    chunk.bytesRead += skipBytes(remainingBytes(chunk));
+}
 
 // Reads up to `count` bytes; a short read means the file has ended, after
 // which nothing more is read.
 uint32_t SceneModel::readBytes(void* buffer, uint32_t count) {
-    if (endOfFile || count == 0) return 0;
+    if (endOfFile || count == 0)
+        return 0;
     const size_t got = std::fread(buffer, 1, count, file);
-    if (got < count) endOfFile = true;
+    if (got < count)
+        endOfFile = true;
     bytesLeft -= std::min<uint64_t>(bytesLeft, got);
     return static_cast<uint32_t>(got);
 }

@@ -13,8 +13,8 @@
 
 #include "app/shared_types.h"
 
-constexpr int kModelNameSize = 255;       // bytes of a name field, NUL included
-constexpr int kMaxModelMaterials = 100;   // entries of SceneModel::textureIds
+constexpr int kModelNameSize = 255;      // bytes of a name field, NUL included
+constexpr int kMaxModelMaterials = 100;  // entries of SceneModel::textureIds
 
 // One triangle; the same index selects the vertex, its normal and its texture
 // coordinate. Every index is below the object's vertexCount once loaded.
@@ -59,7 +59,7 @@ struct ChunkHeader {
 // One model of the scene. Constructed empty with the default placement, loaded
 // once at start-up, then drawn (directly or into display lists).
 class SceneModel {
-public:
+  public:
     SceneModel();
     ~SceneModel();
     SceneModel(const SceneModel&) = delete;
@@ -97,12 +97,11 @@ public:
     Vector3 rotation;  // degrees about x, y, z
     GLuint textureIds[kMaxModelMaterials] = {};
 
-private:
+  private:
     // ---- reader (models/chunk_reader.cpp) ----
     void processChunks(ModelData& model, ChunkHeader& parent, int depth);
     void processMaterialChunks(ModelData& model, ChunkHeader& parent, int depth);
-    void processObjectChunks(ModelData& model, ModelObject& object, ChunkHeader& parent,
-                             int depth);
+    void processObjectChunks(ModelData& model, ModelObject& object, ChunkHeader& parent, int depth);
     bool beginChild(ChunkHeader& parent, ChunkHeader& child);
     void readChunkHeader(ChunkHeader& chunk, uint32_t room);
     uint32_t readString(char* buffer, uint32_t available);
@@ -119,9 +118,9 @@ private:
     uint32_t readBytes(void* buffer, uint32_t count);
     uint32_t skipBytes(uint32_t count);
 
-    std::FILE* file = nullptr;               // open only while a file is imported
+    std::FILE* file = nullptr;                  // open only while a file is imported
     std::unique_ptr<ChunkHeader> currentChunk;  // the primary chunk; released after a read
     std::unique_ptr<ChunkHeader> tempChunk;     // sub-chunks read in place
-    uint64_t bytesLeft = 0;                  // of the stream, to bound allocations
-    bool endOfFile = false;                  // a read came up short: the file ended early
+    uint64_t bytesLeft = 0;                     // of the stream, to bound allocations
+    bool endOfFile = false;                     // a read came up short: the file ended early
 };

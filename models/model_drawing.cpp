@@ -43,7 +43,8 @@ void SceneModel::load(const char* fileName) {
     importFile(data, fileName);  // a failure leaves the model empty: nothing below runs
     const int32_t textured = std::min(data.materialCount, kMaxModelMaterials);
     for (int32_t i = 0; i < textured; ++i) {
-        if (data.materials[i].fileName[0] == '\0') continue;
+        if (data.materials[i].fileName[0] == '\0')
+            continue;
         textureIds[i] = uploadMaterialTexture(data.materials[i].fileName);
     }
 }
@@ -62,7 +63,8 @@ void SceneModel::drawMesh() {
             glColor3f(1.0f, 1.0f, 1.0f);
         }
         const bool coloured = !textured && data.materialCount > 0 && object.materialIndex >= 0;
-        const unsigned char* colour = coloured ? data.materials[object.materialIndex].colour : nullptr;
+        const unsigned char* colour =
+            coloured ? data.materials[object.materialIndex].colour : nullptr;
         glBegin(GL_TRIANGLES);
         for (const ModelFace& face : object.faces) {
             for (int32_t v : face.vertexIndex) {

@@ -26,8 +26,10 @@ template <typename Visit>
 void forEachDistinctCorner(const ModelFace& face, Visit visit) {
     const int32_t* index = face.vertexIndex;
     visit(index[0]);
-    if (index[1] != index[0]) visit(index[1]);
-    if (index[2] != index[0] && index[2] != index[1]) visit(index[2]);
+    if (index[1] != index[0])
+        visit(index[1]);
+    if (index[2] != index[0] && index[2] != index[1])
+        visit(index[2]);
 }
 
 // Face numbers around each vertex: faces of vertex v are
@@ -74,7 +76,8 @@ void computeObjectNormals(ModelObject& object) {
         const float length = std::sqrt((n.x * n.x + n.y * n.y) + n.z * n.z);
         // NOTE: a vertex no face uses, or whose face normals cancel out, has
         // no direction; it keeps the zero vector rather than a NaN.
-        if (end == begin || !(length > 0.0f) || !std::isfinite(length)) continue;
+        if (end == begin || !(length > 0.0f) || !std::isfinite(length))
+            continue;
         object.normals[v] = Vector3{n.x / length, n.y / length, n.z / length};
     }
 }

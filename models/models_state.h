@@ -7,16 +7,16 @@
 
 #include "models/model_data.h"
 
-extern SceneModel g_springModel;        // fountain; loadSceneModels
-extern SceneModel g_gardenDoorModel;    // garden gate; loadSceneModels
-extern SceneModel g_lampModel;          // gate lamp, drawn twice; loadSceneModels
-extern SceneModel g_lampLampModel;      // gate lamp glass, drawn twice; loadSceneModels
-extern SceneModel g_lampX5Model;        // five-lamp stand; loadSceneModels
-extern SceneModel g_lampX5LampsModel;   // its glass globes, drawn every garden frame; loadSceneModels
-extern SceneModel g_palmModel;          // island palm, shadow caster; loadRemainingSceneModels
-extern SceneModel g_rockModel;          // island rock, shadow caster only; loadRemainingSceneModels
-extern SceneModel g_rockGrassModel;     // island rock with grass; loadRemainingSceneModels
-extern SceneModel g_elfModel;           // chrome statue; loadRemainingSceneModels
-extern GLuint g_springList;             // display list: fountain; loadSceneModels
-extern GLuint g_gardenList;             // display list: ground plane, lamps, stand, gate; loadSceneModels
-extern GLuint g_lampLampList;           // display list: both gate lamp glasses; loadSceneModels
+extern SceneModel g_springModel;       // fountain; loadSceneModels
+extern SceneModel g_gardenDoorModel;   // garden gate; loadSceneModels
+extern SceneModel g_lampModel;         // gate lamp, drawn twice; loadSceneModels
+extern SceneModel g_lampLampModel;     // gate lamp glass, drawn twice; loadSceneModels
+extern SceneModel g_lampX5Model;       // five-lamp stand; loadSceneModels
+extern SceneModel g_lampX5LampsModel;  // its globes, drawn every garden frame; loadSceneModels
+extern SceneModel g_palmModel;         // palm, shadow caster; loadRemainingSceneModels
+extern SceneModel g_rockModel;         // rock, shadow caster only; loadRemainingSceneModels
+extern SceneModel g_rockGrassModel;    // rock with grass; loadRemainingSceneModels
+extern SceneModel g_elfModel;          // chrome statue; loadRemainingSceneModels
+extern GLuint g_springList;            // list: fountain; loadSceneModels
+extern GLuint g_gardenList;            // list: floor, lamps, stand, gate; loadSceneModels
+extern GLuint g_lampLampList;          // list: both gate lamp glasses; loadSceneModels

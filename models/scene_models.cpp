@@ -64,7 +64,9 @@ void recordGarden() {
     g_gardenDoorModel.draw();
 }
 
-void recordFountain() { g_springModel.draw(); }
+void recordFountain() {
+    g_springModel.draw();
+}
 
 }  // namespace
 
@@ -104,9 +106,9 @@ void recordSceneModelLists() {
 }
 
 void resetSceneModels() {
-    for (SceneModel* model : {&g_springModel, &g_gardenDoorModel, &g_lampModel, &g_lampLampModel,
-                              &g_lampX5Model, &g_lampX5LampsModel, &g_palmModel, &g_rockModel,
-                              &g_rockGrassModel, &g_elfModel}) {
+    for (SceneModel* model :
+         {&g_springModel, &g_gardenDoorModel, &g_lampModel, &g_lampLampModel, &g_lampX5Model,
+          &g_lampX5LampsModel, &g_palmModel, &g_rockModel, &g_rockGrassModel, &g_elfModel}) {
         *model = SceneModel();
     }
     g_springList = 0;

@@ -40,19 +40,29 @@ void drawGroundPlane(float halfSize, float borderWidth, GLuint texture, float in
     glNormal3f(0.0f, 1.0f, 0.0f);
     const FloorVertex quads[5][4] = {
         // centre
-        {{kOpaque, 0, 0, s, s}, {kOpaque, r1, 0, -s, s}, {kOpaque, r1, r1, -s, -s},
+        {{kOpaque, 0, 0, s, s},
+         {kOpaque, r1, 0, -s, s},
+         {kOpaque, r1, r1, -s, -s},
          {kOpaque, 0, r1, s, -s}},
         // +z strip
-        {{kClear, 0, 0, s, o}, {kClear, r1, 0, -s, o}, {kOpaque, r1, r2, -s, s},
+        {{kClear, 0, 0, s, o},
+         {kClear, r1, 0, -s, o},
+         {kOpaque, r1, r2, -s, s},
          {kOpaque, 0, r2, s, s}},
         // -z strip
-        {{kOpaque, 0, 0, s, -s}, {kOpaque, r1, 0, -s, -s}, {kClear, r1, r2, -s, -o},
+        {{kOpaque, 0, 0, s, -s},
+         {kOpaque, r1, 0, -s, -s},
+         {kClear, r1, r2, -s, -o},
          {kClear, 0, r2, s, -o}},
         // -x strip
-        {{kOpaque, 0, 0, -s, s}, {kClear, r2, 0, -o, s}, {kClear, r2, r1, -o, -s},
+        {{kOpaque, 0, 0, -s, s},
+         {kClear, r2, 0, -o, s},
+         {kClear, r2, r1, -o, -s},
          {kOpaque, 0, r1, -s, -s}},
         // +x strip
-        {{kClear, 0, 0, o, s}, {kOpaque, r2, 0, s, s}, {kOpaque, r2, r1, s, -s},
+        {{kClear, 0, 0, o, s},
+         {kOpaque, r2, 0, s, s},
+         {kOpaque, r2, r1, s, -s},
          {kClear, 0, r1, o, -s}},
     };
     for (const auto& quad : quads) {

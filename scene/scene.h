@@ -21,6 +21,31 @@ void loadSkyboxTextures();
 void createEnvironmentCubeMaps();
 void createGlowTexture();
 
+// ---- height-map terrain ----------------------------------------------------
+
+struct Vector4;
+
+constexpr int kHeightMapSize = 512;                               // samples per side
+constexpr int kHeightMapBytes = kHeightMapSize * kHeightMapSize;  // one byte per sample
+constexpr int kTerrainStep = 16;                                  // grid units per quad
+constexpr int kTerrainEnd = 480;                                  // quads start below this
+
+// Reads size bytes of the file into buffer, which is zero-filled first so a
+// missing or short file gives flat ground. Failures are shown as notices.
+void loadRawFile(const char* path, int size, unsigned char* buffer);
+// Fills buffer (kHeightMapBytes) from the show's height map; returns buffer.
+unsigned char* loadHeightMap(unsigned char* buffer);
+// Height of sample (x, z) as a float; x and z wrap at 512.
+float terrainHeight(const unsigned char* heightMap, int x, int z);
+// Unit normal of grid point (x, z), from its four neighbours 16 apart; the
+// point's own height does not enter it.
+Vector4 terrainNormal(const unsigned char* heightMap, int x, int z);
+// Emits the 841 quads of the grid from 16 to 480 with normals and texture
+// coordinates; nothing for a null map. Sets no colour, texture or enable.
+void buildTerrainMesh(const unsigned char* heightMap);
+// Records g_terrainList: the mesh of g_heightMap, dry-grass textured, grey.
+void recordTerrainList();
+
 // Draws the unlit textured box centred on (x, y, z) with the given extents.
 // Leaves texturing off, lighting on when g_useLighting, colour white.
 void drawSkybox(float x, float y, float z, float width, float height, float length, int set);

@@ -7,3 +7,4 @@ GLuint g_dryGrassTexture = 0;
 GLuint g_skyboxTextures[kSkyboxSetCount][kSkyboxFaceCount] = {};
 GLuint g_environmentCubeMaps[2] = {};
 GLuint g_glowTexture = 0;
+unsigned char* g_heightMap = nullptr;

@@ -13,3 +13,7 @@ extern GLuint g_dryGrassTexture;                                        // terra
 extern GLuint g_skyboxTextures[kSkyboxSetCount][kSkyboxFaceCount];      // [set][face]
 extern GLuint g_environmentCubeMaps[2];                                 // [0] statue, [1] orb
 extern GLuint g_glowTexture;                                            // 16 x 16 luminance sprite
+
+// The height map, kHeightMapBytes; allocated by initScene, deleted by
+// cleanupAtExit, null before, after, or when the allocation failed.
+extern unsigned char* g_heightMap;

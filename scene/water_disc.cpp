@@ -7,7 +7,8 @@
 
 void drawWaterDisc(float radius, int cells, float height, int textureRepeat) {
     const int half = cells / 2;
-    const float cell = radius / static_cast<float>(half);
+    // Fewer than two cells leave no grid (and no cell size to divide out).
+    const float cell = half > 0 ? radius / static_cast<float>(half) : 0.0f;
     glBegin(GL_QUADS);
     glNormal3f(0.0f, 1.0f, 0.0f);
     const float across = static_cast<float>(2 * cells + 2);
@@ -20,7 +21,8 @@ void drawWaterDisc(float radius, int cells, float height, int textureRepeat) {
             const float zc = static_cast<float>(j) * cell;
             const double distanceSquared =
                 static_cast<double>(xc) * xc + static_cast<double>(zc) * zc;
-            if (!(radiusSquared > distanceSquared)) continue;
+            if (!(radiusSquared > distanceSquared))
+                continue;
             const float uLow = repeat * (static_cast<float>(2 * i - 1) / across + 0.5f);
             const float uHigh = repeat * (static_cast<float>(2 * i + 1) / across + 0.5f);
             const float vLow = repeat * (static_cast<float>(2 * j - 1) / across + 0.5f);

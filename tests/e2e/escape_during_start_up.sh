@@ -2,11 +2,11 @@
 # Esc pressed as soon as the window exists, while the show is still loading,
 # ends it with exit code 0.
 source "$(dirname "$0")/lib.sh"
-work="$(mktemp -d)"
-trap 'rm -rf "$work"' EXIT
+work="$E2E_WORK"
 cd "$FOUNTAIN_BUILD_DIR"
 "$FOUNTAIN_BIN" >"$work/out" 2>"$work/err" &
 pid=$!
+SHOW_PID=$pid
 window="$(wait_for_window '^morvel - The Fountain$' 60)" || fail "no window"
 xdotool key --window "$window" Escape 2>/dev/null || true
 wait_for_exit "$pid" 60 || fail "Esc during start-up did not end the show"

@@ -3,14 +3,14 @@
 # garden, squeezed to 640 x 0 and back on the island: it keeps drawing and
 # still ends by itself with exit code 0.
 source "$(dirname "$0")/lib.sh"
-work="$(mktemp -d)"
-trap 'rm -rf "$work"' EXIT
+work="$E2E_WORK"
 cd "$FOUNTAIN_BUILD_DIR"
 [ -d Data ] || fail "no generated Data/ in $FOUNTAIN_BUILD_DIR"
 
 # alsa finds no device here: the show must fall back to silence by itself.
 SDL_AUDIODRIVER=alsa "$FOUNTAIN_BIN" >"$work/out" 2>"$work/err" &
 pid=$!
+SHOW_PID=$pid
 start=$SECONDS
 window="$(wait_for_window '^morvel - The Fountain$' 60)" || fail "no window"
 

@@ -10,6 +10,28 @@ fail() {
     exit 1
 }
 
+# Every script runs on its own Xvfb: ctest runs them in parallel, and a show
+# must never take another test's window or keys for its own. A script that
+# starts a show stores its pid in SHOW_PID so that it is ended with the script.
+SHOW_PID=""
+E2E_XVFB_PID=""
+E2E_WORK="$(mktemp -d /tmp/fountain-e2e-XXXXXX)"
+e2e_cleanup() {
+    local code=$?
+    if [ -n "$SHOW_PID" ]; then kill -9 "$SHOW_PID" 2>/dev/null || true; fi
+    if [ -n "$E2E_XVFB_PID" ]; then kill "$E2E_XVFB_PID" 2>/dev/null || true; fi
+    rm -rf "$E2E_WORK"
+    exit "$code"
+}
+trap e2e_cleanup EXIT
+Xvfb -displayfd 1 -screen 0 1280x1024x24 -nolisten tcp >"$E2E_WORK/display" 2>/dev/null &
+E2E_XVFB_PID=$!
+for _ in $(seq 100); do
+    [ -s "$E2E_WORK/display" ] && break
+    sleep 0.1
+done
+export DISPLAY=":$(head -n1 "$E2E_WORK/display")"
+
 # Waits until a window whose name matches the pattern exists; prints its id.
 wait_for_window() {
     local pattern="$1" seconds="${2:-60}" id=""
@@ -31,6 +53,7 @@ wait_for_exit() {
         if ! kill -0 "$pid" 2>/dev/null; then
             EXIT_CODE=0
             wait "$pid" || EXIT_CODE=$?
+            [ "$pid" = "$SHOW_PID" ] && SHOW_PID=""
             return 0
         fi
         sleep 0.1

@@ -2,12 +2,12 @@
 # Without the stencil-wrap extension the show ends at once with code 0,
 # before it loads anything (in an empty folder a load would be reported).
 source "$(dirname "$0")/lib.sh"
-work="$(mktemp -d)"
-trap 'rm -rf "$work"' EXIT
+work="$E2E_WORK"
 cd "$work"
 
 MESA_EXTENSION_OVERRIDE=-GL_EXT_stencil_wrap "$FOUNTAIN_BIN" >"$work/out" 2>"$work/err" &
 pid=$!
+SHOW_PID=$pid
 wait_for_exit "$pid" 30 || fail "the show kept running without GL_EXT_stencil_wrap"
 [ "$EXIT_CODE" -eq 0 ] || fail "exit code $EXIT_CODE"
 [ ! -s "$work/err" ] || { cat "$work/err"; fail "something was loaded or reported"; }
@@ -18,6 +18,7 @@ grep -v "^Warning: extension 'GL_EXT_stencil_wrap' cannot be disabled" "$work/ou
 # The same binary with the extension present does start and keep running.
 "$FOUNTAIN_BIN" >"$work/out2" 2>"$work/err2" &
 pid=$!
+SHOW_PID=$pid
 sleep 3
 kill -0 "$pid" 2>/dev/null || fail "with the extension the show did not start"
 kill "$pid"; wait "$pid" 2>/dev/null || true

@@ -1,12 +1,12 @@
 #!/usr/bin/env bash
 # The real show under a display: its window, a black first picture, Esc ends it with 0.
 source "$(dirname "$0")/lib.sh"
-work="$(mktemp -d)"
-trap 'rm -rf "$work"' EXIT
+work="$E2E_WORK"
 cd "$FOUNTAIN_BUILD_DIR"
 
 "$FOUNTAIN_BIN" >"$work/out" 2>"$work/err" &
 pid=$!
+SHOW_PID=$pid
 window="$(wait_for_window '^morvel - The Fountain$' 60)" || fail "no window titled 'morvel - The Fountain'"
 geometry="$(xdotool getwindowgeometry "$window")"
 echo "$geometry"

@@ -12,7 +12,8 @@
 namespace {
 
 void require(bool condition) {
-    if (!condition) std::abort();
+    if (!condition)
+        std::abort();
 }
 
 // Reads everything drawMesh would read, the way it reads it.
@@ -31,7 +32,8 @@ float touchModel(const ModelData& data) {
             for (int32_t v : face.vertexIndex) {
                 require(v >= 0 && v < object.vertexCount);
                 sum += object.vertices[v].x + object.normals[v].y;
-                if (v < object.texCoordCount) sum += object.texCoords[v].u;
+                if (v < object.texCoordCount)
+                    sum += object.texCoords[v].u;
             }
         }
     }
@@ -50,9 +52,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* bytes, size_t size) {
         return true;
     }();
     (void)quiet;
-    if (size == 0) return 0;  // fmemopen refuses an empty buffer
+    if (size == 0)
+        return 0;  // fmemopen refuses an empty buffer
     std::FILE* stream = fmemopen(const_cast<uint8_t*>(bytes), size, "rb");
-    if (stream == nullptr) return 0;
+    if (stream == nullptr)
+        return 0;
     SceneModel model;
     const bool read = model.importStream(model.data, stream, size, "fuzz.3DS");
     std::fclose(stream);

@@ -16,12 +16,13 @@ int main(int argc, char** argv) {
     const std::vector<FilePoint> quad = {{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0}};
     const std::vector<FileTriangle> faces = {{0, 1, 2}, {0, 2, 3}};
     const std::vector<FileTexCoord> coords = {{0, 0}, {1, 0}, {1, 1}, {0, 1}};
-    Chunk twoColours = Chunk(chunk_id::kMaterial)
-                           .add(Chunk(chunk_id::kMaterialName).text("Two"))
-                           .add(Chunk(chunk_id::kDiffuse)
-                                    .add(Chunk(chunk_id::kColourBytes).u8(1).u8(2).u8(3))
-                                    .add(Chunk(0x0010).f32(0.5f).f32(0.5f).f32(0.5f)))
-                           .add(Chunk(chunk_id::kBumpMap).add(Chunk(chunk_id::kMapFileName).text("b.png")));
+    Chunk twoColours =
+        Chunk(chunk_id::kMaterial)
+            .add(Chunk(chunk_id::kMaterialName).text("Two"))
+            .add(Chunk(chunk_id::kDiffuse)
+                     .add(Chunk(chunk_id::kColourBytes).u8(1).u8(2).u8(3))
+                     .add(Chunk(0x0010).f32(0.5f).f32(0.5f).f32(0.5f)))
+            .add(Chunk(chunk_id::kBumpMap).add(Chunk(chunk_id::kMapFileName).text("b.png")));
     const std::vector<std::pair<std::string, Bytes>> seeds = {
         {"triangle", modelFile({objectChunk("t", {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}}, {{0, 1, 2}})})},
         {"materials", modelFile({materialChunk("Tex", {200, 100, 50}, "t.png"),
@@ -34,8 +35,10 @@ int main(int argc, char** argv) {
                          .add(Chunk(chunk_id::kKeyframer).add(Chunk(0xB002).u32(0)))
                          .bytes()},
         {"nomesh", modelFile({Chunk(chunk_id::kObject).text("light").add(Chunk(0x4600).f32(1))})},
-        {"cut", modelFile({Chunk(chunk_id::kObject).text("c").add(
-                    Chunk(chunk_id::kMesh).add(vertexChunk(quad).declaredLength(4000)))})},
+        {"cut",
+         modelFile({Chunk(chunk_id::kObject)
+                        .text("c")
+                        .add(Chunk(chunk_id::kMesh).add(vertexChunk(quad).declaredLength(4000)))})},
     };
     for (const auto& [name, bytes] : seeds) writeFileBytes(folder + "/" + name + ".3DS", bytes);
     return 0;

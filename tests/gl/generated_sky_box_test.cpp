@@ -10,7 +10,6 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
-#include <cstdio>
 #include <cstdlib>
 #include <string>
 #include <utility>
@@ -31,7 +30,8 @@ struct Vec {
 // Loads the generated sets through the show's loader, from the build's Data/.
 void loadGeneratedSkyboxes() {
     static bool loaded = false;
-    if (loaded) return;
+    if (loaded)
+        return;
     char previous[4096];
     ASSERT_NE(getcwd(previous, sizeof previous), nullptr);
     ASSERT_EQ(chdir(FOUNTAIN_GENERATED_DATA_PARENT), 0);
@@ -57,7 +57,7 @@ struct SeamMeasure {
 };
 
 class Frame {
-public:
+  public:
     Frame() : rgb_(readBackBuffer()) {
         glGetDoublev(GL_MODELVIEW_MATRIX, modelview_);
         glGetDoublev(GL_PROJECTION_MATRIX, projection_);
@@ -66,7 +66,8 @@ public:
 
     bool project(Vec p, double* x, double* y) const {
         double z = 0;
-        if (!gluProject(p.x, p.y, p.z, modelview_, projection_, viewport_, x, y, &z)) return false;
+        if (!gluProject(p.x, p.y, p.z, modelview_, projection_, viewport_, x, y, &z))
+            return false;
         return z > 0 && z < 1;
     }
 
@@ -89,22 +90,26 @@ public:
         for (int i = 1; i < kPoints; ++i) {
             const double f = double(i) / kPoints, g = double(i + 1) / kPoints;
             double x0, y0, x1, y1;
-            if (!project({a.x + (b.x - a.x) * f, a.y + (b.y - a.y) * f, a.z + (b.z - a.z) * f}, &x0, &y0) ||
-                !project({a.x + (b.x - a.x) * g, a.y + (b.y - a.y) * g, a.z + (b.z - a.z) * g}, &x1, &y1)) {
+            if (!project({a.x + (b.x - a.x) * f, a.y + (b.y - a.y) * f, a.z + (b.z - a.z) * f}, &x0,
+                         &y0) ||
+                !project({a.x + (b.x - a.x) * g, a.y + (b.y - a.y) * g, a.z + (b.z - a.z) * g}, &x1,
+                         &y1)) {
                 continue;
             }
             const double len = std::hypot(x1 - x0, y1 - y0);
-            if (len <= 1e-9) continue;
+            if (len <= 1e-9)
+                continue;
             const double nx = -(y1 - y0) / len, ny = (x1 - x0) / len;
             const auto at = [&](double d) { return colour(x0 + nx * d, y0 + ny * d); };
-            if (!inside(x0 + nx * 5, y0 + ny * 5) || !inside(x0 - nx * 5, y0 - ny * 5)) continue;
+            if (!inside(x0 + nx * 5, y0 + ny * 5) || !inside(x0 - nx * 5, y0 - ny * 5))
+                continue;
             m.across += step(at(-1.5), at(1.5));
             m.inside += 0.5 * (step(at(1.5), at(4.5)) + step(at(-1.5), at(-4.5)));
             ++m.samples;
         }
     }
 
-private:
+  private:
     std::vector<unsigned char> rgb_;
     GLdouble modelview_[16], projection_[16];
     GLint viewport_[4];
@@ -156,10 +161,12 @@ Worst measureSet(int set) {
         for (const auto& edge : cubeEdges()) {
             SeamMeasure m;
             frame.measureEdge(edge.first, edge.second, m);
-            if (m.samples < 40) continue;
+            if (m.samples < 40)
+                continue;
             const double across = m.across / m.samples, inside = m.inside / m.samples;
             const double ratio = (across + 1.0) / (inside + 1.0);
-            if (ratio > worst.ratio) worst = {ratio, across, inside, int(v)};
+            if (ratio > worst.ratio)
+                worst = {ratio, across, inside, int(v)};
         }
     }
     return worst;

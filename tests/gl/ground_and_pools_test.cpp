@@ -1,6 +1,8 @@
 // The garden floor and the pool discs, as they come out on screen (pixels)
 // and as OpenGL receives them (feedback mode: positions and texture
 // coordinates of what is rasterised).
+#include "scene/ground_and_pools.h"
+
 #include <GL/gl.h>
 #include <gtest/gtest.h>
 
@@ -10,7 +12,6 @@
 #include <utility>
 #include <vector>
 
-#include "scene/ground_and_pools.h"
 #include "support/gl_context.h"
 
 namespace {
@@ -33,7 +34,7 @@ void lookDownInPixels(float scale, float offsetX, float offsetY) {
     glLoadIdentity();
     glOrtho(0, kTestWidth, 0, kTestHeight, -1000, 1000);
     glMatrixMode(GL_MODELVIEW);
-    const GLfloat m[16] = {scale, 0, 0, 0,  0, 0, 1, 0,  0, scale, 0, 0,  offsetX, offsetY, 0, 1};
+    const GLfloat m[16] = {scale, 0, 0, 0, 0, 0, 1, 0, 0, scale, 0, 0, offsetX, offsetY, 0, 1};
     glLoadMatrixf(m);
 }
 
@@ -55,7 +56,7 @@ Feedback captureFeedback(Draw draw) {
     glLoadIdentity();
     glOrtho(-4, 4, -4, 4, -4, 4);
     glMatrixMode(GL_MODELVIEW);
-    const GLfloat m[16] = {1, 0, 0, 0,  0, 0, -1, 0,  0, 1, 0, 0,  0, 0, 0, 1};  // eye (x, z, -y)
+    const GLfloat m[16] = {1, 0, 0, 0, 0, 0, -1, 0, 0, 1, 0, 0, 0, 0, 0, 1};  // eye (x, z, -y)
     glLoadMatrixf(m);
     std::vector<GLfloat> buffer(1 << 20);
     glFeedbackBuffer(static_cast<GLsizei>(buffer.size()), GL_3D_COLOR_TEXTURE, buffer.data());
@@ -68,7 +69,8 @@ Feedback captureFeedback(Draw draw) {
     for (GLint i = 0; i < used;) {
         const GLfloat token = buffer[i++];
         EXPECT_EQ(token, GL_POLYGON_TOKEN);
-        if (token != GL_POLYGON_TOKEN) break;
+        if (token != GL_POLYGON_TOKEN)
+            break;
         const int count = static_cast<int>(buffer[i++]);
         std::vector<FeedbackVertex> polygon;
         for (int k = 0; k < count; ++k, i += 11) {  // x y z, r g b a, s t r q
@@ -93,7 +95,8 @@ double polygonArea(const std::vector<FeedbackVertex>& polygon) {
 // The cells a pool of 80 cells must draw: centres strictly inside the circle
 // once the cell size is a float, which adds eight cells on the circle.
 bool expectedPoolCell(int i, int j) {
-    if (i * i + j * j < 1600) return true;
+    if (i * i + j * j < 1600)
+        return true;
     return (std::abs(i) == 24 && std::abs(j) == 32) || (std::abs(i) == 32 && std::abs(j) == 24);
 }
 
@@ -122,7 +125,8 @@ TEST(WaterDisc, EachPoolOfTheShowDraws5021Cells) {
                 const size_t x = 403 + kCellPixels * i, y = 303 + kCellPixels * j;
                 const bool drawn = rgb[(y * kTestWidth + x) * 3] > 128;
                 cells += drawn;
-                EXPECT_EQ(drawn, expectedPoolCell(i, j)) << "radius " << pool.radius << " cell " << i << "," << j;
+                EXPECT_EQ(drawn, expectedPoolCell(i, j))
+                    << "radius " << pool.radius << " cell " << i << "," << j;
             }
         }
         EXPECT_EQ(cells, 5021);
@@ -227,14 +231,22 @@ TEST(GroundPlane, TextureRepeatsAndBorderFadesOut) {
         float x, z;
         int blue, green;
     } samples[] = {
-        {39.1f, 0, 255, 0}, {35.1f, 0, 0, 255}, {31.1f, 0, 255, 0}, {27.1f, 0, 0, 255},
+        {39.1f, 0, 255, 0},
+        {35.1f, 0, 0, 255},
+        {31.1f, 0, 255, 0},
+        {27.1f, 0, 0, 255},
         {-0.9f, 20, 255, 0},
         // +x strip: u = 2 (50 - x) / 10, alpha falls from 1 at x = 40 to 0 at 50.
-        {43.1f, 0, 176, 0}, {45.9f, 0, 0, 104}, {48.1f, 0, 48, 0},
+        {43.1f, 0, 176, 0},
+        {45.9f, 0, 0, 104},
+        {48.1f, 0, 48, 0},
         // +z strip, the same across z; along x it keeps the centre's repeat.
-        {39.1f, 45.9f, 104, 0}, {35.1f, 45.9f, 0, 104},
+        {39.1f, 45.9f, 104, 0},
+        {35.1f, 45.9f, 0, 104},
         // corner square: only the inner corner is opaque
-        {45, 45, -1, -1}, {51, 0, 0, 0}, {0, -51, 0, 0},
+        {45, 45, -1, -1},
+        {51, 0, 0, 0},
+        {0, -51, 0, 0},
     };
     for (const Sample& s : samples) {
         const auto p = floorPixel(s.x, s.z);

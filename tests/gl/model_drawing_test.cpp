@@ -60,9 +60,10 @@ Chunk squareObject(const std::string& name, float x, float z, float side,
 }
 
 class NoticeLog {
-public:
+  public:
     NoticeLog() {
-        setNoticeRecorder([this](const std::string& text, const std::string&) { texts.push_back(text); });
+        setNoticeRecorder(
+            [this](const std::string& text, const std::string&) { texts.push_back(text); });
     }
     ~NoticeLog() { setNoticeRecorder(nullptr); }
     std::vector<std::string> texts;
@@ -83,7 +84,8 @@ TEST(ModelDrawing, MaterialColoursTexturesAndTheTextureLines) {
     testing::internal::CaptureStdout();
     model.load("Data/Models/m.3DS");
     std::fflush(stdout);
-    EXPECT_EQ(testing::internal::GetCapturedStdout(), "Loading Texture... Data/Textures/green.png\n");
+    EXPECT_EQ(testing::internal::GetCapturedStdout(),
+              "Loading Texture... Data/Textures/green.png\n");
     EXPECT_NE(model.textureIds[0], 0u);
     EXPECT_EQ(model.textureIds[1], 0u);
 
@@ -98,7 +100,8 @@ TEST(ModelDrawing, MaterialColoursTexturesAndTheTextureLines) {
 TEST(ModelDrawing, TexturedObjectWithoutCoordinatesShowsOneTexel) {
     ScratchDataDir scratch;
     const Rgb corners[4] = {{250, 0, 0}, {0, 250, 0}, {0, 0, 250}, {250, 250, 0}};
-    writeQuadrantImage("Data/Textures/quads.png", 64, corners[0], corners[1], corners[2], corners[3]);
+    writeQuadrantImage("Data/Textures/quads.png", 64, corners[0], corners[1], corners[2],
+                       corners[3]);
     writeFileBytes("Data/Models/m.3DS", modelFile({materialChunk("Q", {0, 0, 0}, "quads.png"),
                                                    squareObject("bare", 0, 0, 3, {"Q"}, false)}));
     SceneModel model;
@@ -130,7 +133,8 @@ TEST(ModelDrawing, MissingTextureFileStillLoadsAndDraws) {
     SceneModel model;
     testing::internal::CaptureStdout();
     model.load("Data/Models/m.3DS");
-    EXPECT_EQ(testing::internal::GetCapturedStdout(), "Loading Texture... Data/Textures/gone.png\n");
+    EXPECT_EQ(testing::internal::GetCapturedStdout(),
+              "Loading Texture... Data/Textures/gone.png\n");
     lookDown();
     model.draw();
     // The object is there, in whatever the image library hands over for an
@@ -143,15 +147,16 @@ TEST(ModelDrawing, MissingTextureFileStillLoadsAndDraws) {
 TEST(ModelDrawing, PlacementTranslatesRotatesAndScales) {
     ScratchDataDir scratch;
     // A small red square around the model point (1, 0, 0).
-    writeFileBytes("Data/Models/m.3DS", modelFile({materialChunk("Red", {255, 0, 0}),
-                                                   squareObject("mark", 1, 0, 0.2f, {"Red"}, false)}));
+    writeFileBytes("Data/Models/m.3DS",
+                   modelFile({materialChunk("Red", {255, 0, 0}),
+                              squareObject("mark", 1, 0, 0.2f, {"Red"}, false)}));
     SceneModel model;
     model.load("Data/Models/m.3DS");
     struct Case {
         Vector3 rotation, position;
         float scale;
-        Vector3 expected;   // where the model point (1, 0, 0) lands
-        Vector3 notThere;   // where it would be without the rotation or scale
+        Vector3 expected;  // where the model point (1, 0, 0) lands
+        Vector3 notThere;  // where it would be without the rotation or scale
     } cases[] = {
         {{0, 90, 0}, {1, 2, 3}, 1, {1, 2, 2}, {2, 2, 3}},
         {{0, 0, 0}, {1, 2, 3}, 2, {3, 2, 3}, {2, 2, 3}},
@@ -168,8 +173,8 @@ TEST(ModelDrawing, PlacementTranslatesRotatesAndScales) {
         glGetFloatv(GL_MODELVIEW_MATRIX, before);
         model.draw();
         glGetFloatv(GL_MODELVIEW_MATRIX, after);
-        const std::string label = "rotation y " + std::to_string(c.rotation.y) + " scale " +
-                                  std::to_string(c.scale);
+        const std::string label =
+            "rotation y " + std::to_string(c.rotation.y) + " scale " + std::to_string(c.scale);
         expectColour(pixelAt(c.expected.x, c.expected.z), {255, 0, 0}, label);
         expectColour(pixelAt(c.notThere.x, c.notThere.z), {0, 0, 0}, label + " (elsewhere)");
         for (int i = 0; i < 16; ++i) EXPECT_EQ(before[i], after[i]) << label;

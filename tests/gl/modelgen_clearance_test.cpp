@@ -29,7 +29,7 @@ constexpr double kCell = 1.0;
 // Triangles bucketed by the grid cells their bounding boxes (grown by the
 // clearance) cover, so each frame only measures the few near the eye.
 class TriangleGrid {
-public:
+  public:
     explicit TriangleGrid(const std::vector<WorldTriangle>& triangles) : triangles_(triangles) {
         for (size_t i = 0; i < triangles.size(); ++i) {
             const WorldTriangle& t = triangles[i];
@@ -63,7 +63,7 @@ public:
         return best;
     }
 
-private:
+  private:
     static int cell(double v) { return static_cast<int>(std::floor(v / kCell)); }
     const std::vector<WorldTriangle>& triangles_;
     std::map<std::array<int, 3>, std::vector<size_t>> buckets_;
@@ -71,8 +71,8 @@ private:
 
 void addModel(std::vector<WorldTriangle>& out, const char* file, double scale, WorldPoint at,
               double rotation) {
-    PlacedModel m = readPlacedModel(generatedDataPath(std::string("Models/") + file), scale, at,
-                                    rotation);
+    PlacedModel m =
+        readPlacedModel(generatedDataPath(std::string("Models/") + file), scale, at, rotation);
     EXPECT_GT(m.faceCount, 0) << file;
     out.insert(out.end(), m.triangles.begin(), m.triangles.end());
 }
@@ -80,7 +80,7 @@ void addModel(std::vector<WorldTriangle>& out, const char* file, double scale, W
 // Terrain height under (x, z), bilinear between the samples, as the show
 // lays the height map out (x = -38 + 0.15 X, z = -42 + 0.15 Z, y = -10.5 + 0.15 h).
 class Terrain {
-public:
+  public:
     explicit Terrain(const std::string& path) {
         FILE* f = std::fopen(path.c_str(), "rb");
         if (f) {
@@ -101,7 +101,7 @@ public:
         return -10.5 + 0.15 * (top + (bottom - top) * fz);
     }
 
-private:
+  private:
     std::vector<unsigned char> heights_;
     bool loaded_ = false;
 };
@@ -121,7 +121,8 @@ TEST(ModelClearance, EyeKeepsItsDistanceFromTheModelsThroughTheWholeShow) {
     addModel(island, "rock+gras.3DS", 6.0, {0, 0, 0}, 0);
     addModel(island, "palme.3DS", 0.15, {0, 4.45, 0}, 0);
     addModel(mirror, "elf.3DS", 0.04, {0, 0, 0}, 0);
-    const TriangleGrid grids[3] = {TriangleGrid(garden), TriangleGrid(island), TriangleGrid(mirror)};
+    const TriangleGrid grids[3] = {TriangleGrid(garden), TriangleGrid(island),
+                                   TriangleGrid(mirror)};
     Terrain terrain(generatedDataPath("Models/Terrain.raw"));
     ASSERT_TRUE(terrain.loaded());
 
@@ -163,8 +164,15 @@ TEST(ModelClearance, EyeKeepsItsDistanceFromTheModelsThroughTheWholeShow) {
             EXPECT_GT(above, 0.0) << "show time " << g_showTime;
         }
     }
-    std::printf("frames %d, closest garden %.2f island %.2f mirror %.2f, lowest over terrain %.2f\n",
-                frames, closest[0], closest[1], closest[2], lowestAboveTerrain);
+    // Distances beyond the grid's reach (one cell) are only known to be larger.
+    for (int scene = 0; scene < 3; ++scene) {
+        if (closest[scene] < kCell) {
+            std::printf("scene %d: eye came within %.2f of a model\n", scene, closest[scene]);
+        } else {
+            std::printf("scene %d: eye never within %.1f of a model\n", scene, kCell);
+        }
+    }
+    std::printf("%d frames; lowest eye over the terrain %.2f\n", frames, lowestAboveTerrain);
     EXPECT_GT(frames, 16000);
     deleteFountains();
     for (MusicTrack* t : tracks) {

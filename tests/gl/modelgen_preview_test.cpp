@@ -25,7 +25,7 @@ struct Preview {
     float scale;
     Vector3 position;
     float rotationY;
-    bool additive;  // the lamp glass is drawn additively by the show
+    bool additive;       // the lamp glass is drawn additively by the show
     double minCoverage;  // share of the frame; slender posts fill little of it
     int litLevel;        // mean channel a lit pixel reaches (dark iron is dark)
     double minSpread;    // brightness spread over the model's pixels
@@ -47,7 +47,7 @@ const Preview kPreviews[] = {
 // Keeps the working directory at the generated tree's parent while a model
 // loads its textures from Data/Textures/.
 class GeneratedDataDir {
-public:
+  public:
     GeneratedDataDir() {
         char buffer[4096];
         previous_ = getcwd(buffer, sizeof buffer) ? buffer : ".";
@@ -55,9 +55,11 @@ public:
         EXPECT_EQ(chdir(FOUNTAIN_GENERATED_DATA_PARENT), 0);
 #endif
     }
-    ~GeneratedDataDir() { EXPECT_EQ(chdir(previous_.c_str()), 0); }
+    ~GeneratedDataDir() {
+        EXPECT_EQ(chdir(previous_.c_str()), 0);
+    }
 
-private:
+  private:
     std::string previous_;
 };
 
@@ -97,7 +99,8 @@ TEST(ModelPreviews, EveryModelRendersLitFromThreeSides) {
             glLoadIdentity();
             double a = azimuths[view] * 3.14159265358979 / 180.0;
             double d = size * 1.25;
-            WorldPoint eye{centre.x + d * std::cos(a), centre.y + d * 0.35, centre.z + d * std::sin(a)};
+            WorldPoint eye{centre.x + d * std::cos(a), centre.y + d * 0.35,
+                           centre.z + d * std::sin(a)};
             gluLookAt(eye.x, eye.y, eye.z, centre.x, centre.y, centre.z, 0, 1, 0);
             glClearColor(0.08f, 0.1f, 0.16f, 1);
             glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);

@@ -23,9 +23,10 @@ using Colour = std::array<int, 3>;
 
 struct Fixture {
     const char* file;
-    float scale;           // of the model's placement
+    float scale;  // of the model's placement
     Colour colour;
-    float offsetX = 0.0f;  // where the square sits in world units off the model's origin, before rotation
+    float offsetX =
+        0.0f;  // where the square sits in world units off the model's origin, before rotation
 };
 
 const Fixture kFixtures[] = {
@@ -47,18 +48,21 @@ constexpr float kSquareWorldSide = 0.4f;
 void writeFixture(const Fixture& f) {
     const float h = kSquareWorldSide / 2 / f.scale;
     const float x = f.offsetX / f.scale;
-    const std::vector<FilePoint> corners = {{x - h, -h, 0}, {x + h, -h, 0}, {x + h, h, 0}, {x - h, h, 0}};
+    const std::vector<FilePoint> corners = {
+        {x - h, -h, 0}, {x + h, -h, 0}, {x + h, h, 0}, {x - h, h, 0}};
     const std::array<uint8_t, 3> rgb = {static_cast<uint8_t>(f.colour[0]),
                                         static_cast<uint8_t>(f.colour[1]),
                                         static_cast<uint8_t>(f.colour[2])};
-    writeFileBytes(f.file, modelFile({materialChunk("paint", rgb),
-                                      objectChunk("square", corners, {{0, 1, 2}, {0, 2, 3}}, {"paint"})}));
+    writeFileBytes(f.file,
+                   modelFile({materialChunk("paint", rgb),
+                              objectChunk("square", corners, {{0, 1, 2}, {0, 2, 3}}, {"paint"})}));
 }
 
 class NoticeLog {
-public:
+  public:
     NoticeLog() {
-        setNoticeRecorder([this](const std::string& text, const std::string&) { texts.push_back(text); });
+        setNoticeRecorder(
+            [this](const std::string& text, const std::string&) { texts.push_back(text); });
     }
     ~NoticeLog() { setNoticeRecorder(nullptr); }
     std::vector<std::string> texts;
@@ -67,7 +71,7 @@ public:
 // Fixture files in a scratch Data/ tree, all ten models loaded and every
 // list recorded as start-up does; `missing` files are left out.
 class SceneModelsTest : public testing::Test {
-protected:
+  protected:
     void loadScene(const std::vector<std::string>& missing = {}) {
         for (const Fixture& f : kFixtures) {
             bool skip = false;
@@ -98,7 +102,8 @@ void lookDownAt(float x, float z) {
     glViewport(0, 0, kTestWidth, kTestHeight);
     glMatrixMode(GL_PROJECTION);
     glLoadIdentity();
-    glOrtho(x - kViewHalfWidth, x + kViewHalfWidth, -z - kViewHalfHeight, -z + kViewHalfHeight, -100, 100);
+    glOrtho(x - kViewHalfWidth, x + kViewHalfWidth, -z - kViewHalfHeight, -z + kViewHalfHeight,
+            -100, 100);
     glMatrixMode(GL_MODELVIEW);
     glLoadIdentity();
     glRotatef(90.0f, 1.0f, 0.0f, 0.0f);
@@ -116,8 +121,10 @@ template <typename Draw>
 Colour colourAt(float centreX, float centreZ, float x, float z, Draw draw) {
     lookDownAt(centreX, centreZ);
     draw();
-    const int px = static_cast<int>((x - centreX + kViewHalfWidth) / (2 * kViewHalfWidth) * kTestWidth);
-    const int py = static_cast<int>((-(z - centreZ) + kViewHalfHeight) / (2 * kViewHalfHeight) * kTestHeight);
+    const int px =
+        static_cast<int>((x - centreX + kViewHalfWidth) / (2 * kViewHalfWidth) * kTestWidth);
+    const int py =
+        static_cast<int>((-(z - centreZ) + kViewHalfHeight) / (2 * kViewHalfHeight) * kTestHeight);
     return readPixel(px, py);
 }
 
@@ -157,7 +164,8 @@ TEST_F(SceneModelsTest, PlacementsAfterStartUp) {
         EXPECT_EQ(e.model->position.z, e.position.z);
         EXPECT_EQ(e.model->rotation.y, e.rotation.y);
     }
-    for (GLuint list : {g_springList, g_gardenList, g_lampLampList, g_elfList, g_palmList, g_rockGrassList}) {
+    for (GLuint list :
+         {g_springList, g_gardenList, g_lampLampList, g_elfList, g_palmList, g_rockGrassList}) {
         EXPECT_TRUE(glIsList(list)) << list;
     }
 }
@@ -190,7 +198,8 @@ TEST_F(SceneModelsTest, ListsShowEachModelWhereItStands) {
         expectColour(colourAt(l.x, l.z, l.x, l.z, list(l.list)), l.colour, l.what);
     }
     // The lamp glass list holds nothing at the post's place in the garden list.
-    expectColour(colourAt(0, 14.8f, 0, 14.8f, list(g_lampLampList)), kBlack, "glass list has no floor");
+    expectColour(colourAt(0, 14.8f, 0, 14.8f, list(g_lampLampList)), kBlack,
+                 "glass list has no floor");
 }
 
 TEST_F(SceneModelsTest, NoticesFollowTheLoadingOrder) {
@@ -198,11 +207,13 @@ TEST_F(SceneModelsTest, NoticesFollowTheLoadingOrder) {
     for (const Fixture& f : kFixtures) all.push_back(f.file);
     loadScene(all);
     std::vector<std::string> expected;
-    for (const Fixture& f : kFixtures) expected.push_back(std::string("Unable to find the file: ") + f.file + "!");
+    for (const Fixture& f : kFixtures)
+        expected.push_back(std::string("Unable to find the file: ") + f.file + "!");
     EXPECT_EQ(notices_.texts, expected);
     // Only the floor is left to see.
     expectColour(colourAt(0, 0, 0, 0, [] { glCallList(g_gardenList); }), kWhite, "floor");
-    expectColour(colourAt(0, 14.8f, -1.4f, 14.8f, [] { glCallList(g_gardenList); }), kWhite, "no lamp");
+    expectColour(colourAt(0, 14.8f, -1.4f, 14.8f, [] { glCallList(g_gardenList); }), kWhite,
+                 "no lamp");
 }
 
 TEST_F(SceneModelsTest, MissingLampGlassLeavesTheLampsWithoutLights) {
@@ -212,7 +223,8 @@ TEST_F(SceneModelsTest, MissingLampGlassLeavesTheLampsWithoutLights) {
     const std::vector<unsigned char> before = readBackBuffer();
     glCallList(g_lampLampList);
     EXPECT_EQ(readBackBuffer(), before) << "the glass list draws nothing";
-    expectColour(colourAt(0, 14.8f, -1.4f, 14.8f, [] { glCallList(g_gardenList); }), {0, 0, 250}, "lamp post");
+    expectColour(colourAt(0, 14.8f, -1.4f, 14.8f, [] { glCallList(g_gardenList); }), {0, 0, 250},
+                 "lamp post");
 }
 
 TEST_F(SceneModelsTest, MissingRockChangesNothingDrawn) {
@@ -256,8 +268,9 @@ TEST_F(SceneModelsTest, LandscapeShowsTerrainRockWithGrassAndPalm) {
     EXPECT_TRUE(glIsEnabled(GL_LIGHTING)) << "lighting is left on";
     EXPECT_FALSE(glIsEnabled(GL_TEXTURE_2D));
     auto at = [](float x, float z) {
-        return readPixel(static_cast<int>((x + kViewHalfWidth) / (2 * kViewHalfWidth) * kTestWidth),
-                         static_cast<int>((-z + kViewHalfHeight) / (2 * kViewHalfHeight) * kTestHeight));
+        return readPixel(
+            static_cast<int>((x + kViewHalfWidth) / (2 * kViewHalfWidth) * kTestWidth),
+            static_cast<int>((-z + kViewHalfHeight) / (2 * kViewHalfHeight) * kTestHeight));
     };
     expectColour(at(-1.55f, 1.95f), {200, 200, 200}, "terrain");
     expectColour(at(1.5f, 0), {0, 120, 250}, "rock with grass, drawn unlit before the palm");

@@ -67,16 +67,20 @@ Bytes Chunk::bytes() const {
     return out;
 }
 
-Chunk versionChunk(uint32_t version) { return Chunk(chunk_id::kVersion).u32(version); }
+Chunk versionChunk(uint32_t version) {
+    return Chunk(chunk_id::kVersion).u32(version);
+}
 
-Chunk editorChunk() { return Chunk(chunk_id::kEditor).add(Chunk(chunk_id::kMeshVersion).u32(3)); }
+Chunk editorChunk() {
+    return Chunk(chunk_id::kEditor).add(Chunk(chunk_id::kMeshVersion).u32(3));
+}
 
 Chunk materialChunk(const std::string& name, std::array<uint8_t, 3> rgb,
                     const std::string& textureFile) {
     Chunk material(chunk_id::kMaterial);
     material.add(Chunk(chunk_id::kMaterialName).text(name));
-    material.add(Chunk(chunk_id::kDiffuse).add(
-        Chunk(chunk_id::kColourBytes).u8(rgb[0]).u8(rgb[1]).u8(rgb[2])));
+    material.add(Chunk(chunk_id::kDiffuse)
+                     .add(Chunk(chunk_id::kColourBytes).u8(rgb[0]).u8(rgb[1]).u8(rgb[2])));
     if (!textureFile.empty()) {
         material.add(Chunk(chunk_id::kTextureMap)
                          .add(Chunk(0x0030).u16(100))
@@ -115,15 +119,15 @@ Chunk texCoordChunk(const std::vector<FileTexCoord>& coords) {
 
 Chunk objectChunk(const std::string& name, const std::vector<FilePoint>& points,
                   const std::vector<FileTriangle>& triangles,
-                  const std::vector<std::string>& groups,
-                  const std::vector<FileTexCoord>& coords) {
+                  const std::vector<std::string>& groups, const std::vector<FileTexCoord>& coords) {
     Chunk faces = faceChunk(triangles);
     for (const std::string& group : groups) {
         faces.add(faceMaterialChunk(group, static_cast<uint16_t>(triangles.size())));
     }
     Chunk mesh(chunk_id::kMesh);
     mesh.add(vertexChunk(points));
-    if (!coords.empty()) mesh.add(texCoordChunk(coords));
+    if (!coords.empty())
+        mesh.add(texCoordChunk(coords));
     mesh.add(faces);
     return Chunk(chunk_id::kObject).text(name).add(mesh);
 }
@@ -136,6 +140,8 @@ Bytes modelFile(const std::vector<Chunk>& content) {
 
 void writeFileBytes(const std::string& path, const Bytes& bytes) {
     std::ofstream out(path, std::ios::binary);
-    out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-    if (!out) throw std::runtime_error("cannot write " + path);
+    out.write(reinterpret_cast<const char*>(bytes.data()),
+              static_cast<std::streamsize>(bytes.size()));
+    if (!out)
+        throw std::runtime_error("cannot write " + path);
 }

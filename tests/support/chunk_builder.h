@@ -11,7 +11,7 @@
 using Bytes = std::vector<unsigned char>;
 
 class Chunk {
-public:
+  public:
     explicit Chunk(uint16_t id) : id_(id) {}
 
     // Payload, written before the children.
@@ -27,7 +27,7 @@ public:
 
     Bytes bytes() const;
 
-private:
+  private:
     uint16_t id_;
     Bytes payload_;
     std::vector<Chunk> children_;
@@ -56,7 +56,7 @@ constexpr uint16_t kFaceMaterial = 0x4130;
 constexpr uint16_t kTexCoords = 0x4140;
 }  // namespace chunk_id
 
-using FilePoint = std::array<float, 3>;     // file axes, z up
+using FilePoint = std::array<float, 3>;  // file axes, z up
 using FileTriangle = std::array<uint16_t, 3>;
 using FileTexCoord = std::array<float, 2>;
 

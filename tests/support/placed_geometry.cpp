@@ -7,10 +7,18 @@
 
 namespace {
 
-WorldPoint sub(WorldPoint a, WorldPoint b) { return {a.x - b.x, a.y - b.y, a.z - b.z}; }
-WorldPoint add(WorldPoint a, WorldPoint b) { return {a.x + b.x, a.y + b.y, a.z + b.z}; }
-WorldPoint mul(WorldPoint a, double s) { return {a.x * s, a.y * s, a.z * s}; }
-double dot(WorldPoint a, WorldPoint b) { return a.x * b.x + a.y * b.y + a.z * b.z; }
+WorldPoint sub(WorldPoint a, WorldPoint b) {
+    return {a.x - b.x, a.y - b.y, a.z - b.z};
+}
+WorldPoint add(WorldPoint a, WorldPoint b) {
+    return {a.x + b.x, a.y + b.y, a.z + b.z};
+}
+WorldPoint mul(WorldPoint a, double s) {
+    return {a.x * s, a.y * s, a.z * s};
+}
+double dot(WorldPoint a, WorldPoint b) {
+    return a.x * b.x + a.y * b.y + a.z * b.z;
+}
 WorldPoint cross(WorldPoint a, WorldPoint b) {
     return {a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x};
 }
@@ -127,8 +135,12 @@ bool triangleTouchesBox(const WorldTriangle& t, WorldPoint lo, WorldPoint hi) {
         for (int side = 0; side < 2; ++side) {
             auto value = [&](WorldPoint q) {
                 double c = axis == 0 ? q.x : (axis == 1 ? q.y : q.z);
-                double bound = side == 0 ? (axis == 0 ? lo.x : axis == 1 ? lo.y : lo.z)
-                                         : (axis == 0 ? hi.x : axis == 1 ? hi.y : hi.z);
+                double bound = side == 0 ? (axis == 0   ? lo.x
+                                            : axis == 1 ? lo.y
+                                                        : lo.z)
+                                         : (axis == 0   ? hi.x
+                                            : axis == 1 ? hi.y
+                                                        : hi.z);
                 return side == 0 ? c - bound : bound - c;
             };
             std::vector<WorldPoint> out;

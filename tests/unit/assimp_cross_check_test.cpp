@@ -21,8 +21,8 @@ using Point = std::array<float, 3>;
 
 struct ObjMesh {
     std::string name;
-    std::vector<Point> points;                 // OBJ axes
-    std::vector<std::array<int, 3>> faces;     // indices into points
+    std::vector<Point> points;              // OBJ axes
+    std::vector<std::array<int, 3>> faces;  // indices into points
 };
 
 const std::vector<ObjMesh> kMeshes = {
@@ -37,7 +37,8 @@ void writeObj(const std::string& path) {
     int base = 1;
     for (const ObjMesh& mesh : kMeshes) {
         out << "o " << mesh.name << "\n";
-        for (const Point& p : mesh.points) out << "v " << p[0] << " " << p[1] << " " << p[2] << "\n";
+        for (const Point& p : mesh.points)
+            out << "v " << p[0] << " " << p[1] << " " << p[2] << "\n";
         for (const auto& f : mesh.faces) {
             out << "f " << f[0] + base << " " << f[1] + base << " " << f[2] + base << "\n";
         }
@@ -47,9 +48,13 @@ void writeObj(const std::string& path) {
 
 // Our reader turns the file's z-up axes into y-up: (x, y, z) -> (x, z, -y).
 // The exporter writes the OBJ coordinates unchanged as the file's.
-Point asRead(const Point& p) { return {p[0], p[2], -p[1]}; }
+Point asRead(const Point& p) {
+    return {p[0], p[2], -p[1]};
+}
 
-Point asPoint(const Vector3& v) { return {v.x, v.y, v.z}; }
+Point asPoint(const Vector3& v) {
+    return {v.x, v.y, v.z};
+}
 
 }  // namespace
 
@@ -60,7 +65,8 @@ TEST(AssimpCrossCheck, ExportedModelReadsAsTheMeshItWasMadeFrom) {
     ASSERT_EQ(std::system("assimp export mesh.obj mesh.3ds > assimp.log 2>&1"), 0);
 
     std::vector<std::string> notices;
-    setNoticeRecorder([&](const std::string& text, const std::string&) { notices.push_back(text); });
+    setNoticeRecorder(
+        [&](const std::string& text, const std::string&) { notices.push_back(text); });
     SceneModel model;
     const bool read = model.importFile(model.data, "mesh.3ds");
     setNoticeRecorder(nullptr);

@@ -19,7 +19,7 @@ using Notice = std::pair<std::string, std::string>;  // text, caption
 
 // Takes the notices for the lifetime of the object.
 class NoticeLog {
-public:
+  public:
     NoticeLog() {
         setNoticeRecorder([this](const std::string& text, const std::string& caption) {
             notices.emplace_back(text, caption);
@@ -40,9 +40,9 @@ ReadResult readBytes(const Bytes& bytes) {
     ReadResult result;
     NoticeLog log;
     // fmemopen refuses an empty buffer; an empty stream is /dev/null.
-    std::FILE* stream = bytes.empty()
-                            ? std::fopen("/dev/null", "rb")
-                            : fmemopen(const_cast<unsigned char*>(bytes.data()), bytes.size(), "rb");
+    std::FILE* stream =
+        bytes.empty() ? std::fopen("/dev/null", "rb")
+                      : fmemopen(const_cast<unsigned char*>(bytes.data()), bytes.size(), "rb");
     SceneModel model;
     result.ok = model.importStream(result.data, stream, bytes.size(), "test.3DS");
     std::fclose(stream);
@@ -98,11 +98,14 @@ TEST(ChunkReader, ReportsMissingFileAndWrongPrimaryChunk) {
         bool ok;
         std::vector<Notice> notices;
     } cases[] = {
-        {"Data/Models/none.3DS", false,
+        {"Data/Models/none.3DS",
+         false,
          {{"Unable to find the file: Data/Models/none.3DS!", "Erroneous call to filename"}}},
-        {"Data/Models/wrong.3DS", false,
+        {"Data/Models/wrong.3DS",
+         false,
          {{"Unable to load PRIMARY chuck from file: Data/Models/wrong.3DS!", "Error"}}},
-        {"Data/Models/empty.3DS", false,
+        {"Data/Models/empty.3DS",
+         false,
          {{"Unable to load PRIMARY chuck from file: Data/Models/empty.3DS!", "Error"}}},
         {"Data/Models/good.3DS", true, {}},
     };
@@ -124,7 +127,8 @@ TEST(ChunkReader, WarnsAboutVersionsAboveThreeAndStillLoads) {
     } cases[] = {{2, false}, {3, false}, {4, true}, {0xFFFFFFFF, true}};
     for (const Case& c : cases) {
         Chunk editor = editorChunk().add(objectChunk("a", kTriangle, kOneFace));
-        const ReadResult r = readBytes(Chunk(chunk_id::kPrimary).add(versionChunk(c.version)).add(editor).bytes());
+        const ReadResult r =
+            readBytes(Chunk(chunk_id::kPrimary).add(versionChunk(c.version)).add(editor).bytes());
         EXPECT_TRUE(r.ok);
         EXPECT_EQ(r.notices, c.warns ? std::vector<Notice>{warning} : std::vector<Notice>{})
             << c.version;
@@ -171,12 +175,13 @@ TEST(ChunkReader, StoresMaterialsAndConvertsToYUp) {
 }
 
 TEST(ChunkReader, DiffuseColourTakesTheFirstOfTwoColourSubChunks) {
-    Chunk material = Chunk(chunk_id::kMaterial)
-                         .add(Chunk(chunk_id::kMaterialName).text("Twice"))
-                         .add(Chunk(chunk_id::kDiffuse)
-                                  .add(Chunk(chunk_id::kColourBytes).u8(10).u8(20).u8(30))
-                                  .add(Chunk(0x0012).u8(40).u8(50).u8(60)))
-                         .add(Chunk(chunk_id::kTextureMap).add(Chunk(chunk_id::kMapFileName).text("after.png")));
+    Chunk material =
+        Chunk(chunk_id::kMaterial)
+            .add(Chunk(chunk_id::kMaterialName).text("Twice"))
+            .add(Chunk(chunk_id::kDiffuse)
+                     .add(Chunk(chunk_id::kColourBytes).u8(10).u8(20).u8(30))
+                     .add(Chunk(0x0012).u8(40).u8(50).u8(60)))
+            .add(Chunk(chunk_id::kTextureMap).add(Chunk(chunk_id::kMapFileName).text("after.png")));
     const ReadResult r = readBytes(modelFile({material}));
     ASSERT_TRUE(r.ok);
     ASSERT_EQ(r.data.materialCount, 1);
@@ -197,15 +202,15 @@ TEST(ChunkReader, MaterialGroupsMatchExactlyAndTheLastOneWins) {
         {{"Textured", "Plain"}, 1, true},
         {{"Plain", "Textured"}, 0, true},
         {{"Plain"}, 1, false},
-        {{"plain"}, -1, false},        // letter case matters
+        {{"plain"}, -1, false},  // letter case matters
         {{"Textured", "PLAIN"}, -1, true},
         {{"Plai"}, -1, false},
-        {{}, 0, false},                // no group: the all-zero object's index
+        {{}, 0, false},  // no group: the all-zero object's index
     };
     for (const Case& c : cases) {
-        const ReadResult r = readBytes(modelFile({materialChunk("Textured", {1, 2, 3}, "t.png"),
-                                                  materialChunk("Plain", {4, 5, 6}),
-                                                  objectChunk("o", kTriangle, kOneFace, c.groups)}));
+        const ReadResult r = readBytes(modelFile(
+            {materialChunk("Textured", {1, 2, 3}, "t.png"), materialChunk("Plain", {4, 5, 6}),
+             objectChunk("o", kTriangle, kOneFace, c.groups)}));
         ASSERT_TRUE(r.ok);
         ASSERT_EQ(r.data.objectCount, 1);
         const std::string label = c.groups.empty() ? "none" : c.groups.front() + "...";
@@ -222,10 +227,12 @@ TEST(ChunkReader, GroupWithoutAnyMaterialLeavesIndexAlone) {
 }
 
 TEST(ChunkReader, OnlyTheTextureMapChunkSetsTheFileName) {
-    Chunk material = Chunk(chunk_id::kMaterial)
-                         .add(Chunk(chunk_id::kMaterialName).text("Bumpy"))
-                         .add(Chunk(chunk_id::kBumpMap).add(Chunk(chunk_id::kMapFileName).text("bump.png")));
-    const ReadResult r = readBytes(modelFile({material, objectChunk("o", kTriangle, kOneFace, {"Bumpy"})}));
+    Chunk material =
+        Chunk(chunk_id::kMaterial)
+            .add(Chunk(chunk_id::kMaterialName).text("Bumpy"))
+            .add(Chunk(chunk_id::kBumpMap).add(Chunk(chunk_id::kMapFileName).text("bump.png")));
+    const ReadResult r =
+        readBytes(modelFile({material, objectChunk("o", kTriangle, kOneFace, {"Bumpy"})}));
     ASSERT_TRUE(r.ok);
     EXPECT_STREQ(r.data.materials[0].fileName, "");
     EXPECT_EQ(r.data.objects[0].materialIndex, 0);
@@ -237,8 +244,10 @@ TEST(ChunkReader, ObjectWithoutMeshAndSkippedChunks) {
     Chunk light = Chunk(chunk_id::kObject).text("Lamp").add(Chunk(0x4600).f32(1).f32(2).f32(3));
     Bytes file = Chunk(chunk_id::kPrimary)
                      .add(versionChunk(3))
-                     .add(editorChunk().add(light).add(Chunk(0x0100).f32(1)).add(
-                         objectChunk("Mesh", kTriangle, kOneFace)))
+                     .add(editorChunk()
+                              .add(light)
+                              .add(Chunk(0x0100).f32(1))
+                              .add(objectChunk("Mesh", kTriangle, kOneFace)))
                      .add(keyframer)
                      .bytes();
     const ReadResult r = readBytes(file);
@@ -257,10 +266,10 @@ TEST(ChunkReader, ObjectWithoutMeshAndSkippedChunks) {
 // Every prefix of a valid file ends the walk; one that stops before the
 // primary chunk's end is reported and leaves the model empty.
 TEST(ChunkReader, EveryTruncationIsReportedAndLeavesTheModelEmpty) {
-    const Bytes whole = modelFile({materialChunk("M", {1, 2, 3}, "m.png"),
-                                   objectChunk("o", {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}, {1, 1, 0}},
-                                               {{0, 1, 2}, {1, 3, 2}}, {"M"},
-                                               {{0, 0}, {1, 0}, {0, 1}, {1, 1}})});
+    const Bytes whole =
+        modelFile({materialChunk("M", {1, 2, 3}, "m.png"),
+                   objectChunk("o", {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}, {1, 1, 0}},
+                               {{0, 1, 2}, {1, 3, 2}}, {"M"}, {{0, 0}, {1, 0}, {0, 1}, {1, 1}})});
     for (size_t length = 0; length < whole.size(); ++length) {
         const ReadResult r = readBytes(Bytes(whole.begin(), whole.begin() + length));
         EXPECT_FALSE(r.ok) << length;
@@ -268,8 +277,9 @@ TEST(ChunkReader, EveryTruncationIsReportedAndLeavesTheModelEmpty) {
         EXPECT_EQ(r.data.objectCount, 0);
         ASSERT_EQ(r.notices.size(), 1u) << length;
         EXPECT_EQ(r.notices[0].second, "Error");
-        const std::string expected = length < 2 ? "Unable to load PRIMARY chuck from file: test.3DS!"
-                                                : "Unable to read the whole file: test.3DS!";
+        const std::string expected = length < 2
+                                         ? "Unable to load PRIMARY chuck from file: test.3DS!"
+                                         : "Unable to read the whole file: test.3DS!";
         EXPECT_EQ(r.notices[0].first, expected) << length;
     }
     const ReadResult complete = readBytes(whole);
@@ -298,11 +308,14 @@ TEST(ChunkReader, CountsAreCheckedAgainstTheBytesTheChunkHolds) {
         int vertices, faces, texCoords;
     } cases[] = {
         // count 65535 but room for two vertices: only those two exist
-        {"vertex count too large", Chunk(chunk_id::kVertices).u16(65535).f32(1).f32(2).f32(3).f32(4).f32(5).f32(6), 2, 0, 0},
+        {"vertex count too large",
+         Chunk(chunk_id::kVertices).u16(65535).f32(1).f32(2).f32(3).f32(4).f32(5).f32(6), 2, 0, 0},
         {"vertex list without count", Chunk(chunk_id::kVertices), 0, 0, 0},
         {"half a vertex", Chunk(chunk_id::kVertices).u16(1).f32(1), 0, 0, 0},
-        {"face count too large", Chunk(chunk_id::kFaces).u16(500).u16(0).u16(0).u16(0).u16(0), 0, 0, 0},
-        {"texture coordinate count too large", Chunk(chunk_id::kTexCoords).u16(9).f32(1).f32(2), 0, 0, 1},
+        {"face count too large", Chunk(chunk_id::kFaces).u16(500).u16(0).u16(0).u16(0).u16(0), 0, 0,
+         0},
+        {"texture coordinate count too large", Chunk(chunk_id::kTexCoords).u16(9).f32(1).f32(2), 0,
+         0, 1},
     };
     for (const Case& c : cases) {
         Chunk mesh = Chunk(chunk_id::kMesh).add(c.list);
@@ -321,11 +334,13 @@ TEST(ChunkReader, PayloadsLongerThanDeclaredStoreOnlyTheDeclaredAmount) {
     Chunk vertices = vertexChunk({{1, 2, 3}}).f32(99).f32(99).f32(99).u8(7);
     Chunk coords = texCoordChunk({{0.5f, 0.25f}}).f32(9).f32(9);
     Chunk mesh = Chunk(chunk_id::kMesh).add(vertices).add(coords).add(faceChunk({{0, 0, 0}}));
-    Chunk material = Chunk(chunk_id::kMaterial)
-                         .add(Chunk(chunk_id::kMaterialName).text("F"))
-                         .add(Chunk(chunk_id::kDiffuse).add(  // a float colour: 12 bytes
-                             Chunk(0x0010).f32(0.5f).f32(0.5f).f32(0.5f)))
-                         .add(Chunk(chunk_id::kTextureMap).add(Chunk(chunk_id::kMapFileName).text("f.png")));
+    Chunk material =
+        Chunk(chunk_id::kMaterial)
+            .add(Chunk(chunk_id::kMaterialName).text("F"))
+            .add(Chunk(chunk_id::kDiffuse)
+                     .add(  // a float colour: 12 bytes
+                         Chunk(0x0010).f32(0.5f).f32(0.5f).f32(0.5f)))
+            .add(Chunk(chunk_id::kTextureMap).add(Chunk(chunk_id::kMapFileName).text("f.png")));
     Chunk editor = Chunk(chunk_id::kEditor).add(Chunk(chunk_id::kMeshVersion).u32(3).u32(3).u8(1));
     editor.add(material).add(Chunk(chunk_id::kObject).text("o").add(mesh));
     Chunk version = Chunk(chunk_id::kVersion).u32(3).u32(9);  // 4 bytes more than usual
@@ -352,7 +367,8 @@ TEST(ChunkReader, LongNamesAreTruncatedTo254Characters) {
     const std::string longName(300, 'n');
     const std::string longFile(400, 'f');
     Chunk material = materialChunk(longName, {1, 1, 1}, longFile);
-    const ReadResult r = readBytes(modelFile({material, objectChunk(longName, kTriangle, kOneFace, {longName})}));
+    const ReadResult r =
+        readBytes(modelFile({material, objectChunk(longName, kTriangle, kOneFace, {longName})}));
     ASSERT_TRUE(r.ok);
     ASSERT_EQ(r.data.objectCount, 1);
     EXPECT_EQ(std::string(r.data.materials[0].name), longName.substr(0, 254));
@@ -364,7 +380,8 @@ TEST(ChunkReader, LongNamesAreTruncatedTo254Characters) {
 
 TEST(ChunkReader, NameWithoutTerminatorStopsAtTheChunksEnd) {
     Chunk unterminated = Chunk(chunk_id::kObject).raw({'a', 'b', 'c'});
-    const ReadResult r = readBytes(modelFile({unterminated, objectChunk("next", kTriangle, kOneFace)}));
+    const ReadResult r =
+        readBytes(modelFile({unterminated, objectChunk("next", kTriangle, kOneFace)}));
     ASSERT_TRUE(r.ok);
     ASSERT_EQ(r.data.objectCount, 2);
     EXPECT_STREQ(r.data.objects[0].name, "abc");
@@ -390,7 +407,8 @@ TEST(ChunkReader, FacesNamingMissingVerticesAreDropped) {
 
 TEST(ChunkReader, MoreThanAHundredMaterialsAreKept) {
     std::vector<Chunk> content;
-    for (int i = 0; i < 130; ++i) content.push_back(materialChunk("m" + std::to_string(i), {1, 2, 3}, "t.png"));
+    for (int i = 0; i < 130; ++i)
+        content.push_back(materialChunk("m" + std::to_string(i), {1, 2, 3}, "t.png"));
     content.push_back(objectChunk("o", kTriangle, kOneFace, {"m120"}));
     const ReadResult r = readBytes(modelFile(content));
     ASSERT_TRUE(r.ok);
@@ -407,13 +425,28 @@ TEST(ChunkReader, MalformedLengthsEndTheWalk) {
         int objects;
     } cases[] = {
         // a length below the header's own six bytes counts as a bare header
-        {"zero-length child", Chunk(chunk_id::kPrimary).add(Chunk(0x1234).declaredLength(0)).raw(object).bytes(), true, 1},
-        {"editor of length 3", Chunk(chunk_id::kPrimary).add(Chunk(chunk_id::kEditor).declaredLength(3)).raw(object).bytes(), true, 1},
-        {"primary of length 0", Chunk(chunk_id::kPrimary).raw(object).declaredLength(0).bytes(), true, 0},
-        {"primary of length 4 GB", Chunk(chunk_id::kPrimary).raw(object).declaredLength(0xFFFFFFFF).bytes(), false, 0},
-        {"editor without room for its sub-chunk", Chunk(chunk_id::kPrimary).add(Chunk(chunk_id::kEditor).u16(1)).raw(object).bytes(), true, 1},
-        {"colour chunk without sub-chunk", modelFile({Chunk(chunk_id::kMaterial).add(Chunk(chunk_id::kDiffuse).u8(1)), objectChunk("o", kTriangle, kOneFace)}), true, 1},
-        {"leftover bytes after the children", Chunk(chunk_id::kPrimary).raw(object).raw({1, 2, 3}).bytes(), true, 1},
+        {"zero-length child",
+         Chunk(chunk_id::kPrimary).add(Chunk(0x1234).declaredLength(0)).raw(object).bytes(), true,
+         1},
+        {"editor of length 3",
+         Chunk(chunk_id::kPrimary)
+             .add(Chunk(chunk_id::kEditor).declaredLength(3))
+             .raw(object)
+             .bytes(),
+         true, 1},
+        {"primary of length 0", Chunk(chunk_id::kPrimary).raw(object).declaredLength(0).bytes(),
+         true, 0},
+        {"primary of length 4 GB",
+         Chunk(chunk_id::kPrimary).raw(object).declaredLength(0xFFFFFFFF).bytes(), false, 0},
+        {"editor without room for its sub-chunk",
+         Chunk(chunk_id::kPrimary).add(Chunk(chunk_id::kEditor).u16(1)).raw(object).bytes(), true,
+         1},
+        {"colour chunk without sub-chunk",
+         modelFile({Chunk(chunk_id::kMaterial).add(Chunk(chunk_id::kDiffuse).u8(1)),
+                    objectChunk("o", kTriangle, kOneFace)}),
+         true, 1},
+        {"leftover bytes after the children",
+         Chunk(chunk_id::kPrimary).raw(object).raw({1, 2, 3}).bytes(), true, 1},
     };
     for (const Case& c : cases) {
         const ReadResult r = readBytes(c.bytes);

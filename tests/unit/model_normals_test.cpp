@@ -83,8 +83,10 @@ ModelObject rumpledGrid(int side) {
             const int32_t a = z * side + x, b = a + 1, c = a + side, d = c + 1;
             faces.push_back({a, c, b});
             faces.push_back({b, c, d});
-            if ((x + z) % 5 == 0) faces.push_back({a, a, d});  // duplicated corner
-            if ((x + z) % 7 == 0) faces.push_back({c, d, b});  // the same triangle again
+            if ((x + z) % 5 == 0)
+                faces.push_back({a, a, d});  // duplicated corner
+            if ((x + z) % 7 == 0)
+                faces.push_back({c, d, b});  // the same triangle again
         }
     }
     return makeObject(vertices, faces);
@@ -113,8 +115,8 @@ TEST(ModelNormals, SingleTriangleFacesTheSideItsCornersCircleCounterClockwise) {
 
 TEST(ModelNormals, LargerFaceWeighsInProportionToItsArea) {
     // Edge A-B along z; a face of area 1 facing +y and one of area 3 facing +x.
-    const auto normals = computeFor(makeObject({{0, 0, 0}, {0, 0, 2}, {1, 0, 0}, {0, 3, 0}},
-                                               {{0, 1, 2}, {0, 3, 1}}));
+    const auto normals = computeFor(
+        makeObject({{0, 0, 0}, {0, 0, 2}, {1, 0, 0}, {0, 3, 0}}, {{0, 1, 2}, {0, 3, 1}}));
     const float root10 = std::sqrt(10.0f);
     for (int v : {0, 1}) {
         EXPECT_FLOAT_EQ(normals[v].x, 3.0f / root10) << v;
@@ -127,9 +129,9 @@ TEST(ModelNormals, LargerFaceWeighsInProportionToItsArea) {
 
 TEST(ModelNormals, UndefinedNormalsAreZeroAndObjectsWithoutFacesGetTheirArray) {
     // Vertex 3 belongs to no face; vertices 4-6 form a triangle of zero area.
-    const auto normals = computeFor(makeObject(
-        {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}, {5, 5, 5}, {1, 1, 1}, {2, 2, 2}, {3, 3, 3}},
-        {{0, 1, 2}, {4, 5, 6}}));
+    const auto normals = computeFor(
+        makeObject({{0, 0, 0}, {1, 0, 0}, {0, 1, 0}, {5, 5, 5}, {1, 1, 1}, {2, 2, 2}, {3, 3, 3}},
+                   {{0, 1, 2}, {4, 5, 6}}));
     for (int v : {3, 4, 5, 6}) {
         EXPECT_EQ(normals[v].x, 0.0f) << v;
         EXPECT_EQ(normals[v].y, 0.0f) << v;
@@ -165,7 +167,10 @@ TEST(ModelNormals, TimeGrowsLinearlyWithTheMesh) {
         }
         return best;
     };
-    const double small = fastest(rumpledGrid(96));
-    const double large = fastest(rumpledGrid(192));
-    EXPECT_LT(large / small, 9.0) << small << " s vs " << large << " s";
+    // Sixteen times the mesh: linear work takes about 16 times as long, the
+    // vertex-by-face scan 256 times; the wide margin keeps a busy machine
+    // from deciding the outcome.
+    const double small = fastest(rumpledGrid(64));
+    const double large = fastest(rumpledGrid(256));
+    EXPECT_LT(large / small, 64.0) << small << " s vs " << large << " s";
 }

@@ -14,6 +14,7 @@
 #include "datagen/image_writer.h"
 #include "modelgen/scene_models.h"
 #include "models/model_data.h"
+#include "support/image_fixtures.h"
 #include "support/placed_geometry.h"
 
 namespace {
@@ -28,10 +29,9 @@ struct Expected {
 // The budgets of the show's frame; the lamps and the gate have none fixed,
 // these keep them modest.
 const Expected kModels[] = {
-    {"spring2.3DS", 12000}, {"gardendoor.3DS", 8000},  {"lamp.3DS", 2000},
-    {"lamp_lamp.3DS", 500}, {"lampX5.3DS", 4000},     {"lampX5_lamps.3DS", 2000},
-    {"rock.3DS", 800},      {"rock+gras.3DS", 6000},  {"palme.3DS", 1500},
-    {"elf.3DS", 20000},
+    {"spring2.3DS", 12000}, {"gardendoor.3DS", 8000},   {"lamp.3DS", 2000}, {"lamp_lamp.3DS", 500},
+    {"lampX5.3DS", 4000},   {"lampX5_lamps.3DS", 2000}, {"rock.3DS", 800},  {"rock+gras.3DS", 6000},
+    {"palme.3DS", 1500},    {"elf.3DS", 20000},
 };
 
 const ModelSpec& spec(const std::string& file) {
@@ -77,7 +77,29 @@ std::map<std::string, long> assimpCounts(const std::string& path, bool raw) {
     return counts;
 }
 
-double radius(WorldPoint p) { return std::hypot(p.x, p.z); }
+// Vertices after assimp's join-identical-vertices step alone: the sum of the
+// position counts of its XML dump.
+long assimpJoinedVertexCount(const std::string& path) {
+    std::string command = "assimp dump '" + path + "' joined.xml -jiv > /dev/null 2>&1";
+    if (std::system(command.c_str()) != 0) {
+        return -1;
+    }
+    std::ifstream in("joined.xml");
+    std::string line;
+    long total = 0;
+    while (std::getline(in, line)) {
+        const std::string tag = "<Positions num=\"";
+        size_t at = line.find(tag);
+        if (at != std::string::npos) {
+            total += std::atol(line.c_str() + at + tag.size());
+        }
+    }
+    return total;
+}
+
+double radius(WorldPoint p) {
+    return std::hypot(p.x, p.z);
+}
 
 }  // namespace
 
@@ -100,6 +122,7 @@ TEST(GeneratedModels, ReadBackWithTheCountsWrittenAndWithinBudget) {
 
 TEST(GeneratedModels, AssimpAcceptsEveryFileWithTheSameCounts) {
     ASSERT_EQ(std::system("command -v assimp > /dev/null"), 0) << "assimp (assimp-utils) is needed";
+    ScratchDataDir scratch;
     for (const Expected& e : kModels) {
         SCOPED_TRACE(e.file);
         std::string path = generatedDataPath(std::string("Models/") + e.file);
@@ -108,11 +131,13 @@ TEST(GeneratedModels, AssimpAcceptsEveryFileWithTheSameCounts) {
         ASSERT_EQ(raw["exit"], 0);
         EXPECT_EQ(raw["Faces"], ours.faceCount);
         EXPECT_EQ(raw["Meshes"], static_cast<long>(ours.objectNames.size()));
-        // Its raw 3DS import gives every face corner its own vertex.
-        EXPECT_EQ(raw["Vertices"], 3L * ours.faceCount);
         auto processed = assimpCounts(path, false);
         ASSERT_EQ(processed["exit"], 0);
         EXPECT_EQ(processed["Faces"], ours.faceCount);
+        // Its 3DS import gives every face corner a vertex of its own; joined
+        // again by position, normal (from the smoothing groups) and texture
+        // coordinate they are the shared vertices of the file.
+        EXPECT_EQ(assimpJoinedVertexCount(path), ours.vertexCount);
     }
 }
 
@@ -136,10 +161,12 @@ TEST(GeneratedModels, BytesAreTheSameOnEveryRun) {
         std::vector<uint8_t> again = modelgen::encodeTdsFile(spec(e.file));
         EXPECT_EQ(again, fileBytes(generatedDataPath(std::string("Models/") + e.file)));
     }
+    ScratchDataDir scratch;
     for (const auto& texture : modelgen::materialTextures()) {
-        Image a = texture.make();
-        Image b = texture.make();
-        EXPECT_EQ(a.pixels, b.pixels) << texture.fileName;
+        saveImage("again_" + texture.fileName, texture.make());
+        EXPECT_EQ(fileBytes("again_" + texture.fileName),
+                  fileBytes(generatedDataPath("Textures/" + texture.fileName)))
+            << texture.fileName;
     }
 }
 
@@ -221,10 +248,14 @@ TEST(FountainFit, SpoutsOpenWhereTheJetsLeaveAndTheirWaterFallsFree) {
         double floor, landMin, landMax;
     };
     const Jet jets[] = {
-        {{0.5, 1.95, 0}, {0.3, 0, 0}, 1.45, 0.5, 0.95},   {{-0.5, 1.95, 0}, {-0.3, 0, 0}, 1.45, 0.5, 0.95},
-        {{0, 1.95, 0.5}, {0, 0, 0.3}, 1.45, 0.5, 0.95},   {{0, 1.95, -0.5}, {0, 0, -0.3}, 1.45, 0.5, 0.95},
-        {{0.4, 2.97, 0}, {0.15, 0, 0}, 2.3, 0.38, 0.8},   {{-0.4, 2.97, 0}, {-0.15, 0, 0}, 2.3, 0.38, 0.8},
-        {{0, 2.97, 0.4}, {0, 0, 0.15}, 2.3, 0.38, 0.8},   {{0, 2.97, -0.4}, {0, 0, -0.15}, 2.3, 0.38, 0.8},
+        {{0.5, 1.95, 0}, {0.3, 0, 0}, 1.45, 0.5, 0.95},
+        {{-0.5, 1.95, 0}, {-0.3, 0, 0}, 1.45, 0.5, 0.95},
+        {{0, 1.95, 0.5}, {0, 0, 0.3}, 1.45, 0.5, 0.95},
+        {{0, 1.95, -0.5}, {0, 0, -0.3}, 1.45, 0.5, 0.95},
+        {{0.4, 2.97, 0}, {0.15, 0, 0}, 2.3, 0.38, 0.8},
+        {{-0.4, 2.97, 0}, {-0.15, 0, 0}, 2.3, 0.38, 0.8},
+        {{0, 2.97, 0.4}, {0, 0, 0.15}, 2.3, 0.38, 0.8},
+        {{0, 2.97, -0.4}, {0, 0, -0.15}, 2.3, 0.38, 0.8},
     };
     for (const Jet& j : jets) {
         WorldPoint d{j.base.x, 0, j.base.z};
@@ -258,8 +289,8 @@ TEST(FountainFit, SpoutsOpenWhereTheJetsLeaveAndTheirWaterFallsFree) {
                 double stepLen = std::sqrt(step.x * step.x + step.y * step.y + step.z * step.z);
                 WorldPoint dir{step.x / stepLen, step.y / stepLen, step.z / stepLen};
                 double hit = rayHit(f.triangles, p, dir);
-                EXPECT_FALSE(hit >= 0.0 && hit < stepLen) << "jet from " << j.origin.x << ","
-                                                           << j.origin.y << "," << j.origin.z;
+                EXPECT_FALSE(hit >= 0.0 && hit < stepLen)
+                    << "jet from " << j.origin.x << "," << j.origin.y << "," << j.origin.z;
                 p = {p.x + step.x, p.y + step.y, p.z + step.z};
             }
             EXPECT_GE(radius(p), j.landMin);
@@ -276,8 +307,8 @@ TEST(GardenFit, GateOpeningIsClearForTheFlyThrough) {
     for (const WorldTriangle& t : gate.triangles) {
         bool inside = triangleTouchesBox(t, {-1.4, 0.0, 19.0}, {1.2, 2.8, 20.2});
         touching += inside ? 1 : 0;
-        EXPECT_FALSE(inside) << gate.objectNames[t.object] << " at " << t.p[0].x << ","
-                             << t.p[0].y << "," << t.p[0].z;
+        EXPECT_FALSE(inside) << gate.objectNames[t.object] << " at " << t.p[0].x << "," << t.p[0].y
+                             << "," << t.p[0].z;
     }
     EXPECT_EQ(touching, 0);
     // The gate is really there: pillars and wall on both sides of the line.
@@ -308,16 +339,19 @@ TEST(GardenFit, LampLightsSitAtTheGlows) {
     };
     // Both gate lamps come from one model at two positions.
     for (double x : {-1.4, 1.4}) {
-        PlacedModel glass = readPlacedModel(generatedDataPath("Models/lamp_lamp.3DS"), 0.032,
-                                            {x, 0, 14.8}, 0);
+        PlacedModel glass =
+            readPlacedModel(generatedDataPath("Models/lamp_lamp.3DS"), 0.032, {x, 0, 14.8}, 0);
         std::vector<WorldPoint> all;
         for (const auto& o : glass.objectVertices) {
             all.insert(all.end(), o.begin(), o.end());
         }
         EXPECT_LT(near(boxCentre(all), {x, 3.5, 14.8}), 0.05);
     }
-    const WorldPoint glows[5] = {
-        {0.85, 3.1, 10.7}, {-0.15, 3.1, 9.8}, {-1.1, 3.1, 10.7}, {-0.15, 3.1, 11.7}, {-0.15, 3.7, 10.7}};
+    const WorldPoint glows[5] = {{0.85, 3.1, 10.7},
+                                 {-0.15, 3.1, 9.8},
+                                 {-1.1, 3.1, 10.7},
+                                 {-0.15, 3.1, 11.7},
+                                 {-0.15, 3.7, 10.7}};
     PlacedModel globes = placed("lampX5_lamps.3DS");
     ASSERT_EQ(globes.objectVertices.size(), 5u);
     for (int i = 0; i < 5; ++i) {
@@ -397,7 +431,8 @@ TEST(IslandFit, ShadowRockIsClosedConsistentlyWoundAndInsideTheVisibleRock) {
         const Vector3& b = o.vertices[f.vertexIndex[1]];
         const Vector3& c = o.vertices[f.vertexIndex[2]];
         volume += (a.x * (b.y * c.z - b.z * c.y) - a.y * (b.x * c.z - b.z * c.x) +
-                   a.z * (b.x * c.y - b.y * c.x)) / 6.0;
+                   a.z * (b.x * c.y - b.y * c.x)) /
+                  6.0;
     }
     EXPECT_GT(volume, 0.0);
     // Every coarse vertex lies inside the visible rock.
@@ -417,6 +452,16 @@ TEST(IslandFit, ShadowRockIsClosedConsistentlyWoundAndInsideTheVisibleRock) {
         double hit = rayHit(rockOnly, c, {d.x / len, d.y / len, d.z / len});
         EXPECT_GT(hit, len);
     }
+    // And no vertex of the visible rock lies inside the coarse one, where
+    // the coarse rock's shadow would darken the lit side.
+    int inside = 0;
+    for (const WorldPoint& p : rock.objectVertices[0]) {
+        WorldPoint d{p.x - c.x + 1e-4, p.y - c.y + 2e-4, p.z - c.z + 3e-4};
+        double len = std::sqrt(d.x * d.x + d.y * d.y + d.z * d.z);
+        double hit = rayHit(coarse.triangles, c, {d.x / len, d.y / len, d.z / len});
+        inside += hit > len - 1e-4 ? 1 : 0;
+    }
+    EXPECT_EQ(inside, 0);
 }
 
 TEST(MirrorFit, StatueStaysInsideItsEnvelope) {

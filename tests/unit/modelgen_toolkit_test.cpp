@@ -5,6 +5,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <stdexcept>
 
 #include "modelgen/tds_writer.h"
 #include "models/model_data.h"
@@ -32,7 +33,8 @@ double outwardness(const Mesh& m, Vec3 centre) {
 TEST(ModelToolkit, ShapesFaceOutwardAndClosedOnesAreClosed) {
     LatheOptions opt;
     opt.segments = 16;
-    Mesh vase = lathe({{0.0, 0.0}, {1.0, 0.0, true}, {0.8, 1.0}, {1.0, 2.0, true}, {0.0, 2.0}}, opt);
+    Mesh vase =
+        lathe({{0.0, 0.0}, {1.0, 0.0, true}, {0.8, 1.0}, {1.0, 2.0, true}, {0.0, 2.0}}, opt);
     EXPECT_GT(outwardness(vase, {0, 1, 0}), 0.0);
     Mesh tube = sweep({{{0, 0, 0}, 0.2}, {{1, 0.5, 0}, 0.2}, {{2, 0, 0}, 0.1}}, SweepOptions{});
     double tubeOut = 0;
@@ -47,12 +49,16 @@ TEST(ModelToolkit, ShapesFaceOutwardAndClosedOnesAreClosed) {
     Mesh cube = box({0, 0, 0}, {1, 2, 3});
     EXPECT_EQ(cube.triangleCount(), 12u);
     EXPECT_GT(outwardness(cube, {0.5, 1, 1.5}), 0.0);
-    Mesh ball = displacedSphere({0, 0, 0}, 6, [](Vec3) { return 2.0; }, [](Vec3) { return Vec2{}; });
+    Mesh ball = displacedSphere(
+        {0, 0, 0}, 6, [](Vec3) { return 2.0; }, [](Vec3) { return Vec2{}; });
     EXPECT_TRUE(isClosedAndConsistent(ball));
     EXPECT_EQ(ball.triangleCount(), 6u * 6 * 6 * 2);
     EXPECT_GT(outwardness(ball, {0, 0, 0}), 0.0);
-    Mesh blob = implicitSurface([](Vec3 p) { return sdSphere(p, {0, 0, 0}, 0.5); }, {-1, -1, -1},
-                                {1, 1, 1}, 0.1);
+    Mesh blob = implicitSurface(
+        [](Vec3 p) {
+            return sdSphere(p, {0, 0, 0}, 0.5);
+        },
+        {-1, -1, -1}, {1, 1, 1}, 0.1);
     EXPECT_TRUE(isClosedAndConsistent(blob));
     EXPECT_GT(outwardness(blob, {0, 0, 0}), 0.0);
     for (const Vec3& p : blob.positions) {
@@ -66,8 +72,8 @@ TEST(ModelToolkit, WrittenModelReadsBackAtItsWorldPositions) {
         double scale, rotation;
         Vec3 position;
     };
-    const Case cases[] = {{1.0, 180.0, {0.07, 0, 0.21}}, {0.0008, 90.0, {-0.2, 0.7, 19.6}},
-                          {6.0, 0.0, {0, 0, 0}}};
+    const Case cases[] = {
+        {1.0, 180.0, {0.07, 0, 0.21}}, {0.0008, 90.0, {-0.2, 0.7, 19.6}}, {6.0, 0.0, {0, 0, 0}}};
     for (const Case& c : cases) {
         ModelSpec model;
         model.fileName = "probe.3DS";
@@ -79,8 +85,8 @@ TEST(ModelToolkit, WrittenModelReadsBackAtItsWorldPositions) {
         model.parts.push_back({"First", "Plain", tri});
         model.parts.push_back({"Second", "Stone", box({-1, 0, -1}, {1, 1, 1})});
         ASSERT_TRUE(writeBytes("probe.3DS", encodeTdsFile(model)));
-        PlacedModel back = readPlacedModel("probe.3DS", c.scale, {c.position.x, c.position.y,
-                                                                 c.position.z}, c.rotation);
+        PlacedModel back = readPlacedModel("probe.3DS", c.scale,
+                                           {c.position.x, c.position.y, c.position.z}, c.rotation);
         ASSERT_EQ(back.objectNames.size(), 2u);
         EXPECT_EQ(back.objectNames[0], "First");
         EXPECT_EQ(back.faceCount, 13);
@@ -119,10 +125,19 @@ TEST(ModelToolkit, LargePartsAreSplitIntoObjectsWithinTheFileLimits) {
         strip.addTriangle(strip.addVertex({x, 0, 0}), strip.addVertex({x + 0.005, 0, 0}),
                           strip.addVertex({x, 0.005, 0}));
     }
-    model.parts.push_back({"Strip", "None", strip});
+    model.materials = {{"Plain", 90, 90, 90, ""}};
+    model.parts.push_back({"Strip", "Plain", strip});
     ASSERT_TRUE(writeBytes("big.3DS", encodeTdsFile(model)));
     PlacedModel back = readPlacedModel("big.3DS", 1.0, {0, 0, 0}, 0.0);
     EXPECT_EQ(back.faceCount, 70000);
     EXPECT_EQ(back.vertexCount, 210000);
     EXPECT_GE(back.objectNames.size(), 4u);
+}
+
+TEST(ModelToolkit, APartWithAnUnknownMaterialIsRefused) {
+    ModelSpec model;
+    model.fileName = "odd.3DS";
+    model.materials = {{"Stone", 1, 2, 3, ""}};
+    model.parts.push_back({"Part", "stone", box({0, 0, 0}, {1, 1, 1})});
+    EXPECT_THROW(encodeTdsFile(model), std::runtime_error);
 }

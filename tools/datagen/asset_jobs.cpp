@@ -16,7 +16,9 @@ std::vector<AssetJob>& jobTable() {
 
 }  // namespace
 
-void registerAssetJob(AssetJob job) { jobTable().push_back(std::move(job)); }
+void registerAssetJob(AssetJob job) {
+    jobTable().push_back(std::move(job));
+}
 
 std::vector<AssetJob> registeredAssetJobs() {
     std::vector<AssetJob> jobs = jobTable();
@@ -25,7 +27,9 @@ std::vector<AssetJob> registeredAssetJobs() {
     return jobs;
 }
 
-AssetJobRegistrar::AssetJobRegistrar(void (*addJobs)()) { addJobs(); }
+AssetJobRegistrar::AssetJobRegistrar(void (*addJobs)()) {
+    addJobs();
+}
 
 std::string prepareOutputPath(const std::string& dataDir, const std::string& relativePath) {
     const std::filesystem::path path = std::filesystem::path(dataDir) / relativePath;
@@ -35,8 +39,10 @@ std::string prepareOutputPath(const std::string& dataDir, const std::string& rel
 
 void writeBinaryFile(const std::string& path, const void* data, size_t size) {
     FILE* file = std::fopen(path.c_str(), "wb");
-    if (!file) throw std::runtime_error("cannot create " + path);
+    if (!file)
+        throw std::runtime_error("cannot create " + path);
     const size_t written = std::fwrite(data, 1, size, file);
     const bool closed = std::fclose(file) == 0;
-    if (written != size || !closed) throw std::runtime_error("cannot write " + path);
+    if (written != size || !closed)
+        throw std::runtime_error("cannot write " + path);
 }

@@ -37,7 +37,8 @@ bool parseOptions(int argc, char** argv, Options& options) {
         const std::string arg = argv[i];
         if (arg == "--threads" && i + 1 < argc) {
             options.threads = std::atoi(argv[++i]);
-            if (options.threads < 1) return false;
+            if (options.threads < 1)
+                return false;
         } else if (arg == "--only" && i + 1 < argc) {
             options.only = argv[++i];
         } else if (arg == "--list") {
@@ -102,14 +103,16 @@ int main(int argc, char** argv) {
     }
     std::vector<AssetJob> jobs;
     for (AssetJob& job : registeredAssetJobs()) {
-        if (job.name.find(options.only) != std::string::npos) jobs.push_back(std::move(job));
+        if (job.name.find(options.only) != std::string::npos)
+            jobs.push_back(std::move(job));
     }
     if (options.list) {
         for (const AssetJob& job : jobs) std::printf("%s\n", job.name.c_str());
         return 0;
     }
     int threads = options.threads;
-    if (threads == 0) threads = int(std::clamp(std::thread::hardware_concurrency(), 1u, 8u));
+    if (threads == 0)
+        threads = int(std::clamp(std::thread::hardware_concurrency(), 1u, 8u));
     threads = std::min<int>(threads, int(std::max<size_t>(1, jobs.size())));
 
     const auto start = std::chrono::steady_clock::now();

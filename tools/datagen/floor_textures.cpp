@@ -17,8 +17,8 @@ constexpr int kTileSize = 512;  // pixels per side
 // ---- marble ---------------------------------------------------------------
 
 struct Slab {
-    double x, y;      // site in tile units [0, 1)
-    double tone;      // base grey
+    double x, y;  // site in tile units [0, 1)
+    double tone;  // base grey
     double veinAngle;
     double veinScale;
 };
@@ -42,12 +42,14 @@ std::vector<Slab> scatterSlabs() {
     return slabs;
 }
 
-double wrappedDelta(double d) { return d - std::floor(d + 0.5); }
+double wrappedDelta(double d) {
+    return d - std::floor(d + 0.5);
+}
 
 // Nearest and second-nearest slab of a point, wrapping round the tile; also
 // the offset from the nearest site (the slab's own coordinates).
-void nearestSlabs(const std::vector<Slab>& slabs, double x, double y, int* nearest,
-                  double* d1, double* d2, double* ox, double* oy) {
+void nearestSlabs(const std::vector<Slab>& slabs, double x, double y, int* nearest, double* d1,
+                  double* d2, double* ox, double* oy) {
     *d1 = *d2 = 1e9;
     for (size_t i = 0; i < slabs.size(); ++i) {
         const double dx = wrappedDelta(x - slabs[i].x), dy = wrappedDelta(y - slabs[i].y);
@@ -83,7 +85,8 @@ void writeMarble(const std::string& dataDir) {
             const double u = (ca * ox + sa * oy) * slab.veinScale;
             const double warp = fractalNoise2(x * 6, y * 6, 6, 0.55, 13 + index, 6);
             const double vein = std::pow(std::fabs(std::sin((u + 1.8 * warp) * 3.14159)), 0.35);
-            const double fine = std::pow(std::fabs(std::sin((u * 2.7 + 3.0 * warp) * 3.14159)), 0.15);
+            const double fine =
+                std::pow(std::fabs(std::sin((u * 2.7 + 3.0 * warp) * 3.14159)), 0.15);
             const double cloud = fractalNoise2(x * 16, y * 16, 5, 0.5, 40, 16);
             double grey = slab.tone + 0.06 * cloud;
             grey *= 0.55 + 0.45 * vein;
@@ -116,11 +119,13 @@ void drawBlade(std::vector<Vec3>& canvas, double x, double y, double angle, doub
         for (int px = x0; px <= x1; ++px) {
             const double rx = px + 0.5 - x, ry = py + 0.5 - y;
             const double along = rx * dx + ry * dy;
-            if (along < 0 || along > length) continue;
+            if (along < 0 || along > length)
+                continue;
             const double across = std::fabs(-rx * dy + ry * dx);
             const double halfWidth = width * 0.5 * (1.0 - 0.8 * along / length);
             const double cover = clamp01(halfWidth + 0.5 - across);
-            if (cover <= 0) continue;
+            if (cover <= 0)
+                continue;
             const int wx = ((px % kTileSize) + kTileSize) % kTileSize;
             const int wy = ((py % kTileSize) + kTileSize) % kTileSize;
             Vec3& c = canvas[size_t(wy) * kTileSize + wx];
@@ -146,7 +151,8 @@ void writeDryGrass(const std::string& dataDir) {
     for (int i = 0; i < kBlades; ++i) {
         const double x = random.range(0, kTileSize), y = random.range(0, kTileSize);
         // Mostly leaning one way, as if combed by the wind, with strays.
-        const double angle = random.unit() < 0.75 ? random.range(-2.2, -1.2) : random.range(0, 6.2832);
+        const double angle =
+            random.unit() < 0.75 ? random.range(-2.2, -1.2) : random.range(0, 6.2832);
         const double length = random.range(14, 46);
         const double width = random.range(1.2, 2.6);
         const double hue = random.unit();

@@ -2,14 +2,14 @@
 // call into it holds one lock; the pixels themselves are computed in parallel.
 #include "datagen/image_writer.h"
 
-#include "datagen/asset_jobs.h"
-
 #include <IL/il.h>
 
 #include <cmath>
 #include <cstring>
 #include <mutex>
 #include <stdexcept>
+
+#include "datagen/asset_jobs.h"
 
 namespace {
 
@@ -30,9 +30,12 @@ void initDevilOnce() {
 
 ILenum formatOf(int channels) {
     switch (channels) {
-        case 1: return IL_LUMINANCE;
-        case 3: return IL_RGB;
-        case 4: return IL_RGBA;
+        case 1:
+            return IL_LUMINANCE;
+        case 3:
+            return IL_RGB;
+        case 4:
+            return IL_RGBA;
     }
     throw std::runtime_error("unsupported channel count");
 }
@@ -45,7 +48,8 @@ bool endsWith(const std::string& text, const std::string& ending) {
 // Uncompressed true-colour Targa, bottom row first. DevIL's own Targa writer
 // leaves header fields uninitialised, so its bytes change from run to run.
 void saveTarga(const std::string& path, const Image& image) {
-    if (image.channels != 3 && image.channels != 4) throw std::runtime_error("Targa needs RGB or RGBA");
+    if (image.channels != 3 && image.channels != 4)
+        throw std::runtime_error("Targa needs RGB or RGBA");
     std::vector<uint8_t> file(18, 0);
     file[2] = 2;  // uncompressed true colour
     file[12] = uint8_t(image.width & 0xff);
@@ -60,7 +64,8 @@ void saveTarga(const std::string& path, const Image& image) {
             file.push_back(p[2]);
             file.push_back(p[1]);
             file.push_back(p[0]);
-            if (image.channels == 4) file.push_back(p[3]);
+            if (image.channels == 4)
+                file.push_back(p[3]);
         }
     }
     writeBinaryFile(path, file.data(), file.size());
@@ -69,12 +74,16 @@ void saveTarga(const std::string& path, const Image& image) {
 }  // namespace
 
 Image::Image(int width_, int height_, int channels_)
-    : width(width_), height(height_), channels(channels_),
+    : width(width_),
+      height(height_),
+      channels(channels_),
       pixels(size_t(width_) * height_ * channels_, 0) {}
 
 uint8_t toByte(double value) {
-    if (!(value > 0.0)) return 0;
-    if (value >= 1.0) return 255;
+    if (!(value > 0.0))
+        return 0;
+    if (value >= 1.0)
+        return 255;
     return uint8_t(std::lround(value * 255.0));
 }
 
@@ -89,14 +98,15 @@ void saveImage(const std::string& path, const Image& image) {
     ilGenImages(1, &name);
     ilBindImage(name);
     // DevIL copies the pixels; the cast only satisfies its non-const API.
-    const bool made = ilTexImage(image.width, image.height, 1, ILubyte(image.channels),
-                                 formatOf(image.channels), IL_UNSIGNED_BYTE,
-                                 const_cast<uint8_t*>(image.pixels.data()));
+    const bool made =
+        ilTexImage(image.width, image.height, 1, ILubyte(image.channels), formatOf(image.channels),
+                   IL_UNSIGNED_BYTE, const_cast<uint8_t*>(image.pixels.data()));
     // Our rows run top first; the savers flip as their format needs.
     ilRegisterOrigin(IL_ORIGIN_UPPER_LEFT);
     const bool saved = made && ilSaveImage(path.c_str());
     ilDeleteImages(1, &name);
-    if (!saved) throw std::runtime_error("DevIL could not write " + path);
+    if (!saved)
+        throw std::runtime_error("DevIL could not write " + path);
 }
 
 Image loadImage(const std::string& path) {
@@ -109,7 +119,9 @@ Image loadImage(const std::string& path) {
         ilDeleteImages(1, &name);
         throw std::runtime_error("DevIL could not read " + path);
     }
-    const int channels = ilGetInteger(IL_IMAGE_BPP) >= 4 ? 4 : ilGetInteger(IL_IMAGE_BPP) == 1 ? 1 : 3;
+    const int channels = ilGetInteger(IL_IMAGE_BPP) >= 4   ? 4
+                         : ilGetInteger(IL_IMAGE_BPP) == 1 ? 1
+                                                           : 3;
     ilConvertImage(formatOf(channels), IL_UNSIGNED_BYTE);
     Image image(ilGetInteger(IL_IMAGE_WIDTH), ilGetInteger(IL_IMAGE_HEIGHT), channels);
     const bool bottomFirst = ilGetInteger(IL_IMAGE_ORIGIN) == IL_ORIGIN_LOWER_LEFT;

@@ -19,8 +19,8 @@ struct Image {
 };
 
 // Saves the image; the format follows the file ending (png, jpg, tga, bmp).
-// JPEG is written at quality 95; Targa by our own writer, the rest by DevIL. Safe to call from any thread (DevIL itself
-// is not, so calls are serialised). Throws std::runtime_error on failure.
+// JPEG is written at quality 95; Targa by our own writer, the rest by DevIL. Safe to call from any
+// thread (DevIL itself is not, so calls are serialised). Throws std::runtime_error on failure.
 void saveImage(const std::string& path, const Image& image);
 
 // Loads an image file the way the show's loaders decode it, for tests; rows

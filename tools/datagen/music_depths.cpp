@@ -10,8 +10,14 @@
 namespace {
 
 enum Channel {
-    kPadChannel = 0, kStringChannel = 1, kPianoChannel = 2, kBassChannel = 3,
-    kVoiceChannel = 4, kHarpChannel = 5, kBellChannel = 6, kBowedChannel = 7,
+    kPadChannel = 0,
+    kStringChannel = 1,
+    kPianoChannel = 2,
+    kBassChannel = 3,
+    kVoiceChannel = 4,
+    kHarpChannel = 5,
+    kBellChannel = 6,
+    kBowedChannel = 7,
 };
 
 constexpr double kBar = 4.5;
@@ -31,10 +37,9 @@ const Harmony& harmonyOf(int bar) {
     static const Harmony Gsus{"G1", "F3 C4 D4 Ab4"};
     static const Harmony Eb{"Bb1", "G3 Bb3 D4 Eb4"};
     static const Harmony Bbsus{"Bb1", "F3 Bb3 C4 Eb4"};
-    static const Harmony* progression[kBars] = {
-        &Cm, &Cm, &Ab, &Ab, &Fm, &Fm, &Db, &Gsus,
-        &Cm, &Eb, &Ab, &Fm, &Db, &Bbsus, &Ab, &Gsus,
-        &Cm, &Ab, &Fm, &Cm};
+    static const Harmony* progression[kBars] = {&Cm,   &Cm,   &Ab, &Ab, &Fm, &Fm, &Db,
+                                                &Gsus, &Cm,   &Eb, &Ab, &Fm, &Db, &Bbsus,
+                                                &Ab,   &Gsus, &Cm, &Ab, &Fm, &Cm};
     return *progression[bar];
 }
 
@@ -49,7 +54,8 @@ void setUpChannels(Score& s) {
     s.programs[kBellChannel] = kTubularBells;
     s.programs[kBowedChannel] = kBowedPad;
     const int pans[16] = {64, 56, 72, 64, 48, 40, 84, 64, 64, 64, 64, 64, 64, 64, 64, 64};
-    const int volumes[16] = {84, 96, 92, 100, 80, 80, 62, 70, 100, 100, 100, 100, 100, 100, 100, 100};
+    const int volumes[16] = {84,  96,  92,  100, 80,  80,  62,  70,
+                             100, 100, 100, 100, 100, 100, 100, 100};
     for (int c = 0; c < 16; ++c) {
         s.control(0, c, kPan, pans[c]);
         s.control(0, c, kVolume, volumes[c]);
@@ -64,22 +70,21 @@ Score composeDepths() {
     Score s;
     setUpChannels(s);
     const char* motifs[8] = {
-        "G4:1 Eb5:1 D5:1.5 C5:0.5", "G4:4",
-        "Ab4:1 Eb5:1 D5:1 C5:1", "Bb4:2 G4:2",
-        "C5:1 G5:1 F5:1.5 Eb5:0.5", "D5:4",
-        "Eb5:1 D5:1 C5:1 Ab4:1", "B4:4"};
+        "G4:1 Eb5:1 D5:1.5 C5:0.5", "G4:4", "Ab4:1 Eb5:1 D5:1 C5:1", "Bb4:2 G4:2",
+        "C5:1 G5:1 F5:1.5 Eb5:0.5", "D5:4", "Eb5:1 D5:1 C5:1 Ab4:1", "B4:4"};
     for (int bar = 0; bar < kBars; ++bar) {
         const double start = bar * kBar;
         const Harmony& h = harmonyOf(bar);
         const bool ending = bar >= 17;
-        s.note(start, kBar + 0.3, kBassChannel, keyOf(h.bass) + 12, ending ? 50 : 62);
+        s.note(start, kBar + 0.3, kBassChannel, keyOf(h.bass), ending ? 50 : 62);
         s.chord(start, kBar + 0.3, kPadChannel, keysOf(h.pad), 60);
         s.chord(start, kBar + 0.3, kStringChannel, keysOf(h.pad), ending ? 48 : 60);
         // The strings breathe: each bar swells and falls back.
         const int peak = bar >= 8 && bar < 16 ? 110 : (ending ? 60 : 90);
         s.ramp(start, start + kBar * 0.55, kStringChannel, kExpression, 50, peak);
         s.ramp(start + kBar * 0.55, start + kBar, kStringChannel, kExpression, peak, 50);
-        if (bar >= 4 && bar < 18) s.chord(start, kBar + 0.3, kBowedChannel, keysOf(h.pad), 50);
+        if (bar >= 4 && bar < 18)
+            s.chord(start, kBar + 0.3, kBowedChannel, keysOf(h.pad), 50);
         // The piano motif from the third bar to the sixteenth.
         if (bar >= 2 && bar < 16) {
             const int phrase = (bar - 2) % 8;
@@ -99,7 +104,8 @@ Score composeDepths() {
                        humanize(50, bar * 4 + k));
             }
         }
-        if (bar == 0 || bar == 8 || bar == 16) s.note(start + 0.2, 6.0, kBellChannel, keyOf("C4"), 52);
+        if (bar == 0 || bar == 8 || bar == 16)
+            s.note(start + 0.2, 6.0, kBellChannel, keyOf("C4"), 52);
     }
     // The close: a last, low piano question and everything dies away.
     s.melody(17 * kBar + kBeat, kBeat, kPianoChannel, "G4:2 Eb4:2 r:1 D4:3", 44, 1.5);

@@ -10,13 +10,18 @@
 namespace {
 
 enum Channel {
-    kPadChannel = 0, kGuitarChannel = 1, kBassChannel = 2, kFluteChannel = 3,
-    kVibesChannel = 4, kStringChannel = 5, kAirChannel = 6,
+    kPadChannel = 0,
+    kGuitarChannel = 1,
+    kBassChannel = 2,
+    kFluteChannel = 3,
+    kVibesChannel = 4,
+    kStringChannel = 5,
+    kAirChannel = 6,
 };
 
 constexpr double kBeat = 0.75;  // 80 beats a minute
 constexpr double kBar = 4 * kBeat;
-constexpr int kPairs = 15;      // two-bar chord spans: 30 bars, 90 s
+constexpr int kPairs = 15;  // two-bar chord spans: 30 bars, 90 s
 
 struct Harmony {
     std::string bass;
@@ -33,8 +38,7 @@ const Harmony kHarmonies[4] = {
      "A5:1.5 G5:0.5 F5:1 E5:1 D5:3 r:1"},
     {"Bb1", "D4 F4 A4 C5", "Bb1 F2 C3 D3 A3", "D5:1 E5:1 F5:1 A5:1 G5:2 F5:1 E5:1",
      "F5:1 G5:1 A5:1 C6:1 D6:2 C6:1 A5:1"},
-    {"C2", "F3 G3 C4 D4", "C2 G2 D3 F3 G3", "F5:2 G5:1 C5:1 C5:3 r:1",
-     "G5:2 A5:1 F5:1 G5:3 r:1"},
+    {"C2", "F3 G3 C4 D4", "C2 G2 D3 F3 G3", "F5:2 G5:1 C5:1 C5:3 r:1", "G5:2 A5:1 F5:1 G5:3 r:1"},
 };
 
 void setUpChannels(Score& s) {
@@ -47,7 +51,8 @@ void setUpChannels(Score& s) {
     s.programs[kStringChannel] = kSlowStrings;
     s.programs[kAirChannel] = kNewAgePad;
     const int pans[16] = {64, 50, 64, 78, 40, 70, 58, 64, 64, 64, 64, 64, 64, 64, 64, 64};
-    const int volumes[16] = {80, 96, 92, 96, 86, 76, 60, 100, 100, 80, 100, 100, 100, 100, 100, 100};
+    const int volumes[16] = {80,  96, 92,  96,  86,  76,  60,  100,
+                             100, 80, 100, 100, 100, 100, 100, 100};
     for (int c = 0; c < 16; ++c) {
         s.control(0, c, kPan, pans[c]);
         s.control(0, c, kVolume, volumes[c]);
@@ -76,13 +81,15 @@ Score composeDrift() {
         const Harmony& h = kHarmonies[pair % 4];
         const double start = pair * 2 * kBar;
         s.chord(start, 2 * kBar + 0.2, kPadChannel, keysOf(h.pad), 58);
-        if (pair >= 1 && pair <= 13) s.chord(start, 2 * kBar + 0.2, kAirChannel, keysOf(h.pad), 40);
+        if (pair >= 1 && pair <= 13)
+            s.chord(start, 2 * kBar + 0.2, kAirChannel, keysOf(h.pad), 40);
         for (int half = 0; half < 2; ++half) {
             const double bar = start + half * kBar;
             pickGuitar(s, bar, h, pair * 2 + half);
             if (pair >= 1 && pair <= 13) {
-                s.note(bar, kBeat * 1.8, kBassChannel, keyOf(h.bass) + 12, humanize(74, pair * 2 + half));
-                s.note(bar + 2.5 * kBeat, kBeat * 1.4, kBassChannel, keyOf(h.bass) + 19,
+                s.note(bar, kBeat * 1.8, kBassChannel, keyOf(h.bass),
+                       humanize(74, pair * 2 + half));
+                s.note(bar + 2.5 * kBeat, kBeat * 1.4, kBassChannel, keyOf(h.bass) + 7,
                        humanize(62, pair * 2 + half + 40));
             }
             // Light percussion while the tune plays: shaker eighths, a soft
@@ -97,10 +104,14 @@ Score composeDrift() {
             }
         }
         // The tune: pan flute twice through the changes, then vibraphone.
-        if (pair >= 2 && pair <= 5) s.melody(start, kBeat, kFluteChannel, h.tuneA, humanize(84, pair), 0.96);
-        if (pair >= 6 && pair <= 9) s.melody(start, kBeat, kFluteChannel, h.tuneB, humanize(88, pair), 0.96);
-        if (pair >= 10 && pair <= 12) s.melody(start, kBeat, kVibesChannel, h.tuneA, humanize(82, pair), 1.2);
-        if (pair >= 6 && pair <= 12) s.chord(start, 2 * kBar + 0.2, kStringChannel, keysOf(h.pad), 56);
+        if (pair >= 2 && pair <= 5)
+            s.melody(start, kBeat, kFluteChannel, h.tuneA, humanize(84, pair), 0.96);
+        if (pair >= 6 && pair <= 9)
+            s.melody(start, kBeat, kFluteChannel, h.tuneB, humanize(88, pair), 0.96);
+        if (pair >= 10 && pair <= 12)
+            s.melody(start, kBeat, kVibesChannel, h.tuneA, humanize(82, pair), 1.2);
+        if (pair >= 6 && pair <= 12)
+            s.chord(start, 2 * kBar + 0.2, kStringChannel, keysOf(h.pad), 56);
     }
     s.ramp(6 * 2 * kBar, 7 * 2 * kBar, kStringChannel, kExpression, 40, 100);
     s.ramp(12 * 2 * kBar, 13 * 2 * kBar, kStringChannel, kExpression, 100, 30);

@@ -28,9 +28,26 @@ struct SynthCall {
 std::vector<SynthCall> scheduleCalls(const Score& score) {
     std::vector<SynthCall> calls;
     const auto frameOf = [](double t) { return long(std::lround(std::max(0.0, t) * kSampleRate)); };
-    for (const NoteEvent& n : score.notes) {
+    // A key struck again while it still sounds is released at the new
+    // stroke: the synth has one voice state per key, and a late release
+    // would silence the new note instead of the old.
+    std::vector<NoteEvent> notes = score.notes;
+    std::stable_sort(notes.begin(), notes.end(), [](const NoteEvent& x, const NoteEvent& y) {
+        if (x.channel != y.channel)
+            return x.channel < y.channel;
+        if (x.key != y.key)
+            return x.key < y.key;
+        return x.time < y.time;
+    });
+    for (size_t i = 0; i < notes.size(); ++i) {
+        const NoteEvent& n = notes[i];
+        double end = n.time + n.duration;
+        if (i + 1 < notes.size() && notes[i + 1].channel == n.channel &&
+            notes[i + 1].key == n.key) {
+            end = std::min(end, notes[i + 1].time);
+        }
         calls.push_back({frameOf(n.time), 2, 2, n.channel, n.key, n.velocity});
-        calls.push_back({frameOf(n.time + n.duration), 0, 0, n.channel, n.key, 0});
+        calls.push_back({frameOf(end), 0, 0, n.channel, n.key, 0});
     }
     for (const ControlEvent& c : score.controls) {
         calls.push_back({frameOf(c.time), 1, 1, c.channel, c.controller, c.value});
@@ -45,15 +62,18 @@ struct SynthHandles {
     fluid_settings_t* settings = nullptr;
     fluid_synth_t* synth = nullptr;
     ~SynthHandles() {
-        if (synth) delete_fluid_synth(synth);
-        if (settings) delete_fluid_settings(settings);
+        if (synth)
+            delete_fluid_synth(synth);
+        if (settings)
+            delete_fluid_settings(settings);
     }
 };
 
 // Keeps FluidSynth's errors on stderr but drops its chatter about the
 // soundfont's default modulators.
 void logSynthMessage(int level, const char* message, void*) {
-    if (level <= FLUID_ERR) std::fprintf(stderr, "fluidsynth: %s\n", message);
+    if (level <= FLUID_ERR)
+        std::fprintf(stderr, "fluidsynth: %s\n", message);
 }
 
 }  // namespace
@@ -75,12 +95,14 @@ std::vector<float> renderScore(const Score& score, const std::string& soundFont)
     fluid_settings_setnum(h.settings, "synth.reverb.width", 0.9);
     fluid_settings_setnum(h.settings, "synth.reverb.level", 0.8);
     h.synth = new_fluid_synth(h.settings);
-    if (!h.synth) throw std::runtime_error("FluidSynth could not start");
+    if (!h.synth)
+        throw std::runtime_error("FluidSynth could not start");
     if (fluid_synth_sfload(h.synth, soundFont.c_str(), 1) == FLUID_FAILED) {
         throw std::runtime_error("cannot load the soundfont " + soundFont);
     }
     for (int channel = 0; channel < 16; ++channel) {
-        if (channel != kDrumChannel) fluid_synth_program_change(h.synth, channel, score.programs[channel]);
+        if (channel != kDrumChannel)
+            fluid_synth_program_change(h.synth, channel, score.programs[channel]);
         fluid_synth_cc(h.synth, channel, kReverb, 60);
         fluid_synth_cc(h.synth, channel, kChorus, 20);
     }
@@ -100,9 +122,12 @@ std::vector<float> renderScore(const Score& score, const std::string& soundFont)
     };
     for (const SynthCall& call : scheduleCalls(score)) {
         renderTo(call.frame);
-        if (call.kind == 2) fluid_synth_noteon(h.synth, call.channel, call.a, call.b);
-        else if (call.kind == 0) fluid_synth_noteoff(h.synth, call.channel, call.a);
-        else fluid_synth_cc(h.synth, call.channel, call.a, call.b);
+        if (call.kind == 2)
+            fluid_synth_noteon(h.synth, call.channel, call.a, call.b);
+        else if (call.kind == 0)
+            fluid_synth_noteoff(h.synth, call.channel, call.a);
+        else
+            fluid_synth_cc(h.synth, call.channel, call.a, call.b);
     }
     renderTo(totalFrames);
 
@@ -126,7 +151,8 @@ std::vector<float> renderScore(const Score& score, const std::string& soundFont)
 
 void encodeMp3(const std::string& path, const std::vector<float>& samples, int kbps) {
     lame_global_flags* lame = lame_init();
-    if (!lame) throw std::runtime_error("LAME could not start");
+    if (!lame)
+        throw std::runtime_error("LAME could not start");
     lame_set_in_samplerate(lame, kSampleRate);
     lame_set_out_samplerate(lame, kSampleRate);
     lame_set_num_channels(lame, 2);
@@ -154,11 +180,13 @@ void encodeMp3(const std::string& path, const std::vector<float>& samples, int k
         file.insert(file.end(), mp3.begin(), mp3.begin() + bytes);
     }
     const int flushed = lame_encode_flush(lame, mp3.data(), int(mp3.size()));
-    if (flushed > 0) file.insert(file.end(), mp3.begin(), mp3.begin() + flushed);
+    if (flushed > 0)
+        file.insert(file.end(), mp3.begin(), mp3.begin() + flushed);
     // The first frame was reserved for the header; fill it in now.
     std::vector<unsigned char> tag(8192);
     const size_t tagBytes = lame_get_lametag_frame(lame, tag.data(), tag.size());
     lame_close(lame);
-    if (tagBytes > 0 && tagBytes <= file.size()) std::copy(tag.begin(), tag.begin() + tagBytes, file.begin());
+    if (tagBytes > 0 && tagBytes <= file.size())
+        std::copy(tag.begin(), tag.begin() + tagBytes, file.begin());
     writeBinaryFile(path, file.data(), file.size());
 }

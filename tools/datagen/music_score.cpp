@@ -11,7 +11,8 @@
 #include "datagen/procedural_noise.h"
 
 void Score::note(double time, double duration, int channel, int key, int velocity) {
-    if (key < 0 || key > 127 || duration <= 0) return;
+    if (key < 0 || key > 127 || duration <= 0)
+        return;
     notes.push_back({time, duration, channel, key, std::clamp(velocity, 1, 127)});
 }
 
@@ -28,7 +29,8 @@ void Score::ramp(double start, double end, int channel, int controller, int from
     const int steps = std::max(1, int((end - start) / 0.05));
     for (int i = 0; i <= steps; ++i) {
         const double f = double(i) / steps;
-        control(start + (end - start) * f, channel, controller, int(std::lround(from + (to - from) * f)));
+        control(start + (end - start) * f, channel, controller,
+                int(std::lround(from + (to - from) * f)));
     }
 }
 
@@ -37,11 +39,13 @@ double Score::melody(double time, double beat, int channel, const std::string& l
     std::istringstream tokens(line);
     std::string token;
     while (tokens >> token) {
-        if (token == "|") continue;
+        if (token == "|")
+            continue;
         const size_t colon = token.find(':');
         const std::string pitch = token.substr(0, colon);
         const double beats = colon == std::string::npos ? 1.0 : std::stod(token.substr(colon + 1));
-        if (pitch != "r") note(time, beats * beat * legato, channel, keyOf(pitch), velocity);
+        if (pitch != "r")
+            note(time, beats * beat * legato, channel, keyOf(pitch), velocity);
         time += beats * beat;
     }
     return time;
@@ -49,12 +53,15 @@ double Score::melody(double time, double beat, int channel, const std::string& l
 
 int keyOf(const std::string& name) {
     static const int kSteps[7] = {9, 11, 0, 2, 4, 5, 7};  // A B C D E F G
-    if (name.empty()) throw std::runtime_error("empty note name");
+    if (name.empty())
+        throw std::runtime_error("empty note name");
     const char letter = char(std::toupper(static_cast<unsigned char>(name[0])));
-    if (letter < 'A' || letter > 'G') throw std::runtime_error("bad note name " + name);
+    if (letter < 'A' || letter > 'G')
+        throw std::runtime_error("bad note name " + name);
     int key = kSteps[letter - 'A'];
     size_t i = 1;
-    for (; i < name.size() && (name[i] == '#' || name[i] == 'b'); ++i) key += name[i] == '#' ? 1 : -1;
+    for (; i < name.size() && (name[i] == '#' || name[i] == 'b'); ++i)
+        key += name[i] == '#' ? 1 : -1;
     const int octave = std::stoi(name.substr(i));
     return key + 12 * (octave + 1);
 }
@@ -68,7 +75,8 @@ std::vector<int> keysOf(const std::string& names) {
 }
 
 int humanize(int velocity, int index, int spread) {
-    const int offset = int(hashBits(uint64_t(index) * 2654435761u + uint64_t(velocity)) % uint64_t(2 * spread + 1));
+    const int offset = int(hashBits(uint64_t(index) * 2654435761u + uint64_t(velocity)) %
+                           uint64_t(2 * spread + 1));
     return std::clamp(velocity + offset - spread, 1, 127);
 }
 
@@ -83,7 +91,8 @@ void writeTrack(const std::string& dataDir, const char* file, Score (*compose)()
 
 const AssetJobRegistrar registrar([] {
     registerAssetJob({"Music/Brennock - Opening Theme.mp3", 20.0, [](const std::string& dir) {
-                          writeTrack(dir, "Music/Brennock - Opening Theme.mp3", composeOpeningTheme);
+                          writeTrack(dir, "Music/Brennock - Opening Theme.mp3",
+                                     composeOpeningTheme);
                       }});
     registerAssetJob({"Music/Ostravel - Drift.mp3", 18.0, [](const std::string& dir) {
                           writeTrack(dir, "Music/Ostravel - Drift.mp3", composeDrift);

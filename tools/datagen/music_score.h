@@ -7,20 +7,57 @@
 
 // General MIDI programs the scores use (0-based).
 enum GmProgram {
-    kPiano = 0, kCelesta = 8, kGlockenspiel = 9, kMusicBox = 10, kVibraphone = 11,
-    kTubularBells = 14, kNylonGuitar = 24, kFretlessBass = 35, kCello = 42, kContrabass = 43,
-    kPizzicato = 45, kHarp = 46, kTimpani = 47, kStrings = 48, kSlowStrings = 49,
-    kChoir = 52, kVoiceOohs = 53, kFrenchHorn = 60, kOboe = 68, kClarinet = 71, kFlute = 73,
-    kPanFlute = 75, kNewAgePad = 88, kWarmPad = 89, kChoirPad = 91, kBowedPad = 92,
-    kHaloPad = 94, kSweepPad = 95,
+    kPiano = 0,
+    kCelesta = 8,
+    kGlockenspiel = 9,
+    kMusicBox = 10,
+    kVibraphone = 11,
+    kTubularBells = 14,
+    kNylonGuitar = 24,
+    kFretlessBass = 35,
+    kCello = 42,
+    kContrabass = 43,
+    kPizzicato = 45,
+    kHarp = 46,
+    kTimpani = 47,
+    kStrings = 48,
+    kSlowStrings = 49,
+    kChoir = 52,
+    kVoiceOohs = 53,
+    kFrenchHorn = 60,
+    kOboe = 68,
+    kClarinet = 71,
+    kFlute = 73,
+    kPanFlute = 75,
+    kNewAgePad = 88,
+    kWarmPad = 89,
+    kChoirPad = 91,
+    kBowedPad = 92,
+    kHaloPad = 94,
+    kSweepPad = 95,
 };
 
 // General MIDI percussion keys (channel 9).
 enum GmDrum {
-    kKick = 36, kSideStick = 37, kRimShot = 37, kClosedHat = 42, kPedalHat = 44, kOpenHat = 46,
-    kLowTom = 45, kCrash = 49, kRide = 51, kRideBell = 53, kSplash = 55, kCrash2 = 57,
-    kCabasa = 69, kMaracas = 70, kMuteTriangle = 80, kOpenTriangle = 81, kShaker = 82,
-    kJingleBell = 83, kBellTree = 84,
+    kKick = 36,
+    kSideStick = 37,
+    kRimShot = 37,
+    kClosedHat = 42,
+    kPedalHat = 44,
+    kOpenHat = 46,
+    kLowTom = 45,
+    kCrash = 49,
+    kRide = 51,
+    kRideBell = 53,
+    kSplash = 55,
+    kCrash2 = 57,
+    kCabasa = 69,
+    kMaracas = 70,
+    kMuteTriangle = 80,
+    kOpenTriangle = 81,
+    kShaker = 82,
+    kJingleBell = 83,
+    kBellTree = 84,
 };
 
 constexpr int kDrumChannel = 9;
@@ -30,8 +67,8 @@ struct NoteEvent {
     double time;      // seconds from the start of the loop
     double duration;  // seconds
     int channel;
-    int key;          // MIDI key, 60 = middle C
-    int velocity;     // 1..127
+    int key;       // MIDI key, 60 = middle C
+    int velocity;  // 1..127
 };
 
 struct ControlEvent {
@@ -42,13 +79,14 @@ struct ControlEvent {
 };
 
 struct Score {
-    double length = 0;       // loop length in seconds; the file is exactly this long
-    int programs[16] = {};   // GM program per channel (channel 9 is percussion)
+    double length = 0;      // loop length in seconds; the file is exactly this long
+    int programs[16] = {};  // GM program per channel (channel 9 is percussion)
     std::vector<NoteEvent> notes;
     std::vector<ControlEvent> controls;
 
     void note(double time, double duration, int channel, int key, int velocity);
-    void chord(double time, double duration, int channel, const std::vector<int>& keys, int velocity);
+    void chord(double time, double duration, int channel, const std::vector<int>& keys,
+               int velocity);
     void control(double time, int channel, int controller, int value);
     // Moves a controller smoothly from one value to another (steps of 50 ms).
     void ramp(double start, double end, int channel, int controller, int from, int to);

@@ -6,22 +6,25 @@
 namespace {
 
 int wrap(int value, int period) {
-    if (period <= 0) return value;
+    if (period <= 0)
+        return value;
     const int r = value % period;
     return r < 0 ? r + period : r;
 }
 
-double fade(double t) { return t * t * t * (t * (t * 6.0 - 15.0) + 10.0); }
+double fade(double t) {
+    return t * t * t * (t * (t * 6.0 - 15.0) + 10.0);
+}
 
 // Gradient of a 2D lattice point: one of 16 unit vectors evenly spread.
 struct Gradient2 {
     double x, y;
 };
 const Gradient2 kGradients2[16] = {
-    {1.0, 0.0}, {0.92388, 0.382683}, {0.707107, 0.707107}, {0.382683, 0.92388},
-    {0.0, 1.0}, {-0.382683, 0.92388}, {-0.707107, 0.707107}, {-0.92388, 0.382683},
+    {1.0, 0.0},  {0.92388, 0.382683},   {0.707107, 0.707107},   {0.382683, 0.92388},
+    {0.0, 1.0},  {-0.382683, 0.92388},  {-0.707107, 0.707107},  {-0.92388, 0.382683},
     {-1.0, 0.0}, {-0.92388, -0.382683}, {-0.707107, -0.707107}, {-0.382683, -0.92388},
-    {0.0, -1.0}, {0.382683, -0.92388}, {0.707107, -0.707107}, {0.92388, -0.382683},
+    {0.0, -1.0}, {0.382683, -0.92388},  {0.707107, -0.707107},  {0.92388, -0.382683},
 };
 
 double gradDot2(int ix, int iy, double dx, double dy, uint32_t seed) {
@@ -32,18 +35,30 @@ double gradDot2(int ix, int iy, double dx, double dy, uint32_t seed) {
 // Gradient of a 3D lattice point: one of the twelve cube-edge directions.
 double gradDot3(int ix, int iy, int iz, double dx, double dy, double dz, uint32_t seed) {
     switch (hashCell(ix, iy, iz, seed) % 12) {
-        case 0: return dx + dy;
-        case 1: return -dx + dy;
-        case 2: return dx - dy;
-        case 3: return -dx - dy;
-        case 4: return dx + dz;
-        case 5: return -dx + dz;
-        case 6: return dx - dz;
-        case 7: return -dx - dz;
-        case 8: return dy + dz;
-        case 9: return -dy + dz;
-        case 10: return dy - dz;
-        default: return -dy - dz;
+        case 0:
+            return dx + dy;
+        case 1:
+            return -dx + dy;
+        case 2:
+            return dx - dy;
+        case 3:
+            return -dx - dy;
+        case 4:
+            return dx + dz;
+        case 5:
+            return -dx + dz;
+        case 6:
+            return dx - dz;
+        case 7:
+            return -dx - dz;
+        case 8:
+            return dy + dz;
+        case 9:
+            return -dy + dz;
+        case 10:
+            return dy - dz;
+        default:
+            return -dy - dz;
     }
 }
 
@@ -62,16 +77,22 @@ uint64_t hashCell(int x, int y, int z, uint32_t seed) {
     return hashBits(h ^ uint64_t(uint32_t(z)));
 }
 
-double hashUnit(uint64_t hash) { return double(hash >> 11) * (1.0 / 9007199254740992.0); }
+double hashUnit(uint64_t hash) {
+    return double(hash >> 11) * (1.0 / 9007199254740992.0);
+}
 
 uint64_t Random::next() {
     state_ += 0x9e3779b97f4a7c15ull;
     return hashBits(state_);
 }
 
-double Random::unit() { return hashUnit(next()); }
+double Random::unit() {
+    return hashUnit(next());
+}
 
-double Random::range(double low, double high) { return low + (high - low) * unit(); }
+double Random::range(double low, double high) {
+    return low + (high - low) * unit();
+}
 
 double gradientNoise2(double x, double y, uint32_t seed, int period) {
     const double fx = std::floor(x), fy = std::floor(y);
@@ -94,8 +115,8 @@ double gradientNoise3(double x, double y, double z, uint32_t seed, int periodXY)
     const int y0 = wrap(iy, periodXY), y1 = wrap(iy + 1, periodXY);
     const double u = fade(dx), v = fade(dy), w = fade(dz);
     const auto layer = [&](int zc, double ddz) {
-        const double a =
-            mix(gradDot3(x0, y0, zc, dx, dy, ddz, seed), gradDot3(x1, y0, zc, dx - 1, dy, ddz, seed), u);
+        const double a = mix(gradDot3(x0, y0, zc, dx, dy, ddz, seed),
+                             gradDot3(x1, y0, zc, dx - 1, dy, ddz, seed), u);
         const double b = mix(gradDot3(x0, y1, zc, dx, dy - 1, ddz, seed),
                              gradDot3(x1, y1, zc, dx - 1, dy - 1, ddz, seed), u);
         return mix(a, b, v);
@@ -113,7 +134,8 @@ double fractalNoise3(double x, double y, double z, int octaves, double gain, uin
         x *= 2.0;
         y *= 2.0;
         z *= 2.0;
-        if (periodXY > 0) periodXY *= 2;
+        if (periodXY > 0)
+            periodXY *= 2;
     }
     return sum / norm;
 }
@@ -126,7 +148,8 @@ double fractalNoise2(double x, double y, int octaves, double gain, uint32_t seed
         amplitude *= gain;
         x *= 2.0;
         y *= 2.0;
-        if (period > 0) period *= 2;
+        if (period > 0)
+            period *= 2;
     }
     return sum / norm;
 }
@@ -136,6 +159,10 @@ double smoothStep(double edge0, double edge1, double x) {
     return t * t * (3.0 - 2.0 * t);
 }
 
-double mix(double a, double b, double t) { return a + (b - a) * t; }
+double mix(double a, double b, double t) {
+    return a + (b - a) * t;
+}
 
-double clamp01(double x) { return x < 0.0 ? 0.0 : (x > 1.0 ? 1.0 : x); }
+double clamp01(double x) {
+    return x < 0.0 ? 0.0 : (x > 1.0 ? 1.0 : x);
+}

@@ -14,13 +14,13 @@ double hashUnit(uint64_t hash);
 
 // Small sequential generator (splitmix64) for scattering things.
 class Random {
-public:
+  public:
     explicit Random(uint64_t seed) : state_(seed) {}
     uint64_t next();
     double unit();                          // [0, 1)
     double range(double low, double high);  // [low, high)
 
-private:
+  private:
     uint64_t state_;
 };
 

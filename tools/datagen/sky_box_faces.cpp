@@ -28,7 +28,8 @@ const FaceCorner kFaceCorners[6][4] = {
 
 Vec3 cornerAt(int face, double s, double t) {
     for (const FaceCorner& corner : kFaceCorners[face]) {
-        if (corner.s == s && corner.t == t) return {double(corner.x), double(corner.y), double(corner.z)};
+        if (corner.s == s && corner.t == t)
+            return {double(corner.x), double(corner.y), double(corner.z)};
     }
     return {};
 }
@@ -42,15 +43,18 @@ struct SkySet {
 // File names in face order; set 1 stores its right face as "lf" and its
 // left face as "rt".
 const SkySet kSkySets[3] = {
-    {{"Skybox/sky_front.jpg", "Skybox/sky_back.jpg", "Skybox/sky_right.jpg",
-      "Skybox/sky_left.jpg", "Skybox/sky_top.jpg", "Skybox/sky_bottom.jpg"},
-     nightGardenSky, nightGardenStars},
+    {{"Skybox/sky_front.jpg", "Skybox/sky_back.jpg", "Skybox/sky_right.jpg", "Skybox/sky_left.jpg",
+      "Skybox/sky_top.jpg", "Skybox/sky_bottom.jpg"},
+     nightGardenSky,
+     nightGardenStars},
     {{"Skybox/grnplsntft.tga", "Skybox/grnplsntbk.tga", "Skybox/grnplsntlf.tga",
       "Skybox/grnplsntrt.tga", "Skybox/grnplsntup.tga", "Skybox/grnplsntdn.tga"},
-     islandDaySky, nullptr},
+     islandDaySky,
+     nullptr},
     {{"Skybox/front.jpg", "Skybox/back.jpg", "Skybox/right.jpg", "Skybox/left.jpg",
       "Skybox/top.jpg", "Skybox/bottom.jpg"},
-     duskCloudSky, nullptr},
+     duskCloudSky,
+     nullptr},
 };
 
 // 2 x 2 samples per texel smooth star points and silhouette edges.
@@ -71,8 +75,8 @@ void writeSkyFace(const std::string& dataDir, int set, int face) {
             }
             sum = sum * (1.0 / (kSamplesPerAxis * kSamplesPerAxis));
             if (kSkySets[set].points) {
-                sum = sum + kSkySets[set].points(
-                                skyboxTexelDirection(face, (x + 0.5) * inv, 1.0 - (row + 0.5) * inv));
+                sum = sum + kSkySets[set].points(skyboxTexelDirection(face, (x + 0.5) * inv,
+                                                                      1.0 - (row + 0.5) * inv));
             }
             uint8_t* p = image.at(x, row);
             p[0] = toByte(sum.x);
@@ -86,10 +90,9 @@ void writeSkyFace(const std::string& dataDir, int set, int face) {
 const AssetJobRegistrar registrar([] {
     for (int set = 0; set < 3; ++set) {
         for (int face = 0; face < 6; ++face) {
-            registerAssetJob({kSkySets[set].names[face], 3.0,
-                              [set, face](const std::string& dataDir) {
-                                  writeSkyFace(dataDir, set, face);
-                              }});
+            registerAssetJob(
+                {kSkySets[set].names[face], 3.0,
+                 [set, face](const std::string& dataDir) { writeSkyFace(dataDir, set, face); }});
         }
     }
 });

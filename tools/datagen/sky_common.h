@@ -21,8 +21,10 @@ inline double horizonNoise(double azimuth, double frequency, int octaves, uint32
 // Signed shortest angle from b to a.
 inline double angleBetween(double a, double b) {
     double d = std::fmod(a - b, 6.283185307179586);
-    if (d > 3.141592653589793) d -= 6.283185307179586;
-    if (d < -3.141592653589793) d += 6.283185307179586;
+    if (d > 3.141592653589793)
+        d -= 6.283185307179586;
+    if (d < -3.141592653589793)
+        d += 6.283185307179586;
     return d;
 }
 
@@ -31,8 +33,12 @@ inline Vec3 directionFrom(double azimuth, double elevation) {
             std::cos(azimuth) * std::cos(elevation)};
 }
 
-inline double azimuthOf(Vec3 d) { return std::atan2(d.x, d.z); }
-inline double elevationOf(Vec3 d) { return std::asin(d.y < -1 ? -1 : (d.y > 1 ? 1 : d.y)); }
+inline double azimuthOf(Vec3 d) {
+    return std::atan2(d.x, d.z);
+}
+inline double elevationOf(Vec3 d) {
+    return std::asin(d.y < -1 ? -1 : (d.y > 1 ? 1 : d.y));
+}
 
 // Point stars scattered over the sphere: candidates in a 3D grid of `cells`
 // per unit, `density` of them lit; radius in radians.
@@ -45,7 +51,8 @@ inline double starField(Vec3 d, double cells, double density, double radius, uin
         for (int dy = -1; dy <= 1; ++dy) {
             for (int dx = -1; dx <= 1; ++dx) {
                 const uint64_t h = hashCell(bx + dx, by + dy, bz + dz, seed);
-                if (hashUnit(h) >= density) continue;
+                if (hashUnit(h) >= density)
+                    continue;
                 const Vec3 jitter{hashUnit(hashBits(h + 1)), hashUnit(hashBits(h + 2)),
                                   hashUnit(hashBits(h + 3))};
                 const Vec3 star =
@@ -57,7 +64,8 @@ inline double starField(Vec3 d, double cells, double density, double radius, uin
                 const double contribution = brightness * std::exp(-(dist * dist) / (r * r));
                 if (contribution > 0.0005 && tint) {
                     const double warmth = hashUnit(hashBits(h + 5));
-                    *tint = *tint + Vec3{0.85 + 0.25 * warmth, 0.9, 1.1 - 0.25 * warmth} * contribution;
+                    *tint =
+                        *tint + Vec3{0.85 + 0.25 * warmth, 0.9, 1.1 - 0.25 * warmth} * contribution;
                 }
                 light += contribution;
             }

@@ -9,15 +9,20 @@
 
 namespace {
 
-Vec3 sunDirection() { return directionFrom(0.9, 0.07); }
+Vec3 sunDirection() {
+    return directionFrom(0.9, 0.07);
+}
 
 Vec3 upperSky(Vec3 d) {
     const Vec3 sun = sunDirection();
     const double up = clamp01(d.y);
     const double toSun = std::max(0.0, dot(d, sun));
-    const double sunSide = 0.5 + 0.5 * dot(normalize(Vec3{d.x, 0, d.z}), normalize(Vec3{sun.x, 0, sun.z}));
-    const Vec3 horizon = lerp(Vec3{0.62, 0.36, 0.46}, Vec3{1.0, 0.56, 0.24}, std::pow(sunSide, 2.0));
-    const Vec3 middle = lerp(Vec3{0.30, 0.22, 0.42}, Vec3{0.62, 0.38, 0.40}, std::pow(sunSide, 3.0));
+    const double sunSide =
+        0.5 + 0.5 * dot(normalize(Vec3{d.x, 0, d.z}), normalize(Vec3{sun.x, 0, sun.z}));
+    const Vec3 horizon =
+        lerp(Vec3{0.62, 0.36, 0.46}, Vec3{1.0, 0.56, 0.24}, std::pow(sunSide, 2.0));
+    const Vec3 middle =
+        lerp(Vec3{0.30, 0.22, 0.42}, Vec3{0.62, 0.38, 0.40}, std::pow(sunSide, 3.0));
     const Vec3 zenith{0.07, 0.08, 0.22};
     Vec3 sky = up < 0.25 ? lerp(horizon, middle, smoothStep(0.0, 0.25, up))
                          : lerp(middle, zenith, smoothStep(0.25, 0.9, up));
@@ -28,8 +33,9 @@ Vec3 upperSky(Vec3 d) {
     const double scale = 1.2 / (d.y + 0.06);
     const double u = d.x * scale, v = d.z * scale;
     const double along = 0.8 * u + 0.6 * v, across = -0.6 * u + 0.8 * v;
-    const double streak = clamp01((fractalNoise2(along * 0.5, across * 3.0, 5, 0.5, 91) - 0.05) * 2.5) *
-                          smoothStep(0.02, 0.12, d.y) * (1.0 - smoothStep(0.4, 0.8, d.y));
+    const double streak =
+        clamp01((fractalNoise2(along * 0.5, across * 3.0, 5, 0.5, 91) - 0.05) * 2.5) *
+        smoothStep(0.02, 0.12, d.y) * (1.0 - smoothStep(0.4, 0.8, d.y));
     const Vec3 lit = lerp(Vec3{0.45, 0.25, 0.38}, Vec3{1.0, 0.62, 0.42}, std::pow(sunSide, 1.5));
     return lerp(sky, lit, streak * 0.8);
 }
@@ -50,12 +56,14 @@ Vec3 cloudSea(Vec3 d) {
     const double step = 0.06;
     const double slope = h - billows(u - sun.x * step / 0.7, v - sun.z * step / 0.7);
     const double light = clamp01(0.45 + slope * 2.2 + 0.15 * h);
-    const double sunSide = 0.5 + 0.5 * dot(normalize(Vec3{d.x, 0, d.z}), normalize(Vec3{sun.x, 0, sun.z}));
+    const double sunSide =
+        0.5 + 0.5 * dot(normalize(Vec3{d.x, 0, d.z}), normalize(Vec3{sun.x, 0, sun.z}));
     const Vec3 shadow = lerp(Vec3{0.22, 0.18, 0.34}, Vec3{0.36, 0.26, 0.38}, sunSide);
     const Vec3 bright = lerp(Vec3{0.86, 0.60, 0.58}, Vec3{1.0, 0.72, 0.45}, sunSide);
     Vec3 colour = lerp(shadow, bright, light);
     // Towards the horizon the deck melts into the glow.
-    const Vec3 horizon = lerp(Vec3{0.62, 0.36, 0.46}, Vec3{1.0, 0.56, 0.24}, std::pow(sunSide, 2.0));
+    const Vec3 horizon =
+        lerp(Vec3{0.62, 0.36, 0.46}, Vec3{1.0, 0.56, 0.24}, std::pow(sunSide, 2.0));
     colour = lerp(colour, horizon, std::exp(-depth * 9.0));
     // The sun's path gleams on the tops.
     const double gleam = std::pow(std::max(0.0, dot(Vec3{d.x, -d.y, d.z}, sun)), 12.0);
@@ -67,7 +75,9 @@ Vec3 cloudSea(Vec3 d) {
 Vec3 duskCloudSky(Vec3 d) {
     // A soft blend across the horizon avoids a hard line between the two.
     const double blend = smoothStep(-0.015, 0.01, d.y);
-    if (blend >= 1.0) return upperSky(d);
-    if (blend <= 0.0) return cloudSea(d);
+    if (blend >= 1.0)
+        return upperSky(d);
+    if (blend <= 0.0)
+        return cloudSea(d);
     return lerp(cloudSea(d), upperSky(d), blend);
 }

@@ -39,7 +39,8 @@ double silhouetteTop(double azimuth, double elevation) {
     double top = 0.045 + 0.012 * horizonNoise(azimuth, 24.0, 3, 71);  // clipped hedges
     for (const Tree& tree : treeLine()) {
         const double x = angleBetween(azimuth, tree.azimuth) / tree.halfWidth;
-        if (std::fabs(x) >= 1.0) continue;
+        if (std::fabs(x) >= 1.0)
+            continue;
         // Round crowns get lumpy outlines of a few big leaf masses.
         const double profile =
             tree.slender ? tree.height * std::pow(1.0 - std::fabs(x), 0.8)
@@ -52,7 +53,9 @@ double silhouetteTop(double azimuth, double elevation) {
            0.008 * horizonNoise(azimuth, 900.0, 2, 78, elevation * 2.0);
 }
 
-Vec3 moonDirection() { return normalize(Vec3{-0.45, 0.40, -0.80}); }
+Vec3 moonDirection() {
+    return normalize(Vec3{-0.45, 0.40, -0.80});
+}
 
 // The moon's disc with its dark seas, and its halo; returns the added light
 // and the disc's coverage.
@@ -65,10 +68,12 @@ Vec3 moonLight(Vec3 d, double* coverage) {
     constexpr double kRadius = 0.042;
     const double halo = 0.22 * std::exp(-angle / 0.07) + 0.07 * std::exp(-angle / 0.4);
     *coverage = smoothStep(kRadius, kRadius * 0.93, angle);
-    if (*coverage <= 0.0) return Vec3{0.55, 0.65, 0.85} * halo;
+    if (*coverage <= 0.0)
+        return Vec3{0.55, 0.65, 0.85} * halo;
     const double u = dot(d, right) / kRadius, v = dot(d, up) / kRadius;
     const double rr = std::min(1.0, u * u + v * v);
-    const double seas = smoothStep(-0.1, 0.35, fractalNoise2(u * 1.6 + 3.0, v * 1.6 + 7.0, 5, 0.55, 73));
+    const double seas =
+        smoothStep(-0.1, 0.35, fractalNoise2(u * 1.6 + 3.0, v * 1.6 + 7.0, 5, 0.55, 73));
     const double limb = 0.6 + 0.4 * std::sqrt(1.0 - rr);
     const double shade = limb * (1.0 - 0.28 * seas);
     return Vec3{0.97, 0.95, 0.86} * shade;
@@ -85,7 +90,8 @@ Vec3 nightGardenSky(Vec3 d) {
     const Vec3 bandNormal = normalize(Vec3{0.35, 0.55, 0.75});
     const double band = std::exp(-std::pow(dot(d, bandNormal) / 0.2, 2.0));
     if (band > 0.002) {
-        const double mottle = clamp01(0.5 + 0.7 * fractalNoise3(d.x * 5, d.y * 5, d.z * 5, 6, 0.55, 74));
+        const double mottle =
+            clamp01(0.5 + 0.7 * fractalNoise3(d.x * 5, d.y * 5, d.z * 5, 6, 0.55, 74));
         sky = sky + Vec3{0.05, 0.06, 0.09} * (band * mottle);
     }
 
@@ -100,21 +106,23 @@ Vec3 nightGardenSky(Vec3 d) {
         const double top = silhouetteTop(azimuth, elevation);
         solid = smoothStep(top + 0.0015, top - 0.0015, elevation);
     }
-    const Vec3 silhouette = lerp(Vec3{0.012, 0.016, 0.03}, Vec3{0.006, 0.008, 0.014},
-                                 smoothStep(0.0, -0.3, elevation));
+    const Vec3 silhouette =
+        lerp(Vec3{0.012, 0.016, 0.03}, Vec3{0.006, 0.008, 0.014}, smoothStep(0.0, -0.3, elevation));
     return lerp(sky, silhouette, solid);
 }
 
 Vec3 nightGardenStars(Vec3 d) {
     const double visible = smoothStep(-0.01, 0.2, d.y);
-    if (visible <= 0.0) return {};
+    if (visible <= 0.0)
+        return {};
     const Vec3 bandNormal = normalize(Vec3{0.35, 0.55, 0.75});
     const double band = std::exp(-std::pow(dot(d, bandNormal) / 0.2, 2.0));
     Vec3 tint;
     const double stars = 1.3 * starField(d, 210.0, 0.007, 0.0017, 75, &tint) +
                          0.5 * starField(d, 420.0, 0.005, 0.0012, 76, &tint) +
                          band * 0.5 * starField(d, 600.0, 0.01, 0.001, 77, &tint);
-    if (stars <= 0.0) return {};
+    if (stars <= 0.0)
+        return {};
     double moonCoverage = 0.0;
     moonLight(d, &moonCoverage);
     double open = 1.0;

@@ -27,7 +27,8 @@ double groundHeight(double x, double z) {
     // skyline has spurs and saddles rather than a uniform wall.
     const double ridged = 1.0 - std::fabs(fractalNoise2(x * 0.06 + 11, z * 0.06 + 5, 5, 0.5, 23));
     // The foot of the hills wanders between radius 21 and 28.
-    const double foot = 21.0 + 7.0 * clamp01(0.5 + 0.8 * fractalNoise2(x * 0.035 + 2, z * 0.035 + 9, 3, 0.5, 24));
+    const double foot =
+        21.0 + 7.0 * clamp01(0.5 + 0.8 * fractalNoise2(x * 0.035 + 2, z * 0.035 + 9, 3, 0.5, 24));
     const double rise = smoothStep(foot, foot + 13.0, r);
     const double hills = rise * (11.0 + 9.0 * ridged + 4.0 * swell);
     const double knolls = fractalNoise2(x * 0.09 + 4, z * 0.09 + 1, 4, 0.5, 25);
@@ -42,7 +43,8 @@ std::vector<unsigned char> buildHeightMap() {
             const double x = kMapOriginX + kSampleSpacing * column;
             const double z = kMapOriginZ + kSampleSpacing * row;
             const double h = (groundHeight(x, z) - kBaseHeight) / kSampleSpacing;
-            map[size_t(row) * kMapSize + column] = (unsigned char)std::clamp(std::lround(h), 0L, 255L);
+            map[size_t(row) * kMapSize + column] =
+                (unsigned char)std::clamp(std::lround(h), 0L, 255L);
         }
     }
     return map;

@@ -14,14 +14,14 @@
 
 namespace {
 
-constexpr int kCausticSize = 256;    // pixels per side
-constexpr int kFrames = 32;          // animation length; played at 25 per second
-constexpr int kRaysPerAxis = 768;    // rays per tile side: 3 x 3 per pixel
+constexpr int kCausticSize = 256;  // pixels per side
+constexpr int kFrames = 32;        // animation length; played at 25 per second
+constexpr int kRaysPerAxis = 768;  // rays per tile side: 3 x 3 per pixel
 constexpr double kTwoPi = 6.283185307179586;
 
 struct Wave {
-    int kx, ky;      // crests across the tile
-    int cycles;      // cycles over the whole animation
+    int kx, ky;  // crests across the tile
+    int cycles;  // cycles over the whole animation
     double amplitude;
     double phase;
 };
@@ -30,9 +30,9 @@ const std::vector<Wave>& waveField() {
     static const std::vector<Wave> waves = [] {
         // One cycle per loop each (1.28 s at 25 frames per second): faster
         // waves would make the network jump between frames.
-        const int vectors[][3] = {{3, 1, 1},  {-1, 3, -1}, {2, -3, 1}, {4, 2, -1},  {-3, -2, 1},
-                                  {1, 5, 1},  {5, -1, -1}, {-4, 3, 1}, {2, 6, -1},  {6, 3, 1},
-                                  {-5, -4, -1}, {7, -2, 1}};
+        const int vectors[][3] = {{3, 1, 1},   {-1, 3, -1}, {2, -3, 1},   {4, 2, -1},
+                                  {-3, -2, 1}, {1, 5, 1},   {5, -1, -1},  {-4, 3, 1},
+                                  {2, 6, -1},  {6, 3, 1},   {-5, -4, -1}, {7, -2, 1}};
         std::vector<Wave> made;
         Random random(0xca057);
         for (const auto& v : vectors) {

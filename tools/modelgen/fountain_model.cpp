@@ -18,43 +18,47 @@ constexpr double kUpperSpoutRadius = 0.4;
 
 std::vector<ProfilePoint> lowerBasinProfile() {
     return {
-        {2.42, -0.05, true}, {2.42, 0.10, true},  {2.24, 0.10, true},  {2.24, 0.20, true},
-        {2.10, 0.20, true},  {2.10, 0.26, false}, {2.05, 0.31, false}, {2.00, 0.36, true},
-        {1.97, 0.60, false}, {1.955, 0.95, false}, {1.965, 1.22, true}, {2.00, 1.27, false},
-        {2.02, 1.31, true},  {2.04, 1.44, false}, {2.075, 1.50, false}, {2.08, 1.55, false},
-        {2.06, 1.595, false}, {2.02, 1.615, true}, {1.80, 1.62, false}, {1.755, 1.61, false},
-        {1.735, 1.585, true}, {1.73, 1.40, false}, {1.72, 1.10, true},  {1.55, 1.06, false},
-        {0.9, 1.04, false},  {0.40, 1.03, false},
+        {2.42, -0.05, true},  {2.42, 0.10, true},   {2.24, 0.10, true},   {2.24, 0.20, true},
+        {2.10, 0.20, true},   {2.10, 0.26, false},  {2.05, 0.31, false},  {2.00, 0.36, true},
+        {1.97, 0.60, false},  {1.955, 0.95, false}, {1.965, 1.22, true},  {2.00, 1.27, false},
+        {2.02, 1.31, true},   {2.04, 1.44, false},  {2.075, 1.50, false}, {2.08, 1.55, false},
+        {2.06, 1.595, false}, {2.02, 1.615, true},  {1.80, 1.62, false},  {1.755, 1.61, false},
+        {1.735, 1.585, true}, {1.73, 1.40, false},  {1.72, 1.10, true},   {1.55, 1.06, false},
+        {0.9, 1.04, false},   {0.40, 1.03, false},
     };
 }
 
 std::vector<ProfilePoint> columnProfile() {
     return {
-        {0.46, 1.00, true},   {0.46, 1.07, false}, {0.43, 1.11, false}, {0.36, 1.13, true},
-        {0.34, 1.17, false},  {0.30, 1.19, true},  {0.215, 1.22, false}, {0.205, 1.45, false},
-        {0.20, 1.70, false},  {0.205, 1.80, true}, {0.25, 1.83, false}, {0.27, 1.87, false},
-        {0.27, 2.03, false},  {0.25, 2.07, true},  {0.215, 2.09, false}, {0.21, 2.12, false},
+        {0.46, 1.00, true},  {0.46, 1.07, false}, {0.43, 1.11, false},  {0.36, 1.13, true},
+        {0.34, 1.17, false}, {0.30, 1.19, true},  {0.215, 1.22, false}, {0.205, 1.45, false},
+        {0.20, 1.70, false}, {0.205, 1.80, true}, {0.25, 1.83, false},  {0.27, 1.87, false},
+        {0.27, 2.03, false}, {0.25, 2.07, true},  {0.215, 2.09, false}, {0.21, 2.12, false},
     };
 }
 
 std::vector<ProfilePoint> upperBasinProfile() {
     return {
-        {0.20, 2.085, false}, {0.30, 2.09, false},  {0.45, 2.12, false}, {0.62, 2.17, false},
-        {0.76, 2.23, false},  {0.855, 2.275, true}, {0.885, 2.30, false}, {0.905, 2.335, false},
+        {0.20, 2.085, false},  {0.30, 2.09, false},  {0.45, 2.12, false},  {0.62, 2.17, false},
+        {0.76, 2.23, false},   {0.855, 2.275, true}, {0.885, 2.30, false}, {0.905, 2.335, false},
         {0.905, 2.365, false}, {0.885, 2.385, true}, {0.84, 2.387, false}, {0.822, 2.375, false},
-        {0.812, 2.35, true},  {0.80, 2.28, false},  {0.74, 2.22, false}, {0.55, 2.185, false},
-        {0.30, 2.175, false}, {0.0, 2.17, false},
+        {0.812, 2.35, true},   {0.80, 2.28, false},  {0.74, 2.22, false},  {0.55, 2.185, false},
+        {0.30, 2.175, false},  {0.0, 2.17, false},
     };
 }
 
+// A small cup on a knotted stem, its four spouts on the lip, and an acorn
+// finial rising from the cup's floor.
 std::vector<ProfilePoint> ornamentProfile() {
     return {
-        {0.16, 2.17, true},   {0.16, 2.21, false},  {0.13, 2.24, true},  {0.105, 2.27, false},
-        {0.09, 2.45, false},  {0.095, 2.62, true},  {0.13, 2.66, false}, {0.13, 2.70, true},
-        {0.10, 2.73, false},  {0.14, 2.79, false},  {0.18, 2.86, false}, {0.195, 2.94, false},
-        {0.19, 3.01, false},  {0.165, 3.07, false}, {0.12, 3.11, true},  {0.07, 3.14, false},
-        {0.055, 3.18, false}, {0.085, 3.23, false}, {0.095, 3.28, false}, {0.085, 3.33, false},
-        {0.055, 3.37, false}, {0.035, 3.43, false}, {0.0, 3.53, false},
+        {0.16, 2.17, true},    {0.16, 2.21, false},  {0.12, 2.245, true},  {0.09, 2.29, false},
+        {0.078, 2.42, false},  {0.082, 2.58, true},  {0.115, 2.61, false}, {0.115, 2.655, true},
+        {0.085, 2.69, false},  {0.095, 2.73, false}, {0.15, 2.785, false}, {0.23, 2.845, false},
+        {0.30, 2.895, false},  {0.34, 2.93, false},  {0.35, 2.95, false},  {0.338, 2.965, true},
+        {0.315, 2.958, false}, {0.26, 2.93, false},  {0.15, 2.905, false}, {0.07, 2.9, true},
+        {0.058, 2.93, false},  {0.05, 3.0, false},   {0.048, 3.07, true},  {0.075, 3.1, false},
+        {0.09, 3.16, false},   {0.088, 3.24, false}, {0.07, 3.31, false},  {0.045, 3.37, false},
+        {0.02, 3.43, false},   {0.0, 3.47, false},
     };
 }
 
@@ -126,8 +130,8 @@ ModelSpec buildFountain() {
     for (const Vec3& d : directions) {
         addSpout(stone, hole, Vec3{0, kLowerSpoutY, 0} + d * kLowerSpoutRadius, d, 0.24, 0.034,
                  0.05);
-        addSpout(stone, hole, Vec3{0, kUpperSpoutY, 0} + d * kUpperSpoutRadius, d, 0.17, 0.026,
-                 0.03);
+        addSpout(stone, hole, Vec3{0, kUpperSpoutY, 0} + d * kUpperSpoutRadius, d, 0.29, 0.024,
+                 0.0);
     }
     model.parts.push_back({"FountainStone", "FountainStone", stone});
     model.parts.push_back({"SpoutOpenings", "SpoutOpening", hole});

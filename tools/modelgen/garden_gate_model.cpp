@@ -12,18 +12,18 @@ namespace modelgen {
 namespace {
 
 constexpr double kGateZ = 19.6;
-constexpr double kOpeningLeft = -1.7;   // inner face of the left pillar
-constexpr double kOpeningRight = 1.3;   // inner face of the right pillar
+constexpr double kOpeningLeft = -1.7;  // inner face of the left pillar
+constexpr double kOpeningRight = 1.3;  // inner face of the right pillar
 constexpr double kPillarWidth = 0.62;
 constexpr double kPillarHeight = 3.35;
 constexpr double kWallHeight = 2.25;
 constexpr double kWallHalfThickness = 0.2;
-constexpr double kWallReach = 9.5;      // wall length on each side
+constexpr double kWallReach = 9.5;  // wall length on each side
 constexpr double kLeafOpenDegrees = 97.0;
 constexpr double kLeafWidth = 1.42;
 constexpr double kLeafBottom = 0.12;
 constexpr double kLeafTop = 2.3;
-constexpr double kBar = 0.022;          // half thickness of the iron bars
+constexpr double kBar = 0.022;  // half thickness of the iron bars
 
 void addPillar(Mesh& stone, double xInner, double side) {
     double x0 = side < 0 ? xInner - kPillarWidth : xInner;
@@ -41,8 +41,8 @@ void addPillar(Mesh& stone, double xInner, double side) {
     // Ball finial on a short neck.
     double cx = (x0 + x1) / 2;
     std::vector<ProfilePoint> finial = {
-        {0.2, 0.0, true},   {0.2, 0.05, true},  {0.12, 0.08, false}, {0.07, 0.14, false},
-        {0.08, 0.18, true}, {0.15, 0.24, false}, {0.19, 0.33, false}, {0.19, 0.40, false},
+        {0.2, 0.0, true},    {0.2, 0.05, true},   {0.12, 0.08, false}, {0.07, 0.14, false},
+        {0.08, 0.18, true},  {0.15, 0.24, false}, {0.19, 0.33, false}, {0.19, 0.40, false},
         {0.15, 0.49, false}, {0.08, 0.55, false}, {0.0, 0.57, false},
     };
     LatheOptions opt;
@@ -57,8 +57,8 @@ void addWall(Mesh& wall, Mesh& coping, double xStart, double xEnd) {
     double lo = std::min(xStart, xEnd);
     double hi = std::max(xStart, xEnd);
     const double uv = 1.0 / 1.6;
-    wall.append(box({lo, -0.1, kGateZ - kWallHalfThickness}, {hi, kWallHeight, kGateZ + kWallHalfThickness},
-                    uv));
+    wall.append(box({lo, -0.1, kGateZ - kWallHalfThickness},
+                    {hi, kWallHeight, kGateZ + kWallHalfThickness}, uv));
     coping.append(box({lo, kWallHeight, kGateZ - kWallHalfThickness - 0.06},
                       {hi, kWallHeight + 0.1, kGateZ + kWallHalfThickness + 0.06}, uv));
     coping.append(box({lo, kWallHeight + 0.1, kGateZ - kWallHalfThickness + 0.02},
@@ -99,8 +99,8 @@ void addLeaf(Mesh& iron, Vec3 hinge, Vec3 across) {
         double u = kLeafWidth * i / (pickets + 1);
         double top = kLeafTop + 0.12 + 0.08 * std::sin(kPi * i / (pickets + 1));
         bar(at(u, kLeafBottom), at(u, top), kBar);
-        std::vector<ProfilePoint> spear = {{0.0, -0.001, false}, {0.045, 0.035, true},
-                                           {0.0, 0.13, false}};
+        std::vector<ProfilePoint> spear = {
+            {0.0, -0.001, false}, {0.045, 0.035, true}, {0.0, 0.13, false}};
         LatheOptions opt;
         opt.segments = 4;
         opt.faceted = true;

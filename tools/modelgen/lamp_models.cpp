@@ -21,17 +21,23 @@ constexpr int kLanternSides = 6;
 
 // Five-lamp stand.
 const Vec3 kStandFoot{-0.15, 0.0, 10.7};
-const Vec3 kGlobeCentres[5] = {
-    {0.85, 3.1, 10.7}, {-0.15, 3.1, 9.8}, {-1.1, 3.1, 10.7}, {-0.15, 3.1, 11.7}, {-0.15, 3.7, 10.7}};
+const Vec3 kGlobeCentres[5] = {{0.85, 3.1, 10.7},
+                               {-0.15, 3.1, 9.8},
+                               {-1.1, 3.1, 10.7},
+                               {-0.15, 3.1, 11.7},
+                               {-0.15, 3.7, 10.7}};
 constexpr double kGlobeRadius = 0.14;
 
-Material ironMaterial() { return {"LampIron", 40, 40, 44, "iron.jpg"}; }
+Material ironMaterial() {
+    return {"LampIron", 40, 40, 44, "iron.jpg"};
+}
 
 Mesh sphere(Vec3 centre, double radius, int segments, int rings) {
     std::vector<ProfilePoint> profile;
     for (int i = 0; i <= rings; ++i) {
         double a = -kPi / 2 + kPi * i / rings;
-        profile.push_back({i == 0 || i == rings ? 0.0 : radius * std::cos(a), radius * std::sin(a)});
+        profile.push_back(
+            {i == 0 || i == rings ? 0.0 : radius * std::cos(a), radius * std::sin(a)});
     }
     LatheOptions opt;
     opt.segments = segments;
@@ -52,18 +58,19 @@ ModelSpec buildGateLamp() {
     post.vScale = 1.0;
     // Base, slender shaft with collars, and the cup the lantern sits in.
     std::vector<ProfilePoint> profile = {
-        {0.20, -0.05, true}, {0.20, 0.06, true},  {0.16, 0.10, false}, {0.13, 0.22, false},
-        {0.10, 0.30, true},  {0.075, 0.36, false}, {0.06, 0.50, false}, {0.052, 1.6, true},
-        {0.07, 1.64, false}, {0.07, 1.70, true},  {0.05, 1.74, false}, {0.045, 2.9, true},
-        {0.065, 2.95, false}, {0.065, 3.0, true}, {0.05, 3.04, false}, {0.09, 3.12, false},
-        {0.14, 3.18, true},  {0.17, 3.2, false},  {0.17, 3.235, true}, {0.0, 3.235, false},
+        {0.20, -0.05, true},  {0.20, 0.06, true},   {0.16, 0.10, false}, {0.13, 0.22, false},
+        {0.10, 0.30, true},   {0.075, 0.36, false}, {0.06, 0.50, false}, {0.052, 1.6, true},
+        {0.07, 1.64, false},  {0.07, 1.70, true},   {0.05, 1.74, false}, {0.045, 2.9, true},
+        {0.065, 2.95, false}, {0.065, 3.0, true},   {0.05, 3.04, false}, {0.09, 3.12, false},
+        {0.14, 3.18, true},   {0.17, 3.2, false},   {0.17, 3.235, true}, {0.0, 3.235, false},
     };
     Mesh iron = lathe(profile, post);
     // Lantern frame: corner posts, rings at the glass edges, a roof and finial.
     for (int i = 0; i < kLanternSides; ++i) {
         double a = 2.0 * kPi * i / kLanternSides;
         Vec3 dir{std::cos(a), 0.0, std::sin(a)};
-        Vec3 lo = kGateLampFoot + Vec3{0, kGlassBottom - 0.01, 0} + dir * (kGlassRadiusBottom + 0.012);
+        Vec3 lo =
+            kGateLampFoot + Vec3{0, kGlassBottom - 0.01, 0} + dir * (kGlassRadiusBottom + 0.012);
         Vec3 hi = kGateLampFoot + Vec3{0, kGlassTop + 0.01, 0} + dir * (kGlassRadiusTop + 0.012);
         SweepOptions opt;
         opt.sides = 4;
@@ -71,8 +78,10 @@ ModelSpec buildGateLamp() {
     }
     for (double y : {kGlassBottom, kGlassTop}) {
         double r = y == kGlassBottom ? kGlassRadiusBottom : kGlassRadiusTop;
-        std::vector<ProfilePoint> ring = {{r - 0.005, y - 0.02, true}, {r + 0.02, y - 0.02, true},
-                                          {r + 0.02, y + 0.015, true}, {r - 0.005, y + 0.015, true},
+        std::vector<ProfilePoint> ring = {{r - 0.005, y - 0.02, true},
+                                          {r + 0.02, y - 0.02, true},
+                                          {r + 0.02, y + 0.015, true},
+                                          {r - 0.005, y + 0.015, true},
                                           {r - 0.005, y - 0.02, false}};
         LatheOptions opt;
         opt.segments = kLanternSides;
@@ -101,7 +110,7 @@ ModelSpec buildGateLampGlass() {
     ModelSpec model;
     model.fileName = "lamp_lamp.3DS";
     model.placement = {0.032, kGateLampFoot, 0.0};
-    model.materials = {{"LanternGlass", 255, 176, 84, ""}};
+    model.materials = {{"LanternGlass", 226, 150, 66, ""}};
     // Six panes and a bottom pane, symmetric about the light centre's height.
     std::vector<ProfilePoint> glass = {{0.0, kGlassBottom, false},
                                        {kGlassRadiusBottom, kGlassBottom, true},
@@ -156,16 +165,18 @@ ModelSpec buildFiveLampStand() {
             double t = static_cast<double>(k) / 22;
             double a = kPi * 2.0 * t;
             double rr = 0.13 * (1.0 - 0.7 * t);
-            curl.push_back({at(0.36 + 0.2 * t + rr * std::sin(a) * 0.6, 2.42 + rr * std::cos(a) * 0.8),
-                            0.012});
+            curl.push_back(
+                {at(0.36 + 0.2 * t + rr * std::sin(a) * 0.6, 2.42 + rr * std::cos(a) * 0.8),
+                 0.012});
         }
         SweepOptions curlOpt;
         curlOpt.sides = 5;
         curlOpt.capEnd = true;
         curlOpt.capStart = true;
         iron.append(sweep(curl, curlOpt));
-        std::vector<ProfilePoint> cup = {{0.0, 2.90, false}, {0.03, 2.905, false}, {0.05, 2.93, false},
-                                         {0.085, 2.965, true}, {0.065, 2.985, false}, {0.0, 2.985, false}};
+        std::vector<ProfilePoint> cup = {{0.0, 2.90, false},    {0.03, 2.905, false},
+                                         {0.05, 2.93, false},   {0.085, 2.965, true},
+                                         {0.065, 2.985, false}, {0.0, 2.985, false}};
         LatheOptions cupOpt;
         cupOpt.segments = 12;
         cupOpt.centre = {globe.x, 0.0, globe.z};
@@ -179,7 +190,8 @@ ModelSpec buildFiveLampGlobes() {
     ModelSpec model;
     model.fileName = "lampX5_lamps.3DS";
     model.placement = {0.07, {-1.3, 11.7, 33.0}, 0.0};
-    model.materials = {{"GlobeGlass", 255, 196, 112, ""}};
+    // Warm but not saturated, so the flashes of the glows still read.
+    model.materials = {{"GlobeGlass", 214, 150, 78, ""}};
     for (int i = 0; i < 5; ++i) {
         model.parts.push_back({"Globe" + std::to_string(i + 1), "GlobeGlass",
                                sphere(kGlobeCentres[i], kGlobeRadius, 18, 10)});

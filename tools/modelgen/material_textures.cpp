@@ -20,7 +20,9 @@ Rgb mixRgb(Rgb a, Rgb b, double t) {
     return {a.r + (b.r - a.r) * t, a.g + (b.g - a.g) * t, a.b + (b.b - a.b) * t};
 }
 
-Rgb scaled(Rgb a, double s) { return {a.r * s, a.g * s, a.b * s}; }
+Rgb scaled(Rgb a, double s) {
+    return {a.r * s, a.g * s, a.b * s};
+}
 
 // Fills an image from a colour function of the tile coordinates in [0, 1).
 template <typename F>
@@ -52,9 +54,7 @@ Image fountainStone() {
         Rgb base{0.80, 0.76, 0.68};
         Rgb c = scaled(base, 1.0 + 0.08 * broad + 0.05 * grain);
         c = mixRgb(c, {0.62, 0.58, 0.52}, 0.45 * std::pow(vein, 14.0));
-        if (pits > 0.55) {
-            c = scaled(c, 0.82);
-        }
+        c = scaled(c, 1.0 - 0.1 * smoothStep(0.5, 0.7, pits));
         return c;
     });
 }
@@ -71,8 +71,8 @@ Image gardenWall() {
         int block = static_cast<int>(std::floor(col));
         double inCol = col - block;
         // Distance to the nearest joint, in tile units on both axes.
-        double edge = std::min(std::min(inRow, 1.0 - inRow) / courses,
-                               std::min(inCol, 1.0 - inCol) / 3.0);
+        double edge =
+            std::min(std::min(inRow, 1.0 - inRow) / courses, std::min(inCol, 1.0 - inCol) / 3.0);
         uint64_t h = hashCell(block % 3, course, 0, 401u);
         double tint = hashUnit(h);
         Rgb stone = mixRgb({0.66, 0.58, 0.48}, {0.76, 0.70, 0.60}, tint);
@@ -127,9 +127,9 @@ Image weatheredRock() {
         double lichen = tileNoise(u, v, 12, 4, 804u);
         Rgb rock = mixRgb({0.42, 0.39, 0.35}, {0.62, 0.58, 0.52}, 0.5 + 0.5 * broad);
         rock = scaled(rock, 0.9 + 0.14 * grain);
-        rock = scaled(rock, 1.0 - 0.45 * std::pow(crack, 18.0));
+        rock = scaled(rock, 1.0 - 0.3 * std::pow(crack, 24.0));
         double l = smoothStep(0.3, 0.5, lichen);
-        return mixRgb(rock, {0.52, 0.55, 0.30}, 0.55 * l);
+        return mixRgb(rock, {0.55, 0.58, 0.32}, 0.6 * l);
     });
 }
 
@@ -148,9 +148,12 @@ Image grassBlades() {
 
 const std::vector<MaterialTexture>& materialTextures() {
     static const std::vector<MaterialTexture> textures = {
-        {"fountain_stone.jpg", fountainStone, true}, {"garden_wall.jpg", gardenWall, true},
-        {"iron.jpg", wroughtIron, true},             {"palm_bark.jpg", palmBark, true},
-        {"palm_leaf.jpg", palmLeaf, true},           {"rock.jpg", weatheredRock, true},
+        {"fountain_stone.jpg", fountainStone, true},
+        {"garden_wall.jpg", gardenWall, true},
+        {"iron.jpg", wroughtIron, true},
+        {"palm_bark.jpg", palmBark, true},
+        {"palm_leaf.jpg", palmLeaf, true},
+        {"rock.jpg", weatheredRock, true},
         {"grass_blades.jpg", grassBlades, false},
     };
     return textures;

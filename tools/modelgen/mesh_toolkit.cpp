@@ -20,20 +20,26 @@ namespace modelgen {
 
 // ---------------------------------------------------------------- [SECTION] vectors and noise
 
-double dot(Vec3 a, Vec3 b) { return a.x * b.x + a.y * b.y + a.z * b.z; }
+double dot(Vec3 a, Vec3 b) {
+    return a.x * b.x + a.y * b.y + a.z * b.z;
+}
 
 Vec3 cross(Vec3 a, Vec3 b) {
     return {a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x};
 }
 
-double length(Vec3 a) { return std::sqrt(dot(a, a)); }
+double length(Vec3 a) {
+    return std::sqrt(dot(a, a));
+}
 
 Vec3 normalized(Vec3 a) {
     double len = length(a);
     return len > 0.0 ? a / len : Vec3{0.0, 0.0, 0.0};
 }
 
-Vec3 lerp(Vec3 a, Vec3 b, double t) { return a + (b - a) * t; }
+Vec3 lerp(Vec3 a, Vec3 b, double t) {
+    return a + (b - a) * t;
+}
 
 Vec3 rotateY(Vec3 p, double degrees) {
     double r = degrees * kPi / 180.0;
@@ -49,7 +55,9 @@ Vec3 rotateAxis(Vec3 p, Vec3 axis, double radians) {
     return p * c + cross(axis, p) * s + axis * (dot(axis, p) * (1.0 - c));
 }
 
-double clamp01(double t) { return t < 0.0 ? 0.0 : (t > 1.0 ? 1.0 : t); }
+double clamp01(double t) {
+    return t < 0.0 ? 0.0 : (t > 1.0 ? 1.0 : t);
+}
 
 double smoothstep(double edge0, double edge1, double x) {
     double t = clamp01((x - edge0) / (edge1 - edge0));
@@ -82,7 +90,9 @@ Vec3 latticeGradient(int x, int y, int z, uint32_t seed) {
     return {r * std::cos(a), b, r * std::sin(a)};
 }
 
-double fade(double t) { return t * t * t * (t * (t * 6.0 - 15.0) + 10.0); }
+double fade(double t) {
+    return t * t * t * (t * (t * 6.0 - 15.0) + 10.0);
+}
 
 }  // namespace
 
@@ -145,7 +155,9 @@ int Mesh::addVertex(Vec3 p, Vec2 uv) {
     return static_cast<int>(positions.size()) - 1;
 }
 
-void Mesh::addTriangle(int a, int b, int c) { triangles.push_back({a, b, c}); }
+void Mesh::addTriangle(int a, int b, int c) {
+    triangles.push_back({a, b, c});
+}
 
 void Mesh::addQuad(int a, int b, int c, int d) {
     addTriangle(a, b, c);
@@ -201,8 +213,7 @@ Mesh lathe(const std::vector<ProfilePoint>& profile, const LatheOptions& options
         }
         return ring;
     };
-    auto connect = [&](const std::vector<int>& a, const std::vector<int>& b, size_t ia,
-                       size_t ib) {
+    auto connect = [&](const std::vector<int>& a, const std::vector<int>& b, size_t ia, size_t ib) {
         bool poleA = profile[ia].radius < 1e-9;
         bool poleB = profile[ib].radius < 1e-9;
         for (int j = 0; j < segments; ++j) {
@@ -229,8 +240,12 @@ Mesh lathe(const std::vector<ProfilePoint>& profile, const LatheOptions& options
         return mesh;
     }
     // Faceted: every facet strip gets its own vertices (hard edges around).
+    // Flat rings (horizontal profile steps) are one plane all round, so they
+    // share their vertices like a smooth strip instead.
+    auto flat = [&](size_t i) {
+        return std::fabs(profile[i].height - profile[i - 1].height) < 1e-12;
+    };
     for (int j = 0; j < segments; ++j) {
-        std::vector<int> previous;
         auto facetRing = [&](size_t i) {
             std::vector<int> ring;
             for (int k = 0; k <= 1; ++k) {
@@ -239,8 +254,16 @@ Mesh lathe(const std::vector<ProfilePoint>& profile, const LatheOptions& options
             }
             return ring;
         };
-        previous = facetRing(0);
+        std::vector<int> previous;
+        bool havePrevious = false;
         for (size_t i = 1; i < profile.size(); ++i) {
+            if (flat(i)) {
+                havePrevious = false;
+                continue;
+            }
+            if (!havePrevious) {
+                previous = facetRing(i - 1);
+            }
             std::vector<int> current = facetRing(i);
             bool poleA = profile[i - 1].radius < 1e-9;
             bool poleB = profile[i].radius < 1e-9;
@@ -252,7 +275,22 @@ Mesh lathe(const std::vector<ProfilePoint>& profile, const LatheOptions& options
                 mesh.addQuad(previous[0], current[0], current[1], previous[1]);
             }
             bool split = profile[i].crease && i + 1 < profile.size();
-            previous = split ? facetRing(i) : current;
+            havePrevious = !split;
+            previous = current;
+        }
+    }
+    LatheOptions smooth = options;
+    smooth.faceted = false;
+    for (size_t i = 1; i < profile.size(); ++i) {
+        if (flat(i)) {
+            ProfilePoint a = profile[i - 1];
+            ProfilePoint b = profile[i];
+            a.crease = b.crease = false;
+            Mesh ring = lathe({a, b}, smooth);
+            for (Vec2& uv : ring.uvs) {
+                uv.v += arc[i - 1] * options.vScale;
+            }
+            mesh.append(ring);
         }
     }
     return mesh;
@@ -313,8 +351,9 @@ Mesh sweep(const std::vector<SweepPoint>& path, const SweepOptions& options) {
         std::vector<int> ring;
         for (int j = 0; j < options.sides; ++j) {
             Vec3 p = mesh.positions[rings[i][j]];
-            ring.push_back(mesh.addVertex(p, {0.5 + 0.5 * std::cos(2.0 * kPi * j / options.sides),
-                                              0.5 + 0.5 * std::sin(2.0 * kPi * j / options.sides)}));
+            ring.push_back(
+                mesh.addVertex(p, {0.5 + 0.5 * std::cos(2.0 * kPi * j / options.sides),
+                                   0.5 + 0.5 * std::sin(2.0 * kPi * j / options.sides)}));
         }
         int centre = mesh.addVertex(path[i].position, {0.5, 0.5});
         for (int j = 0; j < options.sides; ++j) {
@@ -469,7 +508,9 @@ Mesh leafStrip(const std::vector<LeafStation>& stations, Vec3 side, double foldD
 
 // ---------------------------------------------------------------- [SECTION] implicit surface
 
-double sdSphere(Vec3 p, Vec3 c, double r) { return length(p - c) - r; }
+double sdSphere(Vec3 p, Vec3 c, double r) {
+    return length(p - c) - r;
+}
 
 double sdEllipsoid(Vec3 p, Vec3 c, Vec3 radii) {
     Vec3 q = p - c;
@@ -503,8 +544,8 @@ Mesh implicitSurface(const std::function<double(Vec3)>& field, Vec3 lo, Vec3 hi,
     for (int k = 0; k < nz; ++k) {
         for (int j = 0; j < ny; ++j) {
             for (int i = 0; i < nx; ++i) {
-                bool border = i == 0 || j == 0 || k == 0 || i == nx - 1 || j == ny - 1 ||
-                              k == nz - 1;
+                bool border =
+                    i == 0 || j == 0 || k == 0 || i == nx - 1 || j == ny - 1 || k == nz - 1;
                 double f = field(node(i, j, k));
                 // The grid border counts as outside, so the surface closes.
                 values[at(i, j, k)] = border ? std::max(f, cell) : f;
@@ -609,6 +650,41 @@ Mesh implicitSurface(const std::function<double(Vec3)>& field, Vec3 lo, Vec3 hi,
                 }
             }
         }
+    }
+    // Even out the triangles: move each vertex toward the mean of its
+    // neighbours, then back onto the surface. Regular triangles give the
+    // reader's averaged normals a smooth, mirror-like flow.
+    std::vector<std::vector<int>> neighbours(mesh.positions.size());
+    for (const auto& t : mesh.triangles) {
+        for (int e = 0; e < 3; ++e) {
+            neighbours[t[e]].push_back(t[(e + 1) % 3]);
+        }
+    }
+    for (int pass = 0; pass < 3; ++pass) {
+        std::vector<Vec3> relaxed = mesh.positions;
+        for (size_t v = 0; v < relaxed.size(); ++v) {
+            if (neighbours[v].empty()) {
+                continue;
+            }
+            Vec3 sum;
+            for (int n : neighbours[v]) {
+                sum = sum + mesh.positions[n];
+            }
+            Vec3 p = sum / static_cast<double>(neighbours[v].size());
+            for (int step = 0; step < 2; ++step) {
+                Vec3 g = gradient(p);
+                double g2 = dot(g, g);
+                if (g2 < 1e-12) {
+                    break;
+                }
+                p = p - g * (field(p) / g2);
+            }
+            // Keep the move small so thin parts do not fold.
+            if (length(p - mesh.positions[v]) < cell) {
+                relaxed[v] = p;
+            }
+        }
+        mesh.positions = relaxed;
     }
     return mesh;
 }

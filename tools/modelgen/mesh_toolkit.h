@@ -29,12 +29,24 @@ struct Vec2 {
     double v = 0.0;
 };
 
-inline Vec3 operator+(Vec3 a, Vec3 b) { return {a.x + b.x, a.y + b.y, a.z + b.z}; }
-inline Vec3 operator-(Vec3 a, Vec3 b) { return {a.x - b.x, a.y - b.y, a.z - b.z}; }
-inline Vec3 operator-(Vec3 a) { return {-a.x, -a.y, -a.z}; }
-inline Vec3 operator*(Vec3 a, double s) { return {a.x * s, a.y * s, a.z * s}; }
-inline Vec3 operator*(double s, Vec3 a) { return a * s; }
-inline Vec3 operator/(Vec3 a, double s) { return {a.x / s, a.y / s, a.z / s}; }
+inline Vec3 operator+(Vec3 a, Vec3 b) {
+    return {a.x + b.x, a.y + b.y, a.z + b.z};
+}
+inline Vec3 operator-(Vec3 a, Vec3 b) {
+    return {a.x - b.x, a.y - b.y, a.z - b.z};
+}
+inline Vec3 operator-(Vec3 a) {
+    return {-a.x, -a.y, -a.z};
+}
+inline Vec3 operator*(Vec3 a, double s) {
+    return {a.x * s, a.y * s, a.z * s};
+}
+inline Vec3 operator*(double s, Vec3 a) {
+    return a * s;
+}
+inline Vec3 operator/(Vec3 a, double s) {
+    return {a.x / s, a.y / s, a.z / s};
+}
 double dot(Vec3 a, Vec3 b);
 Vec3 cross(Vec3 a, Vec3 b);
 double length(Vec3 a);
@@ -57,12 +69,12 @@ double gradientNoise(Vec3 p, uint32_t seed);
 double fractalNoise(Vec3 p, int octaves, uint32_t seed);
 // A small deterministic random generator (splitmix-style) for placements.
 class Random {
-public:
+  public:
     explicit Random(uint64_t seed) : state_(seed) {}
     uint32_t next();
     double uniform(double lo, double hi);
 
-private:
+  private:
     uint64_t state_;
 };
 
@@ -95,10 +107,10 @@ struct ProfilePoint {
 
 struct LatheOptions {
     int segments = 48;
-    Vec3 centre;             // axis foot (the profile heights add to centre.y)
-    double uRepeat = 1.0;    // texture repeats around
-    double vScale = 1.0;     // texture v per unit of profile length
-    bool faceted = false;    // flat facets between segments (lantern roofs)
+    Vec3 centre;           // axis foot (the profile heights add to centre.y)
+    double uRepeat = 1.0;  // texture repeats around
+    double vScale = 1.0;   // texture v per unit of profile length
+    bool faceted = false;  // flat facets between segments (lantern roofs)
     double startDegrees = 0.0;
 };
 

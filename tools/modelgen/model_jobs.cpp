@@ -8,10 +8,9 @@
 namespace modelgen {
 
 std::vector<ModelSpec> buildSceneModels() {
-    return {buildFountain(),       buildGardenGate(), buildGateLamp(),
-            buildGateLampGlass(),  buildFiveLampStand(), buildFiveLampGlobes(),
-            buildRock(),           buildRockWithGrass(), buildPalm(),
-            buildStatue()};
+    return {buildFountain(),      buildGardenGate(),     buildGateLamp(), buildGateLampGlass(),
+            buildFiveLampStand(), buildFiveLampGlobes(), buildRock(),     buildRockWithGrass(),
+            buildPalm(),          buildStatue()};
 }
 
 namespace {
@@ -25,11 +24,16 @@ struct ModelJob {
 };
 
 const ModelJob kModelJobs[] = {
-    {"spring2.3DS", buildFountain, 0.3},       {"gardendoor.3DS", buildGardenGate, 0.2},
-    {"lamp.3DS", buildGateLamp, 0.1},          {"lamp_lamp.3DS", buildGateLampGlass, 0.1},
-    {"lampX5.3DS", buildFiveLampStand, 0.1},   {"lampX5_lamps.3DS", buildFiveLampGlobes, 0.1},
-    {"rock.3DS", buildRock, 0.1},              {"rock+gras.3DS", buildRockWithGrass, 0.3},
-    {"palme.3DS", buildPalm, 0.1},             {"elf.3DS", buildStatue, 1.5},
+    {"spring2.3DS", buildFountain, 0.3},
+    {"gardendoor.3DS", buildGardenGate, 0.2},
+    {"lamp.3DS", buildGateLamp, 0.1},
+    {"lamp_lamp.3DS", buildGateLampGlass, 0.1},
+    {"lampX5.3DS", buildFiveLampStand, 0.1},
+    {"lampX5_lamps.3DS", buildFiveLampGlobes, 0.1},
+    {"rock.3DS", buildRock, 0.1},
+    {"rock+gras.3DS", buildRockWithGrass, 0.3},
+    {"palme.3DS", buildPalm, 0.1},
+    {"elf.3DS", buildStatue, 1.5},
 };
 
 void writeModel(const std::string& dataDir, Builder build) {

@@ -4,6 +4,7 @@
 // its foot; rock is a coarse copy of the same outline, slightly shrunk so it
 // stays inside the visible one, closed and consistently wound, that only
 // casts the shadow.
+#include <algorithm>
 #include <cmath>
 
 #include "modelgen/scene_models.h"
@@ -12,13 +13,16 @@ namespace modelgen {
 
 namespace {
 
-constexpr int kFineCells = 16;      // per cube face side
-constexpr int kCoarseCells = 8;     // 768 triangles
-constexpr double kCoarseInset = 0.12;
+constexpr int kFineCells = 16;   // per cube face side
+constexpr int kCoarseCells = 8;  // 768 triangles
+constexpr double kCoarseInset = 0.06;
+constexpr double kCoarseErosion = 0.1;  // radians around each coarse direction
 constexpr int kTuftCount = 100;
 constexpr int kBladesPerTuft = 9;
 
-Vec2 rockUv(Vec3 p) { return {(p.x + 0.35 * p.z) / 3.2, (0.9 * p.y + 0.4 * p.z) / 3.2}; }
+Vec2 rockUv(Vec3 p) {
+    return {(p.x + 0.35 * p.z) / 3.2, (0.9 * p.y + 0.4 * p.z) / 3.2};
+}
 
 // Area-weighted vertex normals, as the show's reader computes them.
 std::vector<Vec3> vertexNormals(const Mesh& mesh) {
@@ -95,9 +99,29 @@ Mesh grassTufts(const Mesh& rock) {
     return grass;
 }
 
+// The coarse rock's radius: the smallest fine radius around the direction,
+// a little less. Its flat chords then stay under the visible surface even
+// across fissures, so the rock does not shadow its own lit side.
+double coarseRockRadius(Vec3 d) {
+    Vec3 reference = std::fabs(d.y) < 0.9 ? Vec3{0, 1, 0} : Vec3{1, 0, 0};
+    Vec3 a = normalized(cross(d, reference));
+    Vec3 b = cross(d, a);
+    double r = rockRadius(d);
+    for (double angle : {kCoarseErosion * 0.5, kCoarseErosion}) {
+        for (int k = 0; k < 8; ++k) {
+            double phi = 2.0 * kPi * k / 8;
+            Vec3 around = normalized(d + (a * std::cos(phi) + b * std::sin(phi)) * std::tan(angle));
+            r = std::min(r, rockRadius(around));
+        }
+    }
+    return r - kCoarseInset;
+}
+
 }  // namespace
 
-Vec3 rockCentre() { return {0.0, 0.4, 0.0}; }
+Vec3 rockCentre() {
+    return {0.0, 0.4, 0.0};
+}
 
 double rockRadius(Vec3 d) {
     const Vec3 semi{4.1, 4.4, 3.6};
@@ -137,8 +161,7 @@ ModelSpec buildRock() {
     model.fileName = "rock.3DS";
     model.placement = {6.0, {0.0, 0.0, 0.0}, 0.0};
     model.materials = {{"WeatheredRock", 150, 140, 126, "rock.jpg"}};
-    Mesh rock = displacedSphere(
-        rockCentre(), kCoarseCells, [](Vec3 d) { return rockRadius(d) - kCoarseInset; }, rockUv);
+    Mesh rock = displacedSphere(rockCentre(), kCoarseCells, coarseRockRadius, rockUv);
     model.parts.push_back({"RockShadow", "WeatheredRock", rock});
     return model;
 }

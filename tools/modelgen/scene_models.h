@@ -12,16 +12,16 @@ struct Image;
 
 namespace modelgen {
 
-ModelSpec buildFountain();           // Models/spring2.3DS
-ModelSpec buildGardenGate();         // Models/gardendoor.3DS
-ModelSpec buildGateLamp();           // Models/lamp.3DS
-ModelSpec buildGateLampGlass();      // Models/lamp_lamp.3DS
-ModelSpec buildFiveLampStand();      // Models/lampX5.3DS
-ModelSpec buildFiveLampGlobes();     // Models/lampX5_lamps.3DS
-ModelSpec buildRock();               // Models/rock.3DS (coarse shadow caster)
-ModelSpec buildRockWithGrass();      // Models/rock+gras.3DS
-ModelSpec buildPalm();               // Models/palme.3DS
-ModelSpec buildStatue();             // Models/elf.3DS
+ModelSpec buildFountain();        // Models/spring2.3DS
+ModelSpec buildGardenGate();      // Models/gardendoor.3DS
+ModelSpec buildGateLamp();        // Models/lamp.3DS
+ModelSpec buildGateLampGlass();   // Models/lamp_lamp.3DS
+ModelSpec buildFiveLampStand();   // Models/lampX5.3DS
+ModelSpec buildFiveLampGlobes();  // Models/lampX5_lamps.3DS
+ModelSpec buildRock();            // Models/rock.3DS (coarse shadow caster)
+ModelSpec buildRockWithGrass();   // Models/rock+gras.3DS
+ModelSpec buildPalm();            // Models/palme.3DS
+ModelSpec buildStatue();          // Models/elf.3DS
 
 // All ten, in the order above.
 std::vector<ModelSpec> buildSceneModels();

@@ -12,7 +12,8 @@ namespace modelgen {
 namespace {
 
 constexpr double kPedestalTop = 0.22;
-constexpr double kCellSize = 0.0185;  // polygonisation grid, world units
+constexpr double kCellSize = 0.0185;       // finest polygonisation grid, world units
+constexpr size_t kTriangleBudget = 19800;  // the scene allows 20,000
 
 struct Limb {
     Vec3 a;
@@ -31,7 +32,7 @@ double figureField(Vec3 p) {
         // Tunic flaring from the waist.
         {{0.0, 1.74, 0.0}, {0.0, 1.3, 0.0}, 0.115, 0.19},
         // Neck.
-        {{0.0, 2.14, 0.0}, {0.0, 2.37, 0.012}, 0.052, 0.04},
+        {{0.0, 2.14, 0.0}, {0.0, 2.37, 0.012}, 0.046, 0.034},
         // Shoulder line joining the arms to the chest.
         {{-0.19, 2.17, 0.0}, {0.19, 2.17, 0.0}, 0.05, 0.05},
         // Right arm hanging.
@@ -41,10 +42,10 @@ double figureField(Vec3 p) {
         {{0.19, 2.17, 0.0}, {0.27, 1.9, 0.1}, 0.046, 0.035},
         {{0.27, 1.9, 0.1}, {0.24, 1.99, 0.31}, 0.033, 0.024},
         // Pointed ears.
-        {{0.07, 2.49, -0.005}, {0.135, 2.56, -0.06}, 0.02, 0.003},
-        {{-0.07, 2.49, -0.005}, {-0.135, 2.56, -0.06}, 0.02, 0.003},
+        {{0.068, 2.485, -0.01}, {0.15, 2.575, -0.075}, 0.024, 0.003},
+        {{-0.068, 2.485, -0.01}, {-0.15, 2.575, -0.075}, 0.024, 0.003},
         // Hair falling down the back, and the nose.
-        {{0.0, 2.47, -0.05}, {0.0, 2.07, -0.095}, 0.075, 0.045},
+        {{0.0, 2.47, -0.055}, {0.0, 2.1, -0.1}, 0.062, 0.03},
         {{0.0, 2.5, 0.098}, {0.0, 2.465, 0.115}, 0.012, 0.008},
     };
     struct Blob {
@@ -52,20 +53,20 @@ double figureField(Vec3 p) {
         Vec3 r;
     };
     static const Blob blobs[] = {
-        {{0.1, 0.275, 0.055}, {0.045, 0.04, 0.105}},     // feet
+        {{0.1, 0.275, 0.055}, {0.045, 0.04, 0.105}},  // feet
         {{-0.09, 0.28, 0.03}, {0.045, 0.04, 0.105}},
-        {{0.08, 0.68, -0.012}, {0.048, 0.12, 0.052}},    // calves
+        {{0.08, 0.68, -0.012}, {0.048, 0.12, 0.052}},  // calves
         {{-0.095, 0.69, 0.03}, {0.047, 0.12, 0.05}},
-        {{0.0, 1.5, 0.0}, {0.14, 0.11, 0.092}},          // pelvis
-        {{0.0, 1.7, 0.0}, {0.105, 0.1, 0.078}},          // waist
-        {{0.0, 1.99, 0.012}, {0.15, 0.21, 0.1}},         // chest
-        {{0.19, 2.16, 0.0}, {0.058, 0.058, 0.058}},      // shoulders
+        {{0.0, 1.5, 0.0}, {0.14, 0.11, 0.092}},      // pelvis
+        {{0.0, 1.7, 0.0}, {0.105, 0.1, 0.078}},      // waist
+        {{0.0, 1.99, 0.012}, {0.15, 0.21, 0.1}},     // chest
+        {{0.19, 2.16, 0.0}, {0.058, 0.058, 0.058}},  // shoulders
         {{-0.19, 2.16, 0.0}, {0.058, 0.058, 0.058}},
-        {{0.0, 2.48, 0.015}, {0.079, 0.103, 0.094}},     // head
-        {{0.0, 2.42, 0.045}, {0.052, 0.055, 0.06}},      // jaw
-        {{0.0, 2.515, -0.012}, {0.088, 0.1, 0.098}},     // hair
-        {{-0.255, 1.47, 0.04}, {0.022, 0.06, 0.04}},     // hanging hand
-        {{0.235, 2.0, 0.375}, {0.045, 0.018, 0.062}},    // open hand
+        {{0.0, 2.48, 0.015}, {0.079, 0.103, 0.094}},   // head
+        {{0.0, 2.415, 0.042}, {0.047, 0.052, 0.058}},  // jaw
+        {{0.0, 2.515, -0.012}, {0.088, 0.1, 0.098}},   // hair
+        {{-0.255, 1.47, 0.04}, {0.022, 0.06, 0.04}},   // hanging hand
+        {{0.235, 2.0, 0.375}, {0.045, 0.018, 0.062}},  // open hand
     };
     double d = 1e9;
     for (const Limb& l : limbs) {
@@ -74,13 +75,18 @@ double figureField(Vec3 p) {
     for (const Blob& b : blobs) {
         d = smoothUnion(d, sdEllipsoid(p, b.c, b.r), 0.04);
     }
+    // Eye sockets under a soft brow, so the face catches reflections.
+    for (double side : {-1.0, 1.0}) {
+        double socket = sdEllipsoid(p, {side * 0.033, 2.5, 0.112}, {0.024, 0.012, 0.012});
+        d = -smoothUnion(-d, socket, 0.02);
+    }
     return d;
 }
 
 Mesh pedestal() {
     std::vector<ProfilePoint> profile = {
-        {0.0, 0.0, false},   {0.52, 0.0, true},   {0.52, 0.05, false}, {0.5, 0.075, false},
-        {0.47, 0.085, true}, {0.45, 0.11, false}, {0.44, 0.16, true},  {0.46, 0.18, false},
+        {0.0, 0.0, false},   {0.52, 0.0, true},    {0.52, 0.05, false},        {0.5, 0.075, false},
+        {0.47, 0.085, true}, {0.45, 0.11, false},  {0.44, 0.16, true},         {0.46, 0.18, false},
         {0.47, 0.2, false},  {0.455, 0.218, true}, {0.0, kPedestalTop, false},
     };
     LatheOptions opt;
@@ -95,9 +101,16 @@ ModelSpec buildStatue() {
     model.fileName = "elf.3DS";
     model.placement = {0.04, {0.0, 0.0, 0.0}, 0.0};
     model.materials = {{"Chrome", 226, 228, 236, ""}};
-    Mesh figure = implicitSurface(figureField, {-0.38, 0.2, -0.24}, {0.38, 2.72, 0.5}, kCellSize);
+    Mesh base = pedestal();
+    // The finest grid that keeps the statue within its triangle budget.
+    double cell = kCellSize;
+    Mesh figure = implicitSurface(figureField, {-0.38, 0.2, -0.24}, {0.38, 2.72, 0.5}, cell);
+    while (figure.triangleCount() + base.triangleCount() > kTriangleBudget) {
+        cell *= 1.03;
+        figure = implicitSurface(figureField, {-0.38, 0.2, -0.24}, {0.38, 2.72, 0.5}, cell);
+    }
     model.parts.push_back({"Elf", "Chrome", figure});
-    model.parts.push_back({"Pedestal", "Chrome", pedestal()});
+    model.parts.push_back({"Pedestal", "Chrome", base});
     return model;
 }
 

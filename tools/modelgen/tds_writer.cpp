@@ -6,6 +6,7 @@
 #include <functional>
 #include <map>
 #include <set>
+#include <stdexcept>
 #include <unordered_map>
 
 namespace modelgen {
@@ -36,7 +37,7 @@ constexpr size_t kMaxObjectElements = 65535;
 // Appends little-endian values and nested chunks whose lengths are patched
 // when each chunk closes.
 class ChunkStream {
-public:
+  public:
     void begin(uint16_t id) {
         u16(id);
         open_.push_back(bytes_.size());
@@ -72,7 +73,7 @@ public:
     }
     std::vector<uint8_t> take() { return std::move(bytes_); }
 
-private:
+  private:
     std::vector<uint8_t> bytes_;
     std::vector<size_t> open_;
 };
@@ -247,7 +248,8 @@ void writePart(ChunkStream& out, const Placement& placement, const Part& part) {
             faces.push_back(f);
         }
         std::string name = piece == 0 ? part.name : part.name + std::to_string(piece);
-        writeObject(out, name, part.material, positions, uvs, faces, smoothingGroups(positions, faces));
+        writeObject(out, name, part.material, positions, uvs, faces,
+                    smoothingGroups(positions, faces));
         first = t;
         ++piece;
     }
@@ -288,6 +290,15 @@ std::vector<uint8_t> encodeTdsFile(const ModelSpec& model) {
         writeMaterial(out, m);
     }
     for (const Part& p : model.parts) {
+        bool known = false;
+        for (const Material& m : model.materials) {
+            known = known || m.name == p.material;
+        }
+        // The reader would silently draw such a part white.
+        if (!known) {
+            throw std::runtime_error(model.fileName + ": part " + p.name +
+                                     " uses the unknown material " + p.material);
+        }
         writePart(out, model.placement, p);
     }
     out.end();

@@ -50,7 +50,8 @@ Vec3 worldToFile(const Placement& placement, Vec3 world);
 Vec3 fileToWorld(const Placement& placement, Vec3 file);
 
 // The complete file. Parts with more vertices or faces than a 3DS object
-// holds are split into several objects.
+// holds are split into several objects. Throws std::runtime_error when a
+// part names a material the model does not have.
 std::vector<uint8_t> encodeTdsFile(const ModelSpec& model);
 
 // Writes bytes to a file; false when it cannot be written.

@@ -1,0 +1,97 @@
+// The mirror-sphere scene: a chrome statue and a translucent orb that show
+// their surroundings through reflection-mapped cube maps. The statue samples
+// the view from its own place (cube map 0), the orb the view from the orb
+// (cube map 1). The cube-map pass calls this same drawing from both places,
+// each time leaving out the object the eye sits in.
+#include <GL/freeglut.h>
+#include <GL/gl.h>
+
+#include <initializer_list>
+
+#include "app/program_state.h"
+#include "effects/effects.h"
+#include "scene/scene_state.h"
+#include "timeline/timeline_state.h"
+
+namespace {
+
+constexpr double kOrbRadius = 0.3;
+constexpr int kOrbSlices = 25;
+constexpr int kOrbStacks = 25;
+
+void setReflectionTexGen(bool enabled) {
+    for (GLenum coordinate : {GL_TEXTURE_GEN_S, GL_TEXTURE_GEN_T, GL_TEXTURE_GEN_R}) {
+        if (enabled) {
+            glEnable(coordinate);
+        } else {
+            glDisable(coordinate);
+        }
+    }
+}
+
+void drawStatue() {
+    glBindTexture(GL_TEXTURE_CUBE_MAP, g_environmentCubeMaps[0]);
+    glCallList(g_elfList);
+}
+
+// NOTE: the glow is drawn under the GL_REPLACE environment set for the cube
+// maps; with its luminance texture that gives the same pixels as a white
+// GL_MODULATE.
+void drawOrbGlow() {
+    setReflectionTexGen(false);
+    glDisable(GL_TEXTURE_CUBE_MAP);
+    drawGlowSprite(g_lightPosition, g_lightGlowSize);
+}
+
+// The cube maps carry no alpha, so with GL_REPLACE the orb's opacity is the
+// fragment alpha, g_orbAlpha.
+void drawOrb() {
+    setReflectionTexGen(true);
+    glDisable(GL_TEXTURE_2D);
+    glEnable(GL_TEXTURE_CUBE_MAP);
+    glPushMatrix();
+    glEnable(GL_BLEND);
+    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+    glColor4f(1.0f, 1.0f, 1.0f, g_orbAlpha);
+    glBindTexture(GL_TEXTURE_CUBE_MAP, g_environmentCubeMaps[1]);
+    glTranslatef(g_lightPosition[0], g_lightPosition[1], g_lightPosition[2]);
+    glutSolidSphere(kOrbRadius, kOrbSlices, kOrbStacks);
+    glDisable(GL_BLEND);
+    glPopMatrix();
+}
+
+void addFlash() {
+    glEnable(GL_BLEND);
+    glBlendFunc(GL_ONE, GL_ONE);
+    drawScreenOverlay(g_flashColor);
+    glDisable(GL_BLEND);
+}
+
+}  // namespace
+
+void drawMirrorSphereScene(int pass) {
+    // Restores the texture environment, the texgen modes and enables and the
+    // bindings; the 2D and cube-map enables are not in this group and are
+    // switched off explicitly below.
+    glPushAttrib(GL_TEXTURE_BIT);
+    for (GLenum coordinate : {GL_S, GL_T, GL_R}) {
+        glTexGeni(coordinate, GL_TEXTURE_GEN_MODE, GL_REFLECTION_MAP);
+    }
+    setReflectionTexGen(true);
+    glTexEnvf(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_REPLACE);
+    glDisable(GL_TEXTURE_2D);
+    glEnable(GL_TEXTURE_CUBE_MAP);
+    glColor3f(1.0f, 1.0f, 1.0f);
+
+    if (pass == 1 || pass == 2) drawStatue();
+    if (pass == 0 || pass == 2) {
+        if (g_orbGlowVisible) drawOrbGlow();
+        if (g_orbVisible) drawOrb();
+    }
+
+    setReflectionTexGen(false);
+    glDisable(GL_TEXTURE_CUBE_MAP);
+    glPopAttrib();
+
+    if (pass == 2) addFlash();
+}

@@ -1,0 +1,186 @@
+#include <GL/gl.h>
+#include <IL/il.h>
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "app/app.h"
+#include "app/program_state.h"
+#include "app/show_driver.h"
+#include "capture_run_support.h"
+
+namespace {
+
+const std::string kRunSize = std::to_string(kRunWidth) + "x" + std::to_string(kRunHeight);
+
+std::vector<unsigned char> loadPng(const std::string& path, int* width, int* height) {
+    ILuint image = 0;
+    ilGenImages(1, &image);
+    ilBindImage(image);
+    // Rows bottom first, as glReadPixels gives them.
+    ilEnable(IL_ORIGIN_SET);
+    ilOriginFunc(IL_ORIGIN_LOWER_LEFT);
+    std::vector<unsigned char> rgb;
+    *width = *height = 0;
+    if (ilLoadImage(path.c_str())) {
+        *width = ilGetInteger(IL_IMAGE_WIDTH);
+        *height = ilGetInteger(IL_IMAGE_HEIGHT);
+        rgb.resize(static_cast<size_t>(*width) * *height * 3);
+        ilCopyPixels(0, 0, 0, *width, *height, 1, IL_RGB, IL_UNSIGNED_BYTE, rgb.data());
+    }
+    ilDeleteImages(1, &image);
+    return rgb;
+}
+
+bool exists(const std::string& path) {
+    struct stat info {};
+    return stat(path.c_str(), &info) == 0 && info.st_size > 0;
+}
+
+}  // namespace
+
+TEST(CaptureVideo, ShortCaptureHasTheFramesSizeRateAndSoundtrack) {
+    CaptureScratch scratch;
+    const ToolRun run = runCapture("--from 0 --to 3 --fps 10 --size " + kRunSize + " -o short.mp4");
+    ASSERT_EQ(run.exitCode, 0) << run.errors;
+    EXPECT_EQ(probe("short.mp4", "v", "codec_name"), "h264");
+    EXPECT_EQ(probe("short.mp4", "v", "nb_read_frames"), "30");
+    EXPECT_EQ(probe("short.mp4", "v", "width"), std::to_string(kRunWidth));
+    EXPECT_EQ(probe("short.mp4", "v", "height"), std::to_string(kRunHeight));
+    EXPECT_EQ(probe("short.mp4", "v", "r_frame_rate"), "10/1");
+    EXPECT_EQ(probe("short.mp4", "a", "codec_name"), "aac");
+    EXPECT_EQ(probe("short.mp4", "a", "sample_rate"), "44100");
+    EXPECT_NEAR(std::atof(probe("short.mp4", "a", "duration").c_str()), 3.0, 0.1);
+    EXPECT_NE(run.errors.find("30 frames"), std::string::npos) << run.errors;
+}
+
+TEST(CaptureVideo, SoundtrackSwitchesTracksAtTheIslandChangeFrame) {
+    CaptureScratch scratch;
+    const ToolRun run = runCapture("--from 99 --to 101 --fps 10 --size " + kRunSize +
+                                   " --headless -o change.mp4");
+    ASSERT_EQ(run.exitCode, 0) << run.errors;
+    EXPECT_NE(run.errors.find("private Xvfb"), std::string::npos) << run.errors;
+    const std::vector<short> audio = decodeAudio("change.mp4");
+    ASSERT_GE(audio.size(), static_cast<size_t>(2 * 44100 * 2 * 0.98));
+    // Video second 1 is show time 100: track 1 (220 Hz) before it, track 2
+    // (880 Hz) from the frame after it, within one frame (0.1 s).
+    EXPECT_NEAR(pitchOf(audio, 0.1, 0.7), kToneHertz[0], 5);
+    EXPECT_NEAR(pitchOf(audio, 1.15, 0.7), kToneHertz[1], 10);
+}
+
+TEST(CaptureVideo, SameRangeAndSeedGiveIdenticalFrames) {
+    CaptureScratch scratch;
+    const std::string range = "--from 40 --to 40.5 --fps 20 --seed 7 --size " + kRunSize;
+    ASSERT_EQ(runCapture(range + " -o first.mp4").exitCode, 0);
+    ASSERT_EQ(runCapture(range + " -o second.mp4").exitCode, 0);
+    const std::string first = frameDigests("first.mp4");
+    EXPECT_EQ(std::count(first.begin(), first.end(), '\n'), 10) << first;
+    EXPECT_EQ(first, frameDigests("second.mp4"));
+    // The jets run at 40 s, so another seed shows other particles.
+    ASSERT_EQ(runCapture("--from 40 --to 40.5 --fps 20 --seed 8 --size " + kRunSize + " -o other.mp4").exitCode, 0);
+    EXPECT_NE(first, frameDigests("other.mp4"));
+}
+
+TEST(CaptureVideo, CtrlCLeavesAPlayableFileOfWhatWasRendered) {
+    CaptureScratch scratch;
+    const pid_t pid = fork();
+    if (pid == 0) {
+        const std::string size = "--size=" + kRunSize;
+        execl(FOUNTAIN_CAPTURE_BIN, FOUNTAIN_CAPTURE_BIN, "--from", "0", "--to", "60", "--fps", "30",
+              size.c_str(), "-o", "stopped.mp4", static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    ASSERT_GT(pid, 0);
+    // ffmpeg creates the file once the first frames are in; stop soon after.
+    for (int i = 0; i < 600 && !exists("stopped.mp4"); ++i) usleep(100000);
+    usleep(1000000);
+    kill(pid, SIGINT);
+    int status = 0;
+    waitpid(pid, &status, 0);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 130);
+    const int frames = std::atoi(probe("stopped.mp4", "v", "nb_read_frames").c_str());
+    EXPECT_GT(frames, 0);
+    EXPECT_LT(frames, 1800);
+    const double audio = std::atof(probe("stopped.mp4", "a", "duration").c_str());
+    EXPECT_NEAR(audio, frames / 30.0, 1.0 / 30.0 + 0.05) << frames << " frames";
+}
+
+TEST(CaptureStill, EqualsTheDriversFrameAtTheSceneChanges) {
+    CaptureScratch scratch;
+    const ToolRun run = runCapture("--still 100,190 --seed 3 --size " + kRunSize + " -o at-%t.png");
+    ASSERT_EQ(run.exitCode, 0) << run.errors;
+
+    g_windowWidth = kRunWidth;
+    g_windowHeight = kRunHeight;
+    installFixedStepClock(1.0 / 60.0);
+    ASSERT_TRUE(initScene());
+    std::srand(3);
+    onReshape(kRunWidth, kRunHeight);
+    for (const char* time : {"100", "190"}) {
+        runShowUntil(std::atof(time));
+        std::vector<unsigned char> drawn(static_cast<size_t>(kRunWidth) * kRunHeight * 3);
+        readLastFrame(kRunWidth, kRunHeight, drawn.data());
+        int width = 0, height = 0;
+        const std::vector<unsigned char> still = loadPng(std::string("at-") + time + ".png", &width, &height);
+        EXPECT_EQ(width, kRunWidth) << time;
+        EXPECT_EQ(height, kRunHeight) << time;
+        EXPECT_TRUE(still == drawn) << "the still at " << time << " differs from the driver's frame";
+    }
+    removeFixedStepClock();
+}
+
+TEST(CaptureStill, StillsAtTheSceneChangesShowTheNewScene) {
+    CaptureScratch scratch;
+    g_windowWidth = kRunWidth;
+    g_windowHeight = kRunHeight;
+    installFixedStepClock(1.0 / 60.0);
+    ASSERT_TRUE(initScene());
+    onReshape(kRunWidth, kRunHeight);
+    runShowUntil(100.0);
+    if (g_sceneMode == 0) GTEST_SKIP() << "the script of this build does not change scenes yet";
+    EXPECT_EQ(g_sceneMode, 1);
+    runShowUntil(190.0);
+    EXPECT_EQ(g_sceneMode, 2);
+    removeFixedStepClock();
+}
+
+TEST(CaptureArguments, BadArgumentsExitWithTwoBeforeRendering) {
+    CaptureScratch scratch;
+    struct Case {
+        std::string arguments;
+        std::string says;
+    } cases[] = {
+        {"--size 500x500", "at least 512"},
+        {"--from 20 --to 10", "must come after --from"},
+        {"-o /nonexistent/folder/out.mp4 --to 1", "cannot write '/nonexistent/folder/out.mp4'"},
+        {"--still 5 -o /nonexistent/folder/s.png", "cannot write"},
+    };
+    for (const Case& c : cases) {
+        // --headless would start a private Xvfb if the tool got as far as rendering.
+        const ToolRun run = runCapture("--headless " + c.arguments);
+        EXPECT_EQ(run.exitCode, 2) << c.arguments;
+        EXPECT_NE(run.errors.find(c.says), std::string::npos) << c.arguments << ": " << run.errors;
+        EXPECT_EQ(run.errors.find("Xvfb"), std::string::npos) << c.arguments << ": " << run.errors;
+    }
+}
+
+TEST(CaptureArguments, MissingFfmpegNamesThePackage) {
+    CaptureScratch scratch;
+    const ToolRun run = runCapture("--to 1", "PATH=/nonexistent");
+    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_NE(run.errors.find("Debian package ffmpeg"), std::string::npos) << run.errors;
+}
+
+TEST(CaptureArguments, HelpListsTheOptions) {
+    const ToolRun run = runCapture("--help >help.txt");
+    EXPECT_EQ(run.exitCode, 0);
+    EXPECT_EQ(std::system("grep -q -- '--still=T' help.txt && grep -q -- '--seed=N' help.txt"), 0);
+    std::remove("help.txt");
+}

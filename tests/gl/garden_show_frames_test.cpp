@@ -1,0 +1,182 @@
+// The garden as the show plays it, from the generated Data/ tree, on the
+// fixed-step clock. Frames are written as PNG next to the data for looking at.
+#ifdef FOUNTAIN_GENERATED_DATA_PARENT
+
+#include <GL/gl.h>
+#include <GL/glu.h>
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <array>
+#include <string>
+#include <vector>
+
+#include "app/app.h"
+#include "app/program_state.h"
+#include "app/show_driver.h"
+#include "particles/fountains.h"
+#include "platform/platform.h"
+#include "support/gl_context.h"
+#include "timeline/timeline_state.h"
+
+namespace {
+
+constexpr double kStepSeconds = 1.0 / 60;
+
+struct Frame {
+    std::vector<unsigned char> rgb;
+    GLdouble modelview[16];
+    GLdouble projection[16];
+    GLint viewport[4];
+
+    double mean() const {
+        double sum = 0;
+        for (unsigned char v : rgb) sum += v;
+        return sum / rgb.size();
+    }
+    int minimum() const { return *std::min_element(rgb.begin(), rgb.end()); }
+
+    bool project(const float* p, int& x, int& y) const {
+        double wx, wy, wz;
+        gluProject(p[0], p[1], p[2], modelview, projection, viewport, &wx, &wy, &wz);
+        x = static_cast<int>(wx);
+        y = static_cast<int>(wy);
+        return x >= 0 && y >= 0 && x < kTestWidth && y < kTestHeight && wz > 0 && wz < 1;
+    }
+    // Brightest channel sum within radius pixels of (x, y).
+    int brightestAround(int x, int y, int radius) const {
+        int best = 0;
+        for (int j = std::max(0, y - radius); j <= std::min(kTestHeight - 1, y + radius); ++j) {
+            for (int i = std::max(0, x - radius); i <= std::min(kTestWidth - 1, x + radius); ++i) {
+                const size_t at = (static_cast<size_t>(j) * kTestWidth + i) * 3;
+                best = std::max(best, rgb[at] + rgb[at + 1] + rgb[at + 2]);
+            }
+        }
+        return best;
+    }
+    // Mean channel sum over the ring 16 to 32 pixels around a world point:
+    // outside the lamp globes, inside a glow's halo.
+    double haloAround(const float* p) const {
+        int x = 0, y = 0;
+        if (!project(p, x, y)) return -1000.0;
+        double sum = 0;
+        int count = 0;
+        for (int j = y - 32; j <= y + 32; ++j) {
+            for (int i = x - 32; i <= x + 32; ++i) {
+                const int d2 = (i - x) * (i - x) + (j - y) * (j - y);
+                if (d2 < 16 * 16 || d2 > 32 * 32) continue;
+                if (i < 0 || j < 0 || i >= kTestWidth || j >= kTestHeight) continue;
+                sum += sumAt(i, j);
+                ++count;
+            }
+        }
+        return count > 0 ? sum / count : -1000.0;
+    }
+    int sumAt(int x, int y) const {
+        const size_t at = (static_cast<size_t>(y) * kTestWidth + x) * 3;
+        return rgb[at] + rgb[at + 1] + rgb[at + 2];
+    }
+};
+
+// The camera of the frame as onDisplay applies it (the sky box comes between
+// the rotation and the translation, which does not change the product).
+void cameraMatrices(Frame& frame) {
+    glMatrixMode(GL_MODELVIEW);
+    glPushMatrix();
+    glLoadIdentity();
+    glRotatef(g_cameraPitch, 1, 0, 0);
+    glRotatef(g_cameraYaw, 0, 1, 0);
+    glTranslatef(0, 0, g_cameraDistance);
+    glTranslatef(g_cameraX, g_cameraY, g_cameraZ);
+    glGetDoublev(GL_MODELVIEW_MATRIX, frame.modelview);
+    glPopMatrix();
+    glGetDoublev(GL_PROJECTION_MATRIX, frame.projection);
+    glGetIntegerv(GL_VIEWPORT, frame.viewport);
+}
+
+Frame showFrame(double showTime, const std::string& name) {
+    runShowUntil(showTime);
+    Frame frame;
+    frame.rgb.resize(static_cast<size_t>(kTestWidth) * kTestHeight * 3);
+    readLastFrame(kTestWidth, kTestHeight, frame.rgb.data());
+    cameraMatrices(frame);
+    saveFramePng("garden_show_" + name + ".png");
+    return frame;
+}
+
+}  // namespace
+
+TEST(GardenShowFrames, TheGardenPlaysAsScripted) {
+    char previous[4096] = {};
+    ASSERT_NE(getcwd(previous, sizeof previous), nullptr);
+    ASSERT_EQ(chdir(FOUNTAIN_GENERATED_DATA_PARENT), 0);
+    resetProgramState();
+    resetTestView();
+    std::vector<std::string> notices;
+    setNoticeRecorder([&](const std::string& text, const std::string& caption) {
+        notices.push_back(caption + ": " + text);
+    });
+    installFixedStepClock(kStepSeconds);
+    ASSERT_TRUE(initScene());
+    for (const std::string& notice : notices) ADD_FAILURE() << "loading notice " << notice;
+
+    // Fading in: the garden is already visible, not black.
+    const Frame fadeIn = showFrame(2.0, "t002");
+    EXPECT_EQ(g_sceneMode, 0);
+    EXPECT_GT(fadeIn.mean(), 10.0);
+
+    // Lamp 2 flashes from 13.4 to 14.2 s: a halo around its globe that the
+    // globe of lamp 3 on the same stand does not have; at 15 s neither has one.
+    const Frame lampOn = showFrame(13.8, "t013_8");
+    ASSERT_TRUE(g_lampGlowEnabled[2]);
+    const double haloOn = lampOn.haloAround(&g_lampGlowPositions[2].x);
+    const double haloOff = lampOn.haloAround(&g_lampGlowPositions[3].x);
+    EXPECT_GT(haloOn, haloOff + 150) << "lamp 2 glow";
+    const Frame orbit = showFrame(15.0, "t015");
+    EXPECT_FALSE(g_lampGlowEnabled[2]);
+    EXPECT_LT(orbit.haloAround(&g_lampGlowPositions[2].x), haloOn - 150) << "lamp 2 after its flash";
+
+    // The four lower jets run from 44 s; the upper four not before 63 s.
+    const Frame lowerJets = showFrame(45.0, "t045");
+    for (int jet = 0; jet < 4; ++jet) {
+        EXPECT_TRUE(g_fountains[jet]->active) << "jet " << jet;
+        EXPECT_GT(g_fountains[jet]->liveCount, 100) << "jet " << jet;
+    }
+    for (int jet = 4; jet < kFountainCount; ++jet) EXPECT_FALSE(g_fountains[jet]->active);
+    // White spray at the running spouts; the idle upper spouts show only stone.
+    for (int jet = 0; jet < kFountainCount; ++jet) {
+        int x = 0, y = 0;
+        ASSERT_TRUE(lowerJets.project(&g_fountains[jet]->origin.x, x, y)) << "jet " << jet;
+        if (jet < 4) {
+            EXPECT_GE(lowerJets.brightestAround(x, y, 12), 3 * 245) << "jet " << jet << " spout";
+        } else {
+            EXPECT_LT(lowerJets.brightestAround(x, y, 12), 3 * 220) << "idle jet " << jet;
+        }
+    }
+
+    // Slow motion under motion blur.
+    const Frame slow = showFrame(85.0, "t085");
+    EXPECT_TRUE(g_motionBlur);
+    EXPECT_FLOAT_EQ(g_particleTimeScale, 0.3f);
+    EXPECT_GT(slow.mean(), 10.0);
+
+    // The rising light and the white-out: everything brightens from 95 s.
+    const Frame before = showFrame(90.0, "t090");
+    const Frame rising = showFrame(97.0, "t097");
+    EXPECT_TRUE(g_lightGlowVisible);
+    EXPECT_GE(rising.minimum(), 95) << "the flash adds about 0.4 of white at 97 s";
+    int gx = 0, gy = 0;
+    ASSERT_TRUE(rising.project(g_lightPosition, gx, gy)) << "the rising light is out of view";
+    EXPECT_GE(rising.brightestAround(gx, gy, 4), 3 * 250) << "the light's glow";
+    EXPECT_GT(rising.haloAround(g_lightPosition), rising.mean() * 3 + 100) << "the light's halo";
+    const Frame whiteOut = showFrame(99.0, "t099");
+    EXPECT_GT(whiteOut.mean(), before.mean() + 80);
+    EXPECT_GE(whiteOut.minimum(), 195);
+
+    removeFixedStepClock();
+    setNoticeRecorder(nullptr);
+    ASSERT_EQ(chdir(previous), 0);
+}
+
+#endif

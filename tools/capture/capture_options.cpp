@@ -1,0 +1,270 @@
+#include "tools/capture/capture_options.h"
+
+#include <fcntl.h>
+#include <getopt.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <sstream>
+
+namespace {
+
+constexpr const char* kDefaultVideo = "fountain.mp4";
+constexpr const char* kDefaultStill = "fountain-%t.png";
+
+enum LongOnly { kFrom = 1000, kTo, kStill, kSeed, kHeadless };
+
+const option kLongOptions[] = {
+    {"output", required_argument, nullptr, 'o'},
+    {"fps", required_argument, nullptr, 'r'},
+    {"size", required_argument, nullptr, 's'},
+    {"from", required_argument, nullptr, kFrom},
+    {"to", required_argument, nullptr, kTo},
+    {"still", required_argument, nullptr, kStill},
+    {"seed", required_argument, nullptr, kSeed},
+    {"headless", no_argument, nullptr, kHeadless},
+    {"help", no_argument, nullptr, 'h'},
+    {nullptr, 0, nullptr, 0},
+};
+
+bool parseNumber(const char* text, double* value) {
+    if (text == nullptr || *text == '\0') return false;
+    char* end = nullptr;
+    errno = 0;
+    const double parsed = std::strtod(text, &end);
+    if (errno != 0 || *end != '\0' || !std::isfinite(parsed)) return false;
+    *value = parsed;
+    return true;
+}
+
+bool parseUnsigned(const char* text, unsigned long* value) {
+    if (text == nullptr || *text < '0' || *text > '9') return false;
+    char* end = nullptr;
+    errno = 0;
+    const unsigned long parsed = std::strtoul(text, &end, 10);
+    if (errno != 0 || *end != '\0') return false;
+    *value = parsed;
+    return true;
+}
+
+bool parseSize(const std::string& text, int* width, int* height) {
+    const size_t x = text.find_first_of("xX");
+    if (x == std::string::npos) return false;
+    unsigned long w = 0, h = 0;
+    if (!parseUnsigned(text.substr(0, x).c_str(), &w)) return false;
+    if (!parseUnsigned(text.substr(x + 1).c_str(), &h)) return false;
+    if (w > 1000000 || h > 1000000) return false;
+    *width = static_cast<int>(w);
+    *height = static_cast<int>(h);
+    return true;
+}
+
+bool parseTimeList(const std::string& text, std::vector<double>* times) {
+    std::stringstream stream(text);
+    std::string item;
+    while (std::getline(stream, item, ',')) {
+        double value = 0.0;
+        if (!parseNumber(item.c_str(), &value)) return false;
+        times->push_back(value);
+    }
+    return !times->empty() && text.back() != ',';
+}
+
+std::string formatSeconds(double seconds) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%.3f", seconds);
+    std::string result = text;
+    while (!result.empty() && result.back() == '0') result.pop_back();
+    if (!result.empty() && result.back() == '.') result.pop_back();
+    return result;
+}
+
+bool endsWithPng(const std::string& name) {
+    if (name.size() < 4) return false;
+    std::string ending = name.substr(name.size() - 4);
+    for (char& c : ending) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return ending == ".png";
+}
+
+ParseResult failure(const std::string& message) {
+    ParseResult result;
+    result.status = ParseStatus::kError;
+    result.message = message;
+    return result;
+}
+
+// The range and the stills only make sense inside the script.
+std::string checkTimes(const CaptureOptions& o, bool fromGiven) {
+    if (o.from < 0.0 || o.from >= kShowLengthSeconds)
+        return "--from must be at least 0 and below " + formatSeconds(kShowLengthSeconds) +
+               " show seconds";
+    if (!o.toEnd) {
+        if (o.to > kShowLengthSeconds)
+            return "--to " + formatSeconds(o.to) + " is past the end of the show (" +
+                   formatSeconds(kShowLengthSeconds) + " s); leave --to out to run to the end";
+        if (o.to <= o.from)
+            return "--to (" + formatSeconds(o.to) + " s) must come after --from (" +
+                   formatSeconds(o.from) + " s)";
+        if (captureFrameCount(o) < 1) return "the range from --from to --to holds no frame";
+    }
+    if (!o.stills.empty()) {
+        if (fromGiven || !o.toEnd) return "--still cannot be combined with --from or --to";
+        for (double t : o.stills) {
+            if (t < 0.0 || t > kShowLengthSeconds)
+                return "still time " + formatSeconds(t) + " is outside the show (0 to " +
+                       formatSeconds(kShowLengthSeconds) + " s)";
+        }
+    }
+    return "";
+}
+
+}  // namespace
+
+ParseResult parseCaptureOptions(int argc, char** argv) {
+    ParseResult result;
+    CaptureOptions& o = result.options;
+    bool fromGiven = false;
+    bool outputGiven = false;
+
+    optind = 0;  // full reset, so the parser can run more than once per process
+    opterr = 0;
+    int code = 0;
+    while ((code = getopt_long(argc, argv, ":o:r:s:h", kLongOptions, nullptr)) != -1) {
+        const std::string argument = optarg != nullptr ? optarg : "";
+        switch (code) {
+            case 'o':
+                if (argument.empty()) return failure("the output file name is empty");
+                o.output = argument;
+                outputGiven = true;
+                break;
+            case 'r':
+                if (!parseNumber(optarg, &o.fps) || o.fps <= 0.0 || o.fps > kMaximumFps)
+                    return failure("--fps wants a number of frames per second above 0 and up to " +
+                                   formatSeconds(kMaximumFps) + ", not '" + argument + "'");
+                break;
+            case 's':
+                if (!parseSize(argument, &o.width, &o.height))
+                    return failure("--size wants WIDTHxHEIGHT in pixels, not '" + argument + "'");
+                if (o.width < kMinimumCaptureSide || o.height < kMinimumCaptureSide)
+                    return failure("--size " + argument + " is too small: both sides must be at least " +
+                                   std::to_string(kMinimumCaptureSide) + " pixels");
+                if (o.width > kMaximumCaptureSide || o.height > kMaximumCaptureSide)
+                    return failure("--size " + argument + " is too large: both sides must be at most " +
+                                   std::to_string(kMaximumCaptureSide) + " pixels");
+                break;
+            case kFrom:
+                if (!parseNumber(optarg, &o.from))
+                    return failure("--from wants a time in show seconds, not '" + argument + "'");
+                fromGiven = true;
+                break;
+            case kTo:
+                if (!parseNumber(optarg, &o.to))
+                    return failure("--to wants a time in show seconds, not '" + argument + "'");
+                o.toEnd = false;
+                break;
+            case kStill:
+                if (!parseTimeList(argument, &o.stills))
+                    return failure("--still wants show seconds separated by commas, not '" +
+                                   argument + "'");
+                break;
+            case kSeed: {
+                unsigned long seed = 0;
+                if (!parseUnsigned(optarg, &seed) || seed > 0xffffffffUL)
+                    return failure("--seed wants a whole number from 0 to 4294967295, not '" +
+                                   argument + "'");
+                o.seed = static_cast<unsigned>(seed);
+                break;
+            }
+            case kHeadless:
+                o.headless = true;
+                break;
+            case 'h':
+                result.status = ParseStatus::kHelp;
+                return result;
+            case ':':
+                return failure(std::string("option '") + argv[optind - 1] + "' needs a value");
+            default:
+                return failure(std::string("unknown option '") + argv[optind - 1] + "'");
+        }
+    }
+    if (optind < argc)
+        return failure(std::string("unexpected argument '") + argv[optind] +
+                       "' (the output file goes after -o)");
+
+    std::sort(o.stills.begin(), o.stills.end());
+    o.stills.erase(std::unique(o.stills.begin(), o.stills.end()), o.stills.end());
+    const std::string timeProblem = checkTimes(o, fromGiven);
+    if (!timeProblem.empty()) return failure(timeProblem);
+
+    if (!outputGiven) o.output = o.stills.empty() ? kDefaultVideo : kDefaultStill;
+    if (!o.stills.empty() && !endsWithPng(o.output))
+        return failure("stills are PNG files: the output name '" + o.output +
+                       "' must end in .png");
+    return result;
+}
+
+long long captureFrameCount(const CaptureOptions& o) {
+    const double to = o.toEnd ? kShowLengthSeconds : o.to;
+    // A frame that lands on `to` within rounding belongs to the next range.
+    long long frames = static_cast<long long>(std::ceil((to - o.from) * o.fps - 1e-6));
+    if (o.toEnd) frames += 1;
+    return std::max(frames, 0LL);
+}
+
+std::string stillFileName(const std::string& pattern, double showTime, bool several) {
+    const std::string time = formatSeconds(showTime);
+    const size_t mark = pattern.find("%t");
+    if (mark != std::string::npos) {
+        std::string name = pattern;
+        for (size_t at = name.find("%t"); at != std::string::npos; at = name.find("%t", at))
+            name.replace(at, 2, time), at += time.size();
+        return name;
+    }
+    if (!several) return pattern;
+    return pattern.substr(0, pattern.size() - 4) + "-" + time + pattern.substr(pattern.size() - 4);
+}
+
+std::string checkOutputWritable(const std::string& path) {
+    struct stat info {};
+    const bool existed = stat(path.c_str(), &info) == 0;
+    if (existed && S_ISDIR(info.st_mode)) return "'" + path + "' is a directory";
+    const int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0644);
+    if (fd < 0) return "cannot write '" + path + "': " + std::strerror(errno);
+    close(fd);
+    if (!existed) unlink(path.c_str());
+    return "";
+}
+
+std::string captureUsage() {
+    return "Usage: fountain-capture [OPTION]...\n"
+           "Renders The Fountain off-line at a fixed frame rate, from the Data/ folder of\n"
+           "the working directory, into a video with its soundtrack (H.264 and AAC in MP4\n"
+           "through the ffmpeg program) or into PNG stills.\n"
+           "\n"
+           "  -o, --output=FILE    video file (default fountain.mp4); with --still, the PNG\n"
+           "                       name, where %t stands for the show time\n"
+           "                       (default fountain-%t.png)\n"
+           "  -r, --fps=N          frames per second (default 60)\n"
+           "  -s, --size=WxH       frame size in pixels, each side at least 512\n"
+           "                       (default 1920x1080)\n"
+           "      --from=T         first frame at show time T seconds (default 0)\n"
+           "      --to=T           stop before show time T (default: the end of the show,\n"
+           "                       280 s, the end change included)\n"
+           "      --still=T[,T...] write a PNG still at each show time instead of a video\n"
+           "      --seed=N         seed of the fountain jets' random generator (default 1)\n"
+           "      --headless       render on a private Xvfb even when a display is set\n"
+           "  -h, --help           show this help and exit\n"
+           "\n"
+           "Without a display, or with one smaller than the frame, the frames are drawn on a\n"
+           "private Xvfb screen of the frame's size, started and stopped by the capture.\n"
+           "Ctrl-C stops the capture and leaves a playable video of the frames made so far.\n"
+           "\n"
+           "Exit status: 0 when done, 1 when something failed while capturing, 2 for bad\n"
+           "arguments, 130 when stopped by Ctrl-C.\n";
+}
