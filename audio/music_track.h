@@ -28,7 +28,7 @@ enum SoundResult : int {
 };
 
 // Library versions are compared as 0x00MMmmpp (major, minor, patch of SDL).
-constexpr uint32_t kRequiredSoundVersion = 0x00020016;  // SDL 2.0.22: the audio-driver hint
+constexpr uint32_t kRequiredSoundVersion = 0x00020004;  // SDL 2.0.4: the no-signal-handlers hint
 
 // Text for a result code, as checkSoundResult prints it.
 const char* soundResultString(int result);

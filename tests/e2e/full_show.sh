@@ -24,22 +24,23 @@ early="" late=""
 while kill -0 "$SHOW_PID" 2>/dev/null; do
     notices=$((notices + $(show_dismiss_notices)))
     age=$(($(milliseconds) - started))
-    # Before the 7-second gate the frame is black; well after the fade-in it is not.
+    # Before the 7-second gate the frame is black; on the island (show time
+    # 100-190 s, under a day sky) it is bright.
     if [ -z "$early" ] && [ "$age" -gt 4500 ]; then early=$(show_window_brightness); fi
-    if [ -z "$late" ] && [ "$age" -gt 40000 ]; then late=$(show_window_brightness); fi
+    if [ -z "$late" ] && [ "$age" -gt 135000 ]; then late=$(show_window_brightness); fi
     sleep 0.5
 done
 wait "$SHOW_PID"
 status=$?
 SHOW_PID=""
 elapsed=$(($(milliseconds) - started))
-echo "exit status $status after $elapsed ms; notices closed: $notices; brightness at 4.5 s: $early, at 40 s: $late"
+echo "exit status $status after $elapsed ms; notices closed: $notices; brightness at 4.5 s: $early, at 135 s: $late"
 
 [ "$status" -eq 0 ] || fail "the show must end with exit code 0, not $status"
 [ "$elapsed" -ge 287000 ] || fail "the show ended after $elapsed ms, before its script was over"
 grep -q "FMOD error" "$SHOW_WORK/stdout" && fail "a sound error was reported"
 [ "${early:-0}" -le 2 ] || fail "the frame before the start gate must be black (brightness $early)"
-[ "${late:-0}" -ge 20 ] || fail "the picture must have faded in by 40 s (brightness $late)"
+[ "${late:-0}" -ge 20 ] || fail "the island at 135 s must not be dark (brightness $late)"
 if [ "$generated" -eq 1 ] && [ "$notices" -gt 0 ]; then
     fail "the generated data must load without notices ($notices shown)"
 fi
