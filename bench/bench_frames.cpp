@@ -1,0 +1,224 @@
+// Frame times: each scene is reached with the fixed-step driver (skipping
+// frames up to a second before its start), then N frames are drawn at 60
+// steps a second, each followed by glFinish so that the time is the whole
+// frame's, not just the time to queue it.
+//
+// The fill-rate floor is an estimate: the samples that pass the depth and
+// stencil tests in a frame (an occlusion query around it), in units of the
+// window's pixels, times the time of one full-screen textured quad. Fragments
+// that fail those tests (depth-fail shadow-volume faces, hidden surfaces)
+// are not counted, so the floor is a lower bound.
+#define GL_GLEXT_PROTOTYPES 1
+#include "bench/bench_frames.h"
+
+#include <GL/freeglut.h>
+#include <GL/gl.h>
+#include <GL/glext.h>
+#include <IL/il.h>
+#include <IL/ilut.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <functional>
+#include <new>
+
+#include "app/app.h"
+#include "app/program_state.h"
+#include "app/show_driver.h"
+#include "audio/music_track.h"
+#include "models/models.h"
+#include "particles/fountains.h"
+#include "scene/scene.h"
+#include "scene/scene_state.h"
+
+namespace {
+
+constexpr double kStepSeconds = 1.0 / 60.0;
+constexpr int kQuadBatches = 30;
+constexpr int kQuadsPerBatch = 10;
+
+struct SceneWindow {
+    const char* scene;
+    double from;  // show seconds
+};
+
+// All eight jets run from 73.5 s and slow motion starts at 81 s; the island
+// light circles from 120 s; the mirror camera spirals from 215 s.
+const SceneWindow kScenes[] = {{"garden", 74.0}, {"island", 120.0}, {"mirror", 215.0}};
+
+using Clock = std::chrono::steady_clock;
+
+double millisecondsSince(Clock::time_point start) {
+    return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+}
+
+bool s_visible = false;
+void noDisplay() {}
+void onVisibility(int state) { s_visible = state == GLUT_VISIBLE; }
+
+void openWindow(int width, int height) {
+    int argc = 1;
+    char name[] = "fountain-bench";
+    char* argv[] = {name, nullptr};
+    glutInit(&argc, argv);
+    glutInitDisplayMode(GLUT_RGBA | GLUT_DOUBLE | GLUT_DEPTH | GLUT_STENCIL | GLUT_ACCUM);
+    glutInitWindowPosition(0, 0);
+    glutInitWindowSize(width, height);
+    glutCreateWindow(name);
+    glutDisplayFunc(noDisplay);
+    glutVisibilityFunc(onVisibility);
+    for (int turn = 0; turn < 500 && !s_visible; ++turn) {
+        glutMainLoopEvent();
+        if (!s_visible) usleep(10000);
+    }
+    ilInit();
+    ilutRenderer(ILUT_OPENGL);
+    g_fullScreen = false;
+    g_windowWidth = width;
+    g_windowHeight = height;
+}
+
+// One full-screen textured quad, the unit of the floor; GL state restored.
+double timeFullScreenQuad() {
+    GLuint texture = 0;
+    std::vector<unsigned char> texels(256 * 256 * 3);
+    for (size_t i = 0; i < texels.size(); ++i) texels[i] = static_cast<unsigned char>(i * 7);
+    glGenTextures(1, &texture);
+    glBindTexture(GL_TEXTURE_2D, texture);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGB, 256, 256, 0, GL_RGB, GL_UNSIGNED_BYTE, texels.data());
+
+    glPushAttrib(GL_ALL_ATTRIB_BITS);
+    glMatrixMode(GL_PROJECTION);
+    glPushMatrix();
+    glLoadIdentity();
+    glMatrixMode(GL_MODELVIEW);
+    glPushMatrix();
+    glLoadIdentity();
+    glDisable(GL_DEPTH_TEST);
+    glDisable(GL_LIGHTING);
+    glEnable(GL_TEXTURE_2D);
+    auto drawQuad = [] {
+        glBegin(GL_QUADS);
+        glTexCoord2f(0, 0); glVertex2f(-1, -1);
+        glTexCoord2f(1, 0); glVertex2f(1, -1);
+        glTexCoord2f(1, 1); glVertex2f(1, 1);
+        glTexCoord2f(0, 1); glVertex2f(-1, 1);
+        glEnd();
+    };
+    std::vector<double> perQuad;
+    for (int batch = 0; batch < kQuadBatches + 3; ++batch) {
+        glFinish();
+        const Clock::time_point start = Clock::now();
+        for (int i = 0; i < kQuadsPerBatch; ++i) drawQuad();
+        glFinish();
+        if (batch >= 3) perQuad.push_back(millisecondsSince(start) / kQuadsPerBatch);
+    }
+    glMatrixMode(GL_PROJECTION);
+    glPopMatrix();
+    glMatrixMode(GL_MODELVIEW);
+    glPopMatrix();
+    glPopAttrib();
+    glDeleteTextures(1, &texture);
+    return percentile(perQuad, 0.5);
+}
+
+}  // namespace
+
+double percentile(std::vector<double> values, double share) {
+    if (values.empty()) return 0.0;
+    std::sort(values.begin(), values.end());
+    const double at = share * static_cast<double>(values.size() - 1);
+    const size_t low = static_cast<size_t>(std::floor(at));
+    const size_t high = std::min(low + 1, values.size() - 1);
+    return values[low] + (values[high] - values[low]) * (at - static_cast<double>(low));
+}
+
+bool measureFrames(int width, int height, int frames, SizeResult* out) {
+    openWindow(width, height);
+    out->width = width;
+    out->height = height;
+    installFixedStepClock(kStepSeconds);
+    std::atexit(cleanupAtExit);
+    const Clock::time_point started = Clock::now();
+    if (!initScene()) {
+        std::fprintf(stderr, "fountain-bench: the OpenGL driver lacks a required extension\n");
+        return false;
+    }
+    out->initSceneMs = millisecondsSince(started);
+    std::srand(1);
+    onReshape(width, height);
+    out->fillQuadMs = timeFullScreenQuad();
+
+    GLuint query = 0;
+    glGenQueries(1, &query);
+    const double pixels = static_cast<double>(width) * height;
+    for (const SceneWindow& window : kScenes) {
+        runShowUntil(window.from);
+        std::vector<double> times;
+        double samples = 0.0;
+        for (int i = 0; i < frames; ++i) {
+            glFinish();
+            const Clock::time_point start = Clock::now();
+            glBeginQuery(GL_SAMPLES_PASSED, query);
+            runFixedStepFrame();
+            glEndQuery(GL_SAMPLES_PASSED);
+            glFinish();
+            times.push_back(millisecondsSince(start));
+            GLuint passed = 0;
+            glGetQueryObjectuiv(query, GL_QUERY_RESULT, &passed);
+            samples += passed;
+        }
+        SceneSample sample;
+        sample.scene = window.scene;
+        sample.from = window.from;
+        sample.frames = frames;
+        sample.medianMs = percentile(times, 0.5);
+        sample.p95Ms = percentile(times, 0.95);
+        sample.samplesPerFrame = samples / frames / pixels;
+        out->scenes.push_back(sample);
+    }
+    glDeleteQueries(1, &query);
+    return true;
+}
+
+bool measureStartup(std::vector<StartupStep>* steps) {
+    openWindow(kWindowWidth, kWindowHeight);
+    std::atexit(cleanupAtExit);
+    auto timeStep = [steps](const char* name, const std::function<void()>& step) {
+        glFinish();
+        const Clock::time_point start = Clock::now();
+        step();
+        glFinish();
+        steps->push_back({name, millisecondsSince(start)});
+    };
+    // initScene's steps in its order; the GL state set-up takes no measurable time.
+    timeStep("loadImageTextures", loadImageTextures);
+    timeStep("loadSkyboxTextures", loadSkyboxTextures);
+    timeStep("createEnvironmentCubeMaps", createEnvironmentCubeMaps);
+    timeStep("createGlowTexture", createGlowTexture);
+    timeStep("createFountains", createFountains);
+    timeStep("loadSceneModels", loadSceneModels);
+    timeStep("loadRemainingSceneModels", loadRemainingSceneModels);
+    timeStep("loadHeightMap", [] {
+        g_heightMap = new (std::nothrow) unsigned char[kHeightMapBytes];
+        loadHeightMap(g_heightMap);
+    });
+    timeStep("recordTerrainList", recordTerrainList);
+    timeStep("recordSceneModelLists", recordSceneModelLists);
+    timeStep("openMusicTracks", [] {
+        g_musicTrack1 = new MusicTrack("Data/Music/Brennock - Opening Theme.mp3");
+        g_musicTrack2 = new MusicTrack("Data/Music/Ostravel - Drift.mp3");
+        g_musicTrack3 = new MusicTrack("Data/Music/Quenmar - Depths.mp3");
+        for (MusicTrack* track : {g_musicTrack1, g_musicTrack2, g_musicTrack3}) {
+            track->play();
+            track->togglePause();
+        }
+    });
+    return true;
+}

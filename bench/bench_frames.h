@@ -1,0 +1,37 @@
+// The measuring side of fountain-bench, run in a child process per frame
+// size: the show in a GLUT window of that size on the fixed-step clock.
+#pragma once
+
+#include <string>
+#include <vector>
+
+struct SceneSample {
+    std::string scene;          // garden, island, mirror
+    double from = 0.0;          // show seconds of the first measured frame
+    int frames = 0;
+    double medianMs = 0.0;
+    double p95Ms = 0.0;
+    double samplesPerFrame = 0.0;  // samples passing depth and stencil, per frame
+};
+
+struct SizeResult {
+    int width = 0;
+    int height = 0;
+    double initSceneMs = 0.0;
+    double fillQuadMs = 0.0;    // one full-screen textured quad
+    std::vector<SceneSample> scenes;
+};
+
+struct StartupStep {
+    std::string step;
+    double ms = 0.0;
+};
+
+// Median and 95th percentile of a list of times.
+double percentile(std::vector<double> values, double share);
+
+// Renders `frames` frames of each scene at width x height; `out` gets the
+// result. False with a message on stderr when the show cannot start.
+bool measureFrames(int width, int height, int frames, SizeResult* out);
+// Runs the start-up steps one by one (in initScene's order) and times them.
+bool measureStartup(std::vector<StartupStep>* steps);

@@ -1,0 +1,123 @@
+#include "bench/bench_report.h"
+
+#include <cstdio>
+#include <sstream>
+
+namespace {
+
+std::string format(const char* pattern, double value) {
+    char text[64];
+    std::snprintf(text, sizeof text, pattern, value);
+    return text;
+}
+
+double floorMs(const SizeResult& size, const SceneSample& scene) {
+    return scene.samplesPerFrame * size.fillQuadMs;
+}
+
+}  // namespace
+
+std::string reportTable(const BenchReport& r) {
+    std::ostringstream out;
+    out << "renderer: " << r.renderer << ", LP_NUM_THREADS " << r.threads << "\n\n";
+    out << "size       scene    frames  median ms  p95 ms    fps   floor ms  ratio\n";
+    for (const SizeResult& size : r.sizes) {
+        for (const SceneSample& s : size.scenes) {
+            char line[160];
+            const double floor = floorMs(size, s);
+            std::snprintf(line, sizeof line, "%4dx%-4d  %-7s  %6d  %9.2f  %6.2f  %5.1f  %8.2f  %5.1f\n",
+                          size.width, size.height, s.scene.c_str(), s.frames, s.medianMs, s.p95Ms,
+                          s.medianMs > 0 ? 1000.0 / s.medianMs : 0.0, floor,
+                          floor > 0 ? s.medianMs / floor : 0.0);
+            out << line;
+        }
+        out << format("           full-screen textured quad %.3f ms", size.fillQuadMs)
+            << format(", initScene %.0f ms\n", size.initSceneMs);
+    }
+    if (!r.startup.empty()) {
+        out << "\nstart-up step                  ms\n";
+        double total = 0.0;
+        for (const StartupStep& step : r.startup) {
+            char line[96];
+            std::snprintf(line, sizeof line, "%-28s %7.1f\n", step.step.c_str(), step.ms);
+            out << line;
+            total += step.ms;
+        }
+        out << "all steps                   " << format(" %7.1f\n", total);
+    }
+    if (r.datagenMs >= 0) out << format("\ndata generation %.1f s\n", r.datagenMs / 1000.0);
+    return out.str();
+}
+
+std::string reportJson(const BenchReport& r) {
+    std::ostringstream out;
+    out << "{\n  \"renderer\": \"" << r.renderer << "\",\n  \"lp_num_threads\": \"" << r.threads
+        << "\",\n  \"sizes\": [";
+    for (size_t i = 0; i < r.sizes.size(); ++i) {
+        const SizeResult& size = r.sizes[i];
+        out << (i ? "," : "") << "\n    {\"width\": " << size.width << ", \"height\": " << size.height
+            << format(", \"init_scene_ms\": %.3f", size.initSceneMs)
+            << format(", \"fill_quad_ms\": %.4f", size.fillQuadMs) << ", \"scenes\": [";
+        for (size_t j = 0; j < size.scenes.size(); ++j) {
+            const SceneSample& s = size.scenes[j];
+            const double floor = floorMs(size, s);
+            out << (j ? "," : "") << "\n      {\"scene\": \"" << s.scene << "\""
+                << format(", \"from\": %.2f", s.from) << ", \"frames\": " << s.frames
+                << format(", \"median_ms\": %.3f", s.medianMs) << format(", \"p95_ms\": %.3f", s.p95Ms)
+                << format(", \"fps\": %.2f", s.medianMs > 0 ? 1000.0 / s.medianMs : 0.0)
+                << format(", \"screens_of_samples\": %.3f", s.samplesPerFrame)
+                << format(", \"floor_ms\": %.3f", floor)
+                << format(", \"ratio_to_floor\": %.2f}", floor > 0 ? s.medianMs / floor : 0.0);
+        }
+        out << "\n    ]}";
+    }
+    out << "\n  ],\n  \"startup\": [";
+    for (size_t i = 0; i < r.startup.size(); ++i) {
+        out << (i ? "," : "") << "\n    {\"step\": \"" << r.startup[i].step << "\""
+            << format(", \"ms\": %.3f}", r.startup[i].ms);
+    }
+    out << "\n  ],\n  \"datagen_ms\": ";
+    if (r.datagenMs >= 0) out << format("%.1f", r.datagenMs); else out << "null";
+    out << "\n}\n";
+    return out.str();
+}
+
+std::string encodeSize(const SizeResult& s) {
+    std::ostringstream out;
+    out.precision(17);
+    out << s.width << ' ' << s.height << ' ' << s.initSceneMs << ' ' << s.fillQuadMs << ' '
+        << s.scenes.size();
+    for (const SceneSample& scene : s.scenes) {
+        out << ' ' << scene.scene << ' ' << scene.from << ' ' << scene.frames << ' ' << scene.medianMs
+            << ' ' << scene.p95Ms << ' ' << scene.samplesPerFrame;
+    }
+    return out.str();
+}
+
+bool decodeSize(const std::string& text, SizeResult* s) {
+    std::istringstream in(text);
+    size_t count = 0;
+    if (!(in >> s->width >> s->height >> s->initSceneMs >> s->fillQuadMs >> count)) return false;
+    for (size_t i = 0; i < count; ++i) {
+        SceneSample scene;
+        if (!(in >> scene.scene >> scene.from >> scene.frames >> scene.medianMs >> scene.p95Ms >>
+              scene.samplesPerFrame))
+            return false;
+        s->scenes.push_back(scene);
+    }
+    return true;
+}
+
+std::string encodeStartup(const std::vector<StartupStep>& steps) {
+    std::ostringstream out;
+    out.precision(17);
+    for (const StartupStep& step : steps) out << step.step << ' ' << step.ms << ' ';
+    return out.str();
+}
+
+bool decodeStartup(const std::string& text, std::vector<StartupStep>* steps) {
+    std::istringstream in(text);
+    StartupStep step;
+    while (in >> step.step >> step.ms) steps->push_back(step);
+    return !steps->empty();
+}
