@@ -12,6 +12,7 @@
 #include "app/app.h"
 #include "app/program_state.h"
 #include "effects/effects.h"
+#include "effects/shadow_volumes.h"
 #include "models/models.h"
 
 namespace {
@@ -20,9 +21,16 @@ namespace {
 // lying on a caster's own triangle does not fight with it.
 constexpr float kVolumeDepthOffsetUnits = 100.0f;
 
+// The visible volumes show every prism; the count alone needs only the sides
+// that do not cancel, which counts the same on every pixel.
 void drawBothShadowVolumes() {
-    drawShadowVolume(g_lightPosition, g_shadowExtrusion, g_palmModel);
-    drawShadowVolume(g_lightPosition, g_shadowExtrusion, g_rockModel);
+    if (g_showShadowVolumes || g_literalShadowVolumes) {
+        drawShadowVolume(g_lightPosition, g_shadowExtrusion, g_palmModel);
+        drawShadowVolume(g_lightPosition, g_shadowExtrusion, g_rockModel);
+        return;
+    }
+    drawShadowVolumeSilhouette(g_lightPosition, g_shadowExtrusion, g_palmModel, &g_palmShadowEdges);
+    drawShadowVolumeSilhouette(g_lightPosition, g_shadowExtrusion, g_rockModel, &g_rockShadowEdges);
 }
 
 }  // namespace
