@@ -354,13 +354,17 @@ int drawShadowVolumeSilhouette(const float* lightPosition, float extrusion, cons
 
     if (!g_showShadowVolumes)
         glDisable(GL_LIGHTING);
-    glPushClientAttrib(GL_CLIENT_VERTEX_ARRAY_BIT);
-    glEnableClientState(GL_VERTEX_ARRAY);
-    glVertexPointer(3, GL_FLOAT, 0, b.caps.data());
-    glDrawArrays(GL_TRIANGLES, 0, static_cast<GLsizei>(b.caps.size() / 3));
-    glVertexPointer(3, GL_FLOAT, 0, b.sides.data());
-    glDrawArrays(GL_QUADS, 0, static_cast<GLsizei>(b.sides.size() / 3));
-    glPopClientAttrib();
+    if (!b.caps.empty()) {
+        glPushClientAttrib(GL_CLIENT_VERTEX_ARRAY_BIT);
+        glEnableClientState(GL_VERTEX_ARRAY);
+        glVertexPointer(3, GL_FLOAT, 0, b.caps.data());
+        glDrawArrays(GL_TRIANGLES, 0, static_cast<GLsizei>(b.caps.size() / 3));
+        if (!b.sides.empty()) {
+            glVertexPointer(3, GL_FLOAT, 0, b.sides.data());
+            glDrawArrays(GL_QUADS, 0, static_cast<GLsizei>(b.sides.size() / 3));
+        }
+        glPopClientAttrib();
+    }
 
     // The current colour and normal as the prisms leave them: the last side
     // of the last triangle.
