@@ -22,7 +22,8 @@ namespace {
 constexpr float kVolumeDepthOffsetUnits = 100.0f;
 
 // The visible volumes show every prism; the count alone needs only the sides
-// that do not cancel, which counts the same on every pixel.
+// that do not cancel, which gives the same counts save a rare lone pixel one
+// apart, where the rasterizer did not quite cancel a pair of the prisms.
 void drawBothShadowVolumes() {
     if (g_showShadowVolumes || g_literalShadowVolumes) {
         drawShadowVolume(g_lightPosition, g_shadowExtrusion, g_palmModel);

@@ -57,7 +57,7 @@ struct ShadowCasterEdges {
 
 extern ShadowCasterEdges g_palmShadowEdges;  // g_palmModel's edges; built by initScene
 extern ShadowCasterEdges g_rockShadowEdges;  // g_rockModel's edges; built by initScene
-extern bool g_literalShadowVolumes;          // count with the literal prisms too; tests only
+extern bool g_literalShadowVolumes;          // the count draws the literal prisms; tests only
 
 // Builds edges for the model's objects as they are (triangles in object and
 // face order, every object's triangles together).
@@ -65,8 +65,11 @@ void buildShadowCasterEdges(const SceneModel& model, ShadowCasterEdges* edges);
 
 // Draws for the stencil count what drawShadowVolume draws, less the side
 // pairs that count +1 and -1 on the same pixels: per triangle both caps and
-// only the sides whose partner faces the light the other way round (or that
-// have no partner, or lie on a degenerate triangle). Every face is sent with
+// only the sides whose partner's quad runs round the edge the same way (a
+// silhouette), or that have no partner, or lie on a degenerate triangle. The
+// rasterizer splits the two quads of a dropped pair along different
+// diagonals, so on rare lone pixels the prisms' count is one off where this
+// one is not. Every face is sent with
 // its corners in the prism's order, so it rasterizes as there; colours and
 // normals are not sent (lighting is off and colour writes are masked for the
 // count). Ends with the colour and normal drawShadowVolume leaves. Rebuilds
