@@ -86,7 +86,10 @@ MusicTrack::MusicTrack(const char* path) {
     started_ = false;
     ++s_liveTracks;
 
-    // The sound system: SDL's audio subsystem and the decoder library.
+    // The sound system: SDL's audio subsystem and the decoder library. SDL
+    // would turn Ctrl-C and SIGTERM into quit events that nobody here reads,
+    // leaving the show impossible to stop from a terminal.
+    SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
     if (SDL_InitSubSystem(SDL_INIT_AUDIO) == 0) audioInitialised_ = true;
     const int initialised = mpg123_init();
     result = initialised == MPG123_OK ? int{kSoundOk} : decoderResult(nullptr, initialised);

@@ -7,7 +7,8 @@
 
 void drawWaterDisc(float radius, int cells, float height, int textureRepeat) {
     const int half = cells / 2;
-    const float cell = radius / static_cast<float>(half);
+    // Fewer than two cells leave no grid (and no cell size to divide out).
+    const float cell = half > 0 ? radius / static_cast<float>(half) : 0.0f;
     glBegin(GL_QUADS);
     glNormal3f(0.0f, 1.0f, 0.0f);
     const float across = static_cast<float>(2 * cells + 2);

@@ -693,6 +693,9 @@ TEST_F(MirrorSphereScene, FrameRenewsTheCubeMapsOnlyInTheMirrorScene) {
     g_cameraZ = -7.0f;
     g_fadeEnabled = false;
     g_motionBlur = false;
+    // The island's lists, recorded empty: only whether the cube maps are
+    // renewed matters here.
+    for (GLuint* list : {&g_terrainList, &g_palmList, &g_rockGrassList}) *list = s_noStatueList;
     const auto statueAt = project(0.0f, 0.2f, 0.0f);
     struct Case {
         int sceneMode;
@@ -721,6 +724,7 @@ TEST_F(MirrorSphereScene, FrameRenewsTheCubeMapsOnlyInTheMirrorScene) {
                 << "scene " << c.sceneMode << " draws no statue: " << show(atStatue);
         }
     }
+    for (GLuint* list : {&g_terrainList, &g_palmList, &g_rockGrassList}) *list = 0;
     g_sceneMode = 0;
     g_fadeEnabled = true;
 }
