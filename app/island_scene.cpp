@@ -12,6 +12,7 @@
 #include "app/app.h"
 #include "app/program_state.h"
 #include "effects/effects.h"
+#include "effects/shadow_volumes.h"
 #include "models/models.h"
 
 namespace {
@@ -20,9 +21,17 @@ namespace {
 // lying on a caster's own triangle does not fight with it.
 constexpr float kVolumeDepthOffsetUnits = 100.0f;
 
+// The visible volumes show every prism; the count alone needs only the sides
+// that do not cancel, which gives the same counts save a rare lone pixel one
+// apart, where the rasterizer did not quite cancel a pair of the prisms.
 void drawBothShadowVolumes() {
-    drawShadowVolume(g_lightPosition, g_shadowExtrusion, g_palmModel);
-    drawShadowVolume(g_lightPosition, g_shadowExtrusion, g_rockModel);
+    if (g_showShadowVolumes || g_literalShadowVolumes) {
+        drawShadowVolume(g_lightPosition, g_shadowExtrusion, g_palmModel);
+        drawShadowVolume(g_lightPosition, g_shadowExtrusion, g_rockModel);
+        return;
+    }
+    drawShadowVolumeSilhouette(g_lightPosition, g_shadowExtrusion, g_palmModel, &g_palmShadowEdges);
+    drawShadowVolumeSilhouette(g_lightPosition, g_shadowExtrusion, g_rockModel, &g_rockShadowEdges);
 }
 
 }  // namespace

@@ -10,6 +10,7 @@
 #include "app/frame_clock.h"
 #include "app/program_state.h"
 #include "audio/music_track.h"
+#include "effects/shadow_volumes.h"
 #include "models/models.h"
 #include "particles/fountains.h"
 #include "scene/scene.h"
@@ -75,6 +76,8 @@ bool initScene() {
 
     loadSceneModels();
     loadRemainingSceneModels();
+    buildShadowCasterEdges(g_palmModel, &g_palmShadowEdges);
+    buildShadowCasterEdges(g_rockModel, &g_rockShadowEdges);
 
     // A failed allocation leaves the pointer null and the terrain list empty.
     g_heightMap = new (std::nothrow) unsigned char[kHeightMapBytes];

@@ -4,7 +4,13 @@
 // kept apart from the drawing so it can be checked as data.
 #pragma once
 
+#include <cstdint>
+#include <vector>
+
+#include "app/shared_types.h"
 #include "effects/vector_math.h"
+
+class SceneModel;
 
 // Faces in the order they are emitted.
 enum ShadowPrismFaceIndex {
@@ -38,3 +44,35 @@ void buildShadowPrism(const Vector4 corners[3], Vector4 light, float extrusion, 
 // Sends the prism: two GL_TRIANGLES caps, then the three sides as GL_QUADS,
 // each face with its colour and normal.
 void emitShadowPrism(const ShadowPrism& prism);
+
+// What the stencil count of one caster needs beyond its triangles, built once
+// at start-up: the model's distinct vertex positions (bitwise) and, for each
+// triangle side, the side of the one other triangle on the same edge. Edges
+// with one triangle or more than two have no partner and keep their sides.
+struct ShadowCasterEdges {
+    std::vector<Vector3> positions;  // distinct model-space positions
+    std::vector<int32_t> corners;    // 3 per triangle, into positions, in face order
+    std::vector<int32_t> partners;   // 3 per triangle: 3 * triangle + side of the partner, or -1
+};
+
+extern ShadowCasterEdges g_palmShadowEdges;  // g_palmModel's edges; built by initScene
+extern ShadowCasterEdges g_rockShadowEdges;  // g_rockModel's edges; built by initScene
+extern bool g_literalShadowVolumes;          // the count draws the literal prisms; tests only
+
+// Builds edges for the model's objects as they are (triangles in object and
+// face order, every object's triangles together).
+void buildShadowCasterEdges(const SceneModel& model, ShadowCasterEdges* edges);
+
+// Draws for the stencil count what drawShadowVolume draws, less the side
+// pairs that count +1 and -1 on the same pixels: per triangle both caps and
+// only the sides whose partner's quad runs round the edge the same way (a
+// silhouette), or that have no partner, or lie on a degenerate triangle. The
+// rasterizer splits the two quads of a dropped pair along different
+// diagonals, so on rare lone pixels the prisms' count is one off where this
+// one is not. Every face is sent with
+// its corners in the prism's order, so it rasterizes as there; colours and
+// normals are not sent (lighting is off and colour writes are masked for the
+// count). Ends with the colour and normal drawShadowVolume leaves. Rebuilds
+// edges first when they no longer match the model. Returns the sides sent.
+int drawShadowVolumeSilhouette(const float* lightPosition, float extrusion, const SceneModel& model,
+                               ShadowCasterEdges* edges);

@@ -18,6 +18,7 @@
 #include "scene/scene.h"
 #include "scene/scene_state.h"
 #include "support/gl_context.h"
+#include "support/stencil_count_compare.h"
 
 namespace {
 
@@ -314,7 +315,12 @@ TEST_F(IslandScene, VisibleVolumesShowAsGeometryAndCountTheSame) {
         save(visible ? "island_volumes_visible" : "island_volumes_hidden");
         frames[visible] = readBackBuffer();
     }
-    EXPECT_EQ(counts[0], counts[1]) << "showing the volumes must not change the counts";
+    // The visible view draws every prism, the count alone the silhouette
+    // sides: the same counts, bar lone pixels one apart.
+    const StencilCountDifference d = compareStencilCounts(counts[0], counts[1], {}, {});
+    EXPECT_LE(d.pixels, kMaxLoneCountPixels) << "showing the volumes must not change the counts";
+    EXPECT_EQ(d.notOneApart, 0);
+    EXPECT_EQ(d.notAlone, 0);
     int counted = 0;
     for (unsigned char c : counts[0]) counted += c != 0;
     EXPECT_GT(counted, 1000);
