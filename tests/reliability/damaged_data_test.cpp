@@ -1,0 +1,231 @@
+// The generated models and height map, damaged: every 3DS file cut short at
+// several points and with bytes flipped (fixed seeds), the height map short,
+// empty and unreadable. Nothing may crash or hang; a model either loads with
+// every index inside its arrays or is reported and left empty. The sanitizer
+// run builds this binary with AddressSanitizer too, which catches any read
+// outside a buffer on the way.
+//
+// The generated Data/ tree is found under FOUNTAIN_DATA_PARENT.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <iterator>
+#include <random>
+#include <string>
+#include <sys/stat.h>
+#include <vector>
+
+#include "models/model_data.h"
+#include "platform/platform.h"
+#include "scene/scene.h"
+
+namespace {
+
+using Bytes = std::vector<unsigned char>;
+
+const char* const kModelFiles[] = {
+    "spring2.3DS", "gardendoor.3DS", "lamp.3DS",  "lamp_lamp.3DS",  "lampX5.3DS",
+    "lampX5_lamps.3DS", "palme.3DS", "rock.3DS", "rock+gras.3DS", "elf.3DS"};
+
+struct Notice {
+    std::string text;
+    std::string caption;
+};
+
+std::string dataPath(const std::string& relative) {
+    const char* parent = std::getenv("FOUNTAIN_DATA_PARENT");
+    return std::string(parent != nullptr ? parent : ".") + "/Data/" + relative;
+}
+
+Bytes readFile(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return Bytes(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+void writeFile(const std::string& path, const Bytes& bytes, size_t count) {
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(count));
+}
+
+// A scratch folder for the damaged copies, and the notices given meanwhile.
+class DamagedData : public ::testing::Test {
+protected:
+    void SetUp() override {
+        char pattern[] = "/tmp/fountain-damaged-XXXXXX";
+        ASSERT_NE(mkdtemp(pattern), nullptr);
+        scratch_ = pattern;
+        setNoticeRecorder([this](const std::string& text, const std::string& caption) {
+            notices_.push_back({text, caption});
+        });
+    }
+    void TearDown() override {
+        setNoticeRecorder(nullptr);
+        std::system(("rm -rf '" + scratch_ + "'").c_str());
+    }
+
+    std::string scratchFile(const std::string& name) const { return scratch_ + "/" + name; }
+
+    std::string scratch_;
+    std::vector<Notice> notices_;
+};
+
+// Everything drawing and the shadow volumes index stays inside its array.
+void expectConsistent(const ModelData& model, const std::string& what) {
+    SCOPED_TRACE(what);
+    ASSERT_EQ(model.objectCount, static_cast<int32_t>(model.objects.size()));
+    ASSERT_EQ(model.materialCount, static_cast<int32_t>(model.materials.size()));
+    for (const ModelMaterial& material : model.materials) {
+        EXPECT_LT(strnlen(material.name, kModelNameSize), static_cast<size_t>(kModelNameSize));
+        EXPECT_LT(strnlen(material.fileName, kModelNameSize), static_cast<size_t>(kModelNameSize));
+    }
+    for (const ModelObject& object : model.objects) {
+        EXPECT_LT(strnlen(object.name, kModelNameSize), static_cast<size_t>(kModelNameSize));
+        ASSERT_EQ(object.vertexCount, static_cast<int32_t>(object.vertices.size()));
+        ASSERT_EQ(object.vertexCount, static_cast<int32_t>(object.normals.size()));
+        ASSERT_EQ(object.faceCount, static_cast<int32_t>(object.faces.size()));
+        ASSERT_EQ(object.texCoordCount, static_cast<int32_t>(object.texCoords.size()));
+        for (const ModelFace& face : object.faces) {
+            for (int32_t index : face.vertexIndex) {
+                ASSERT_GE(index, 0);
+                ASSERT_LT(index, object.vertexCount);
+            }
+        }
+        if (model.materialCount > 0) {
+            EXPECT_GE(object.materialIndex, -1);
+            EXPECT_LT(object.materialIndex, model.materialCount);
+        }
+    }
+}
+
+bool isEmpty(const ModelData& model) {
+    return model.objects.empty() && model.materials.empty() && model.objectCount == 0 &&
+           model.materialCount == 0;
+}
+
+size_t faceTotal(const ModelData& model) {
+    size_t faces = 0;
+    for (const ModelObject& object : model.objects) faces += object.faces.size();
+    return faces;
+}
+
+TEST_F(DamagedData, EveryGeneratedModelLoadsWhole) {
+    for (const char* name : kModelFiles) {
+        SceneModel model;
+        const std::string path = dataPath(std::string("Models/") + name);
+        ASSERT_TRUE(model.importFile(model.data, path.c_str())) << path;
+        EXPECT_GT(faceTotal(model.data), 0u) << path;
+        expectConsistent(model.data, path);
+    }
+    EXPECT_TRUE(notices_.empty()) << notices_.front().caption << ": " << notices_.front().text;
+}
+
+// A file cut anywhere before its end is reported and leaves the model empty:
+// the primary chunk spans the whole file, so every cut leaves a chunk short.
+TEST_F(DamagedData, ModelsCutShortAreReportedAndLeftEmpty) {
+    for (const char* name : kModelFiles) {
+        const Bytes whole = readFile(dataPath(std::string("Models/") + name));
+        ASSERT_GT(whole.size(), 64u) << name;
+        const size_t size = whole.size();
+        const size_t cuts[] = {0, 1, 2, 5, 6, 7, 12, 23, size / 4, size / 3, size / 2,
+                               (3 * size) / 4, size - 13, size - 2, size - 1};
+        for (size_t cut : cuts) {
+            const std::string path = scratchFile(name);
+            writeFile(path, whole, cut);
+            notices_.clear();
+            SceneModel model;
+            const bool read = model.importFile(model.data, path.c_str());
+            const std::string what = std::string(name) + " cut at " + std::to_string(cut);
+            EXPECT_FALSE(read) << what;
+            EXPECT_TRUE(isEmpty(model.data)) << what;
+            ASSERT_EQ(notices_.size(), 1u) << what;
+            EXPECT_EQ(notices_[0].caption, "Error") << what;
+            const std::string expected =
+                cut < 2 ? "Unable to load PRIMARY chuck from file: " + path + "!"
+                        : "Unable to read the whole file: " + path + "!";
+            EXPECT_EQ(notices_[0].text, expected) << what;
+        }
+    }
+}
+
+// Random bytes flipped anywhere (fixed seeds): the model loads with every
+// index inside its arrays, or it is reported and left empty.
+TEST_F(DamagedData, ModelsWithFlippedBytesLoadConsistentlyOrAreReported) {
+    constexpr int kVariants = 40;
+    int loaded = 0;
+    int reported = 0;
+    for (const char* name : kModelFiles) {
+        const Bytes whole = readFile(dataPath(std::string("Models/") + name));
+        ASSERT_FALSE(whole.empty()) << name;
+        for (int variant = 0; variant < kVariants; ++variant) {
+            std::mt19937 random(static_cast<unsigned>(1000 * variant + std::strlen(name)));
+            Bytes damaged = whole;
+            const int flips = 1 + variant % 8;
+            for (int i = 0; i < flips; ++i) {
+                // Half the flips land in the first 64 bytes, where the chunk
+                // headers of the primary, editor and first object chunks are.
+                const size_t span = i % 2 == 0 ? std::min<size_t>(64, damaged.size()) : damaged.size();
+                const size_t at = std::uniform_int_distribution<size_t>(0, span - 1)(random);
+                damaged[at] ^= static_cast<unsigned char>(
+                    std::uniform_int_distribution<int>(1, 255)(random));
+            }
+            const std::string path = scratchFile(name);
+            writeFile(path, damaged, damaged.size());
+            notices_.clear();
+            SceneModel model;
+            const bool read = model.importFile(model.data, path.c_str());
+            const std::string what = std::string(name) + " variant " + std::to_string(variant);
+            expectConsistent(model.data, what);
+            if (read) {
+                ++loaded;
+                // A flipped version number may warn; nothing else is reported.
+                for (const Notice& notice : notices_) EXPECT_EQ(notice.caption, "Warning") << what;
+            } else {
+                ++reported;
+                EXPECT_TRUE(isEmpty(model.data)) << what;
+                ASSERT_FALSE(notices_.empty()) << what;
+                EXPECT_EQ(notices_.back().caption, "Error") << what;
+            }
+        }
+    }
+    std::printf("flipped models: %d loaded, %d reported\n", loaded, reported);
+    // Both outcomes occur: the flips reach chunk headers as well as payloads.
+    EXPECT_GT(loaded, 0);
+    EXPECT_GT(reported, 0);
+}
+
+// A short or empty height map is not reported; what it lacks stays flat.
+TEST_F(DamagedData, ShortAndEmptyHeightMapsLeaveTheRestFlat) {
+    const Bytes whole = readFile(dataPath("Models/Terrain.raw"));
+    ASSERT_EQ(whole.size(), static_cast<size_t>(kHeightMapBytes));
+    const size_t lengths[] = {0, 1, 511, 512 * 100 + 7, static_cast<size_t>(kHeightMapBytes) - 1};
+    for (size_t length : lengths) {
+        const std::string path = scratchFile("Terrain.raw");
+        writeFile(path, whole, length);
+        notices_.clear();
+        std::vector<unsigned char> buffer(kHeightMapBytes, 0xAB);
+        loadRawFile(path.c_str(), kHeightMapBytes, buffer.data());
+        const std::string what = "height map of " + std::to_string(length) + " bytes";
+        EXPECT_TRUE(notices_.empty()) << what;
+        EXPECT_TRUE(std::equal(whole.begin(), whole.begin() + length, buffer.begin())) << what;
+        for (size_t i = length; i < buffer.size(); ++i) ASSERT_EQ(buffer[i], 0) << what << " at " << i;
+    }
+}
+
+// A height map that opens but cannot be read (a directory of that name).
+TEST_F(DamagedData, UnreadableHeightMapIsReported) {
+    const std::string path = scratchFile("Terrain.raw");
+    ASSERT_EQ(mkdir(path.c_str(), 0755), 0);
+    std::vector<unsigned char> buffer(kHeightMapBytes, 0xAB);
+    loadRawFile(path.c_str(), kHeightMapBytes, buffer.data());
+    ASSERT_EQ(notices_.size(), 1u);
+    EXPECT_EQ(notices_[0].caption, "Error");
+    EXPECT_EQ(notices_[0].text, "Failed To Get Data!");
+    EXPECT_EQ(std::count(buffer.begin(), buffer.end(), 0), kHeightMapBytes);
+}
+
+}  // namespace
