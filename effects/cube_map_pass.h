@@ -14,16 +14,9 @@ enum class CubeMapMipmaps {
     kAlways,       // on every copy, as the cube maps were created to do
 };
 
-// How each view reaches its face.
-enum class CubeMapFaces {
-    kDrawnIn,  // off-screen, drawn straight into the face while no mipmap is rebuilt
-    kCopied,   // drawn, then copied into the face
-};
-
 struct CubeMapPassOptions {
     CubeMapSurface surface = CubeMapSurface::kOffscreen;
     CubeMapMipmaps mipmaps = CubeMapMipmaps::kWhenSampled;
-    CubeMapFaces faces = CubeMapFaces::kDrawnIn;
 };
 
 void renderEnvironmentCubeMaps(const CubeMapPassOptions& options);

@@ -124,27 +124,11 @@ void setFaceProjection() {
     glMatrixMode(GL_MODELVIEW);
 }
 
-// Makes the face the off-screen target's colour buffer; false (with the
-// render buffer back in place) when the driver cannot draw into it.
-bool attachFace(GLenum target, GLuint cubeMap) {
-    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, target, cubeMap, 0);
-    if (glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE)
-        return true;
-    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER,
-                              s_offscreen.colour);
-    return false;
-}
-
 // Draws the view of one face from eye and copies it into that face of
-// cubeMap, or draws it into the face itself when drawIn. copyWidth and
-// copyHeight are less than the face only when a window smaller than the face
-// has to serve.
+// cubeMap. copyWidth and copyHeight are less than the face only when a window
+// smaller than the face has to serve.
 void renderFace(const CubeFaceView& face, int scenePass, const float* eye, GLuint cubeMap,
-                int copyWidth, int copyHeight, bool drawIn) {
-    // Each copy makes the driver finish all drawing before it: in software
-    // rendering twelve such waits a frame cost more than the views.
-    if (drawIn)
-        drawIn = attachFace(face.target, cubeMap);
+                int copyWidth, int copyHeight) {
     glPushMatrix();
     glEnable(GL_DEPTH_TEST);
     glDepthMask(GL_TRUE);
@@ -161,12 +145,7 @@ void renderFace(const CubeFaceView& face, int scenePass, const float* eye, GLuin
 
     glEnable(GL_TEXTURE_CUBE_MAP);
     glBindTexture(GL_TEXTURE_CUBE_MAP, cubeMap);
-    if (drawIn) {
-        glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER,
-                                  s_offscreen.colour);
-    } else {
-        glCopyTexSubImage2D(face.target, 0, 0, 0, 0, 0, copyWidth, copyHeight);
-    }
+    glCopyTexSubImage2D(face.target, 0, 0, 0, 0, 0, copyWidth, copyHeight);
     glDisable(GL_TEXTURE_CUBE_MAP);
     glPopMatrix();
 }
@@ -174,7 +153,7 @@ void renderFace(const CubeFaceView& face, int scenePass, const float* eye, GLuin
 // Renders the six faces of one cube map from eye, with the objects of
 // scenePass.
 void renderCubeMap(int scenePass, const float* eye, GLuint cubeMap, CubeMapMipmaps mipmaps,
-                   int copyWidth, int copyHeight, bool drawIn) {
+                   int copyWidth, int copyHeight) {
     // Without mipmap sampling the chain is never read, so rebuilding it on
     // every copy (the dearest step in software rendering) would change no pixel.
     const bool skipMipmaps = mipmaps == CubeMapMipmaps::kWhenSampled && !mipmapsSampled(cubeMap);
@@ -185,7 +164,7 @@ void renderCubeMap(int scenePass, const float* eye, GLuint cubeMap, CubeMapMipma
         glTexParameteri(GL_TEXTURE_CUBE_MAP, GL_GENERATE_MIPMAP, GL_FALSE);
     }
     for (const CubeFaceView& face : kCubeFaceViews) {
-        renderFace(face, scenePass, eye, cubeMap, copyWidth, copyHeight, drawIn && skipMipmaps);
+        renderFace(face, scenePass, eye, cubeMap, copyWidth, copyHeight);
     }
     if (skipMipmaps) {
         glBindTexture(GL_TEXTURE_CUBE_MAP, cubeMap);
@@ -225,14 +204,11 @@ void renderEnvironmentCubeMaps(const CubeMapPassOptions& options) {
 
     setFaceProjection();
     const float statuePlace[3] = {0.0f, 0.0f, 0.0f};
-    // Drawing into a face rebuilds no mipmaps: only where none are wanted.
-    const bool drawIn = offscreen && options.faces == CubeMapFaces::kDrawnIn;
-    renderCubeMap(0, statuePlace, g_environmentCubeMaps[0], options.mipmaps, copyWidth, copyHeight,
-                  drawIn);
+    renderCubeMap(0, statuePlace, g_environmentCubeMaps[0], options.mipmaps, copyWidth,
+                  copyHeight);
     // The orb's place is read only now, after the statue's views are done.
     const float orbPlace[3] = {g_lightPosition[0], g_lightPosition[1], g_lightPosition[2]};
-    renderCubeMap(1, orbPlace, g_environmentCubeMaps[1], options.mipmaps, copyWidth, copyHeight,
-                  drawIn);
+    renderCubeMap(1, orbPlace, g_environmentCubeMaps[1], options.mipmaps, copyWidth, copyHeight);
 
     if (offscreen) glBindFramebuffer(GL_FRAMEBUFFER, static_cast<GLuint>(previousFramebuffer));
     restoreFrameProjection();
