@@ -66,7 +66,9 @@ wait_for_exit() {
 # SDL's message boxes name themselves in UTF-8 only, which xdotool's name
 # search does not match.
 find_window_named() {
-    xwininfo -root -tree 2>/dev/null | awk -v name="\"$1\":" '$2 == name {print $1; exit}'
+    # The name may hold spaces ("Erroneous call to filename"), so match the
+    # whole quoted name rather than one field.
+    xwininfo -root -tree 2>/dev/null | awk -v name="\"$1\":" 'index($0, " " name " ") {print $1; exit}'
 }
 
 # Waits for a modal notice with the given caption and presses Return on it.
