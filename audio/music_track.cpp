@@ -88,6 +88,9 @@ MusicTrack::MusicTrack(const char* path) {
     ++s_liveTracks;
 
     // The sound system: SDL's audio subsystem and the decoder library.
+    // SDL would otherwise catch SIGINT and SIGTERM and turn them into a quit
+    // event that nothing reads: Ctrl-C and kill would not end the show.
+    SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
     if (SDL_InitSubSystem(SDL_INIT_AUDIO) == 0) audioInitialised_ = true;
     const int initialised = mpg123_init();
     result = initialised == MPG123_OK ? int{kSoundOk} : decoderResult(nullptr, initialised);

@@ -112,7 +112,7 @@ run_data_case() {
             ;;
     esac
     if [ -n "$SHOW_PID" ]; then
-        kill "$SHOW_PID" 2>/dev/null || true
+        kill -9 "$SHOW_PID" 2>/dev/null || true
         { wait "$SHOW_PID"; } 2>/dev/null || true
         SHOW_PID=""
     fi
