@@ -111,9 +111,17 @@ run_data_case() {
             problems+=("unknown expectation")
             ;;
     esac
+    if [ -n "$SHOW_PID" ]; then
+        kill -9 "$SHOW_PID" 2>/dev/null || true
+        { wait "$SHOW_PID"; } 2>/dev/null || true
+        SHOW_PID=""
+    fi
     if [ ${#problems[@]} -gt 0 ]; then
         verdict=FAIL
         outcome="$outcome; $(IFS=';'; echo "${problems[*]}")"
+        local said
+        said="$(grep -vE "$NOTICE_LINE" "$E2E_WORK/err" | tail -n2 | tr '\n' ' ')"
+        [ -z "$said" ] || outcome="$outcome; stderr: $said"
     fi
     echo "$file|$action|$expect|$outcome|$verdict" >"$DATA_CASE_RESULT"
 }

@@ -26,10 +26,12 @@ e2e_cleanup() {
 trap e2e_cleanup EXIT
 Xvfb -displayfd 1 -screen 0 1280x1024x24 -nolisten tcp >"$E2E_WORK/display" 2>/dev/null &
 E2E_XVFB_PID=$!
-for _ in $(seq 100); do
+# Many scripts start their displays at once on a busy machine: allow time.
+for _ in $(seq 300); do
     [ -s "$E2E_WORK/display" ] && break
     sleep 0.1
 done
+[ -s "$E2E_WORK/display" ] || { echo "FAIL: Xvfb did not start" >&2; exit 1; }
 export DISPLAY=":$(head -n1 "$E2E_WORK/display")"
 
 # Waits until a window whose name matches the pattern exists; prints its id.
@@ -66,9 +68,7 @@ wait_for_exit() {
 # SDL's message boxes name themselves in UTF-8 only, which xdotool's name
 # search does not match.
 find_window_named() {
-    # The name may hold spaces ("Erroneous call to filename"), so match the
-    # whole quoted name rather than one field.
-    xwininfo -root -tree 2>/dev/null | awk -v name="\"$1\":" 'index($0, " " name " ") {print $1; exit}'
+    xwininfo -root -tree 2>/dev/null | grep -F " \"$1\": (" | awk '{print $1; exit}'
 }
 
 # Waits for a modal notice with the given caption and presses Return on it.
