@@ -33,6 +33,11 @@ for _ in $(seq 300); do
 done
 [ -s "$E2E_WORK/display" ] || { echo "FAIL: Xvfb did not start" >&2; exit 1; }
 export DISPLAY=":$(head -n1 "$E2E_WORK/display")"
+for _ in $(seq 100); do
+    xwininfo -root >/dev/null 2>&1 && break
+    sleep 0.1
+done
+xwininfo -root >/dev/null 2>&1 || { echo "FAIL: Xvfb on $DISPLAY does not answer" >&2; exit 1; }
 
 # Waits until a window whose name matches the pattern exists; prints its id.
 wait_for_window() {
