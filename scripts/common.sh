@@ -38,6 +38,11 @@ start_private_display() {
     done
     export DISPLAY=":$(head -n1 "$fd_file")"
     rm -f "$fd_file"
+    # Use the display only once it answers.
+    for _ in $(seq 100); do
+        xwininfo -root >/dev/null 2>&1 && break
+        sleep 0.1
+    done
     echo "Started Xvfb on $DISPLAY (pid $FOUNTAIN_XVFB_PID)"
 }
 

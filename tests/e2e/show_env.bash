@@ -29,6 +29,11 @@ show_display() {
         sleep 0.1
     done
     export DISPLAY=":$(head -n1 "$SHOW_WORK/display")"
+    # Use the display only once it answers.
+    for _ in $(seq 100); do
+        xwininfo -root >/dev/null 2>&1 && break
+        sleep 0.1
+    done
 }
 
 # Prints the directory to run the show in: the build directory when the
