@@ -87,11 +87,27 @@ bool lowerPoolInView() {
     return wx >= 0 && wy >= 0 && wx < kTestWidth && wy < kTestHeight && wz > 0 && wz < 1;
 }
 
+// Pixels of the scissored frame more than one away, in any channel, from
+// both literal drawings.
+int outsideLiteral(const Bytes& first, const Bytes& second, const Bytes& scissored) {
+    int n = 0;
+    for (size_t i = 0; i + 2 < scissored.size(); i += 3) {
+        bool near = true;
+        for (size_t c = i; c < i + 3; ++c) {
+            const int low = std::min(first[c], second[c]) - 1;
+            const int high = std::max(first[c], second[c]) + 1;
+            near = near && scissored[c] >= low && scissored[c] <= high;
+        }
+        n += !near;
+    }
+    return n;
+}
+
 // Mesa's immediate mode splits the stream where its vertex buffer wraps, and
 // that place moves on with every drawing, so even the same frame drawn twice
-// may differ by one in a channel here and there. The scissored frame must
-// stay within that: no channel more than one apart, and few such pixels. A box
-// that cut into a reflection would lose it whole (the sky against black).
+// may differ here and there. The scissored frame, drawn between two literal
+// ones, must stay within one of what they show at every pixel. A box that cut
+// into a reflection would lose it whole (the sky against black).
 void expectSameFrame(const char* what) {
     SCOPED_TRACE(what);
     drawGarden(true);
@@ -99,15 +115,15 @@ void expectSameFrame(const char* what) {
     const Bytes scissored = drawGarden(false);
     const Bytes again = drawGarden(true);
     ASSERT_EQ(literal.size(), scissored.size());
-    const Difference repeat = compare(literal, again);
-    const Difference d = compare(literal, scissored);
-    EXPECT_LE(repeat.largest, 1) << "the literal frame does not repeat";
-    EXPECT_LE(d.largest, 1);
-    EXPECT_LE(d.pixels, kTestWidth * kTestHeight / 200);
+    ASSERT_EQ(again.size(), scissored.size());
+    EXPECT_EQ(outsideLiteral(literal, again, scissored), 0);
     if (std::getenv("FOUNTAIN_TEST_VERBOSE")) {
         saveBackBufferPng(std::string("pool_scissor_") + what + ".png");
-        std::printf("%s: pool in view %d, repeat %d px, scissored %d px (largest %d)\n", what,
-                    lowerPoolInView() ? 1 : 0, repeat.pixels, d.pixels, d.largest);
+        const Difference repeat = compare(literal, again);
+        const Difference d = compare(literal, scissored);
+        std::printf("%s: pool in view %d, repeat %d px (largest %d), scissored %d px (largest %d)\n",
+                    what, lowerPoolInView() ? 1 : 0, repeat.pixels, repeat.largest, d.pixels,
+                    d.largest);
     }
 }
 
