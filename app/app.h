@@ -12,6 +12,7 @@ void cleanupAtExit();
 // blending, stencil test and clip plane 0 off, the colour and depth masks open
 // and the depth test on.
 void drawGardenScene();
+extern bool g_literalPoolReflections;  // reflections drawn unscissored; tests only
 
 // GLUT callbacks.
 void onDisplay();

@@ -9,7 +9,15 @@
 // water, the garden and the glows drawn afterwards hide behind it. The order
 // of the passes and the state between them matter: the stencil mark relies on
 // the fountain's depth, and the glows are drawn with the depth mask off.
+//
+// The mirrored drawing is scissored to the pool's projected bounding square:
+// outside it the stencil mark is 0, so nothing there could be written, but the
+// rasterizer would still shade the whole mirrored sky box. The depth clears
+// stay unscissored, since later passes test against the whole window.
 #include <GL/gl.h>
+
+#include <algorithm>
+#include <cmath>
 
 #include "app/app.h"
 #include "app/program_state.h"
@@ -72,6 +80,55 @@ void markPoolInStencil(const Pool& pool) {
     drawPoolSurface(pool);
 }
 
+// The window box, in pixels, that holds every pixel the pool surface can
+// cover under the current matrices: the bounding square of the disc (whose
+// outer cells reach half a cell past the radius) projected, plus a margin for
+// rounding. False when a corner is not in front of the eye, or the box is
+// empty, and the drawing is then left unscissored.
+bool poolScissorBox(const Pool& pool, GLint box[4]) {
+    GLdouble modelview[16];
+    GLdouble projection[16];
+    GLint viewport[4];
+    glGetDoublev(GL_MODELVIEW_MATRIX, modelview);
+    glGetDoublev(GL_PROJECTION_MATRIX, projection);
+    glGetIntegerv(GL_VIEWPORT, viewport);
+    const double reach = pool.radius * (1.0 + 2.0 / kPoolCells);
+    double low[2] = {1e300, 1e300};
+    double high[2] = {-1e300, -1e300};
+    for (int corner = 0; corner < 4; ++corner) {
+        const double p[4] = {corner & 1 ? reach : -reach, pool.height,
+                             corner & 2 ? reach : -reach, 1.0};
+        double eye[4];
+        double clip[4];
+        for (int r = 0; r < 4; ++r) {
+            eye[r] = 0;
+            for (int c = 0; c < 4; ++c) eye[r] += modelview[c * 4 + r] * p[c];
+        }
+        for (int r = 0; r < 4; ++r) {
+            clip[r] = 0;
+            for (int c = 0; c < 4; ++c) clip[r] += projection[c * 4 + r] * eye[c];
+        }
+        if (!(clip[3] > 1e-6)) return false;
+        for (int axis = 0; axis < 2; ++axis) {
+            const double window = viewport[axis] + viewport[axis + 2] *
+                                                       (clip[axis] / clip[3] + 1.0) * 0.5;
+            low[axis] = std::min(low[axis], window);
+            high[axis] = std::max(high[axis], window);
+        }
+    }
+    constexpr double kMargin = 2.0;
+    for (int axis = 0; axis < 2; ++axis) {
+        const double first = viewport[axis];
+        const double last = viewport[axis] + viewport[axis + 2];
+        const double from = std::max(first, std::floor(low[axis] - kMargin));
+        const double to = std::min(last, std::ceil(high[axis] + kMargin));
+        if (!(to > from)) return false;
+        box[axis] = static_cast<GLint>(from);
+        box[axis + 2] = static_cast<GLint>(to - from);
+    }
+    return true;
+}
+
 // The plane is given under the un-mirrored camera and keeps world y <= height.
 void prepareMirroredPass(const Pool& pool) {
     glColorMask(1, 1, 1, 1);
@@ -108,9 +165,16 @@ void finishMirroredPass() {
 }
 
 void drawPoolReflection(const Pool& pool) {
+    GLint box[4];
+    const bool scissored = !g_literalPoolReflections && poolScissorBox(pool, box);
     markPoolInStencil(pool);
     prepareMirroredPass(pool);
+    if (scissored) {
+        glScissor(box[0], box[1], box[2], box[3]);
+        glEnable(GL_SCISSOR_TEST);
+    }
     drawMirroredWorld(pool);
+    glDisable(GL_SCISSOR_TEST);
     finishMirroredPass();
 }
 
@@ -162,6 +226,8 @@ void drawMovingLight() {
 }
 
 }  // namespace
+
+bool g_literalPoolReflections = false;
 
 void drawGardenScene() {
     drawFountain();

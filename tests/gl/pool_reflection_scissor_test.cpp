@@ -1,0 +1,181 @@
+// The garden's pool reflections scissored to the pools' projected boxes
+// against the unscissored drawing, in the same run: every pixel of the frame
+// must be identical. On the show's garden frames and on crafted views: the eye
+// low over the water (corners behind it, no scissor), the pools at the window's
+// edges and far away.
+#ifdef FOUNTAIN_GENERATED_DATA_PARENT
+
+#include <GL/gl.h>
+#include <GL/glu.h>
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <vector>
+
+#include "app/app.h"
+#include "app/program_state.h"
+#include "app/show_driver.h"
+#include "platform/platform.h"
+#include "scene/scene.h"
+#include "support/gl_context.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+using Bytes = std::vector<unsigned char>;
+
+struct View {
+    const char* name;
+    float pitch, yaw, distance, x, y, z;
+};
+
+// The garden part of the frame as onDisplay draws it, without the blur.
+Bytes drawGarden(bool literal) {
+    g_literalPoolReflections = literal;
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
+    glLoadIdentity();
+    glRotatef(g_cameraPitch, 1, 0, 0);
+    glRotatef(g_cameraYaw, 0, 1, 0);
+    drawSkybox(0, 0, 0, 500, 500, 500, 0);
+    glTranslatef(0, 0, g_cameraDistance);
+    glTranslatef(g_cameraX, g_cameraY, g_cameraZ);
+    glLightfv(GL_LIGHT0, GL_POSITION, g_light0Position);
+    drawGardenScene();
+    g_literalPoolReflections = false;
+    return readBackBuffer();
+}
+
+struct Difference {
+    int pixels = 0;   // pixels with any channel different
+    int largest = 0;  // largest channel difference
+};
+
+Difference compare(const Bytes& a, const Bytes& b) {
+    Difference d;
+    for (size_t i = 0; i + 2 < a.size(); i += 3) {
+        int most = 0;
+        for (size_t c = i; c < i + 3; ++c) most = std::max(most, std::abs(a[c] - b[c]));
+        d.pixels += most != 0;
+        d.largest = std::max(d.largest, most);
+    }
+    return d;
+}
+
+// Whether the lower pool's centre lands inside the window in front of the eye
+// under the current camera: the frame then has a reflection to compare.
+bool lowerPoolInView() {
+    GLdouble modelview[16];
+    GLdouble projection[16];
+    GLint viewport[4];
+    glMatrixMode(GL_MODELVIEW);
+    glPushMatrix();
+    glLoadIdentity();
+    glRotatef(g_cameraPitch, 1, 0, 0);
+    glRotatef(g_cameraYaw, 0, 1, 0);
+    glTranslatef(0, 0, g_cameraDistance);
+    glTranslatef(g_cameraX, g_cameraY, g_cameraZ);
+    glGetDoublev(GL_MODELVIEW_MATRIX, modelview);
+    glPopMatrix();
+    glGetDoublev(GL_PROJECTION_MATRIX, projection);
+    glGetIntegerv(GL_VIEWPORT, viewport);
+    double wx, wy, wz;
+    gluProject(0, 1.5, 0, modelview, projection, viewport, &wx, &wy, &wz);
+    return wx >= 0 && wy >= 0 && wx < kTestWidth && wy < kTestHeight && wz > 0 && wz < 1;
+}
+
+// Pixels of the scissored frame more than one away, in any channel, from
+// both literal drawings.
+int outsideLiteral(const Bytes& first, const Bytes& second, const Bytes& scissored) {
+    int n = 0;
+    for (size_t i = 0; i + 2 < scissored.size(); i += 3) {
+        bool near = true;
+        for (size_t c = i; c < i + 3; ++c) {
+            const int low = std::min(first[c], second[c]) - 1;
+            const int high = std::max(first[c], second[c]) + 1;
+            near = near && scissored[c] >= low && scissored[c] <= high;
+        }
+        n += !near;
+    }
+    return n;
+}
+
+// Mesa's immediate mode splits the stream where its vertex buffer wraps, and
+// that place moves on with every drawing, so even the same frame drawn twice
+// may differ here and there. The scissored frame, drawn between two literal
+// ones, must stay within one of what they show at every pixel. A box that cut
+// into a reflection would lose it whole (the sky against black).
+void expectSameFrame(const char* what) {
+    SCOPED_TRACE(what);
+    drawGarden(true);
+    const Bytes literal = drawGarden(true);
+    const Bytes scissored = drawGarden(false);
+    const Bytes again = drawGarden(true);
+    ASSERT_EQ(literal.size(), scissored.size());
+    ASSERT_EQ(again.size(), scissored.size());
+    EXPECT_EQ(outsideLiteral(literal, again, scissored), 0);
+    if (std::getenv("FOUNTAIN_TEST_VERBOSE")) {
+        saveBackBufferPng(std::string("pool_scissor_") + what + ".png");
+        const Difference repeat = compare(literal, again);
+        const Difference d = compare(literal, scissored);
+        std::printf("%s: pool in view %d, repeat %d px (largest %d), scissored %d px (largest %d)\n",
+                    what, lowerPoolInView() ? 1 : 0, repeat.pixels, repeat.largest, d.pixels,
+                    d.largest);
+    }
+}
+
+TEST(PoolReflectionScissor, GardenFramesAsTheUnscissoredReflections) {
+    const fs::path data = fs::path(FOUNTAIN_GENERATED_DATA_PARENT);
+    if (!fs::exists(data / "Data")) GTEST_SKIP() << "generated Data/ missing";
+    const fs::path previous = fs::current_path();
+    fs::current_path(data);
+    setNoticeRecorder([](const std::string&, const std::string&) {});
+    resetProgramState();
+    resetTestView();
+    installFixedStepClock(1.0 / 60);
+    ASSERT_TRUE(initScene());
+
+    int inView = 0;
+    for (double showTime : {2.0, 12.0, 25.0, 40.0, 47.0, 55.0, 60.0, 70.0}) {
+        runShowUntil(showTime);
+        if (g_sceneMode != 0) continue;
+        inView += lowerPoolInView();
+        char name[32];
+        std::snprintf(name, sizeof name, "show_%g", showTime);
+        expectSameFrame(name);
+    }
+    EXPECT_GE(inView, 4) << "too few frames show the pool";
+
+    // Eye (world) at -(x, y, z) when the distance is 0.
+    const View views[] = {
+        {"low_over_the_pool", 15, 0, 0, 0, -1.65f, 0},    // corners behind the eye
+        {"straight_down", 90, 0, 0, 0, -3.2f, 0},         // both pools fill the window
+        {"pool_at_the_left_edge", 25, 35, -6, 0, -3, 0},  // partly outside
+        {"pool_at_the_top_edge", -10, 0, -6, 0, -1, 0},
+        {"far_away", 10, 180, -60, 0, -8, 0},
+        {"from_below_the_surface", -20, 0, -5, 0, -0.5f, 0},
+    };
+    for (const View& v : views) {
+        g_cameraPitch = v.pitch;
+        g_cameraYaw = v.yaw;
+        g_cameraDistance = v.distance;
+        g_cameraX = v.x;
+        g_cameraY = v.y;
+        g_cameraZ = v.z;
+        expectSameFrame(v.name);
+    }
+
+    cleanupAtExit();
+    removeFixedStepClock();
+    setNoticeRecorder(nullptr);
+    resetProgramState();
+    resetTestView();
+    fs::current_path(previous);
+}
+
+}  // namespace
+
+#endif  // FOUNTAIN_GENERATED_DATA_PARENT
