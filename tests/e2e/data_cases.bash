@@ -49,8 +49,7 @@ run_data_case() {
         python3 "$DATA_CASE_TOOL" ${action%% *} "$run/Data/$file" ${action#* }
     fi
 
-    (cd "$run" && exec "$FOUNTAIN_BIN") >"$E2E_WORK/out" 2>"$E2E_WORK/err" &
-    SHOW_PID=$!
+    launch_show "$run" "$E2E_WORK/out" "$E2E_WORK/err"
     local problems=()
     case "$expect" in
         sound-error)

@@ -24,20 +24,47 @@ e2e_cleanup() {
     exit "$code"
 }
 trap e2e_cleanup EXIT
-Xvfb -displayfd 1 -screen 0 1280x1024x24 -nolisten tcp >"$E2E_WORK/display" 2>/dev/null &
-E2E_XVFB_PID=$!
-# Many scripts start their displays at once on a busy machine: allow time.
-for _ in $(seq 300); do
-    [ -s "$E2E_WORK/display" ] && break
-    sleep 0.1
-done
-[ -s "$E2E_WORK/display" ] || { echo "FAIL: Xvfb did not start" >&2; exit 1; }
-export DISPLAY=":$(head -n1 "$E2E_WORK/display")"
-for _ in $(seq 100); do
-    xwininfo -root >/dev/null 2>&1 && break
-    sleep 0.1
-done
-xwininfo -root >/dev/null 2>&1 || { echo "FAIL: Xvfb on $DISPLAY does not answer" >&2; exit 1; }
+start_private_display() {
+    if [ -n "$E2E_XVFB_PID" ]; then kill "$E2E_XVFB_PID" 2>/dev/null || true; fi
+    rm -f "$E2E_WORK/display"
+    Xvfb -displayfd 1 -screen 0 1280x1024x24 -nolisten tcp >"$E2E_WORK/display" 2>/dev/null &
+    E2E_XVFB_PID=$!
+    # Many scripts start their displays at once on a busy machine: allow time.
+    for _ in $(seq 300); do
+        [ -s "$E2E_WORK/display" ] && break
+        sleep 0.1
+    done
+    [ -s "$E2E_WORK/display" ] || { echo "FAIL: Xvfb did not start" >&2; exit 1; }
+    export DISPLAY=":$(head -n1 "$E2E_WORK/display")"
+    for _ in $(seq 100); do
+        xwininfo -root >/dev/null 2>&1 && break
+        sleep 0.1
+    done
+    xwininfo -root >/dev/null 2>&1 || { echo "FAIL: Xvfb on $DISPLAY does not answer" >&2; exit 1; }
+}
+start_private_display
+
+# Starts the show in folder $1 with stdout and stderr to $2 and $3, and sets
+# SHOW_PID. With many servers starting and stopping at once, a fresh Xvfb can
+# lose its socket to one that is just going away (the show then says "failed
+# to open display" and ends with 1 before it did anything); the show is then
+# started again on a new display, at most three times.
+launch_show() {
+    local folder="$1" out="$2" err="$3"
+    for _ in 1 2 3; do
+        (cd "$folder" && exec "$FOUNTAIN_BIN") >"$out" 2>"$err" &
+        SHOW_PID=$!
+        sleep 1
+        if ! kill -0 "$SHOW_PID" 2>/dev/null && grep -q "failed to open display" "$err"; then
+            wait "$SHOW_PID" 2>/dev/null || true
+            SHOW_PID=""
+            start_private_display
+            continue
+        fi
+        return 0
+    done
+    return 0
+}
 
 # Waits until a window whose name matches the pattern exists; prints its id.
 wait_for_window() {
