@@ -17,6 +17,7 @@
 #include "app/show_driver.h"
 #include "particles/fountains.h"
 #include "platform/platform.h"
+#include "support/generated_show.h"
 #include "support/gl_context.h"
 #include "timeline/timeline_state.h"
 
@@ -108,18 +109,9 @@ Frame showFrame(double showTime, const std::string& name) {
 }  // namespace
 
 TEST(GardenShowFrames, TheGardenPlaysAsScripted) {
-    char previous[4096] = {};
-    ASSERT_NE(getcwd(previous, sizeof previous), nullptr);
-    ASSERT_EQ(chdir(FOUNTAIN_GENERATED_DATA_PARENT), 0);
-    resetProgramState();
-    resetTestView();
-    std::vector<std::string> notices;
-    setNoticeRecorder([&](const std::string& text, const std::string& caption) {
-        notices.push_back(caption + ": " + text);
-    });
-    installFixedStepClock(kStepSeconds);
-    ASSERT_TRUE(initScene());
-    for (const std::string& notice : notices) ADD_FAILURE() << "loading notice " << notice;
+    GeneratedShow show(FOUNTAIN_GENERATED_DATA_PARENT, kStepSeconds);
+    ASSERT_TRUE(show.started());
+    for (const std::string& notice : show.notices()) ADD_FAILURE() << "loading notice " << notice;
 
     // Fading in: the garden is already visible, not black.
     const Frame fadeIn = showFrame(2.0, "t002");
@@ -173,10 +165,6 @@ TEST(GardenShowFrames, TheGardenPlaysAsScripted) {
     const Frame whiteOut = showFrame(99.0, "t099");
     EXPECT_GT(whiteOut.mean(), before.mean() + 80);
     EXPECT_GE(whiteOut.minimum(), 195);
-
-    removeFixedStepClock();
-    setNoticeRecorder(nullptr);
-    ASSERT_EQ(chdir(previous), 0);
 }
 
 #endif

@@ -17,6 +17,7 @@
 #include "models/models.h"
 #include "platform/platform.h"
 #include "scene/scene.h"
+#include "support/generated_show.h"
 #include "support/gl_context.h"
 
 namespace {
@@ -36,13 +37,7 @@ struct ShadowReading {
 
 ShadowReading readShadows() {
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
-    glLoadIdentity();
-    glRotatef(g_cameraPitch, 1, 0, 0);
-    glRotatef(g_cameraYaw, 0, 1, 0);
-    drawSkybox(0, 0, 0, 500, 500, 500, 1);
-    glTranslatef(0, 0, g_cameraDistance);
-    glTranslatef(g_cameraX, g_cameraY, g_cameraZ);
-    glLightfv(GL_LIGHT0, GL_POSITION, g_lightPosition);
+    placeFrameCamera(1, g_lightPosition);
     drawLandscape();
     ShadowReading reading;
     reading.landscape = readBackBuffer();
@@ -84,16 +79,9 @@ TEST(IslandFrames, ShadowsOfPalmAndRockFallOnTheGroundAndFollowTheLight) {
         if (!fs::exists(data / model))
             GTEST_SKIP() << "generated " << model << " missing";
     }
-    const fs::path previous = fs::current_path();
-    fs::current_path(data);
-    std::vector<std::string> notices;
-    setNoticeRecorder(
-        [&](const std::string& text, const std::string&) { notices.push_back(text); });
-    resetProgramState();
-    resetTestView();
-    installFixedStepClock(1.0 / 60);
-    ASSERT_TRUE(initScene());
-    EXPECT_TRUE(notices.empty()) << notices.front();
+    GeneratedShow show(data.string(), 1.0 / 60);
+    ASSERT_TRUE(show.started());
+    EXPECT_TRUE(show.notices().empty()) << show.notices().front();
     ASSERT_GT(g_palmModel.data.objectCount, 0);
     ASSERT_GT(g_rockModel.data.objectCount, 0);
 
@@ -168,11 +156,4 @@ TEST(IslandFrames, ShadowsOfPalmAndRockFallOnTheGroundAndFollowTheLight) {
                 << countOf(shadows[b]) << " shadowed";
         }
     }
-
-    cleanupAtExit();
-    removeFixedStepClock();
-    setNoticeRecorder(nullptr);
-    resetProgramState();
-    resetTestView();
-    fs::current_path(previous);
 }

@@ -20,6 +20,7 @@
 #include "effects/effects.h"
 #include "platform/platform.h"
 #include "scene/scene.h"
+#include "support/generated_show.h"
 #include "support/gl_context.h"
 #include "timeline/timeline_state.h"
 
@@ -132,19 +133,9 @@ void expectStatueMirrorsOrb(const std::string& name) {
 }  // namespace
 
 TEST(MirrorShowFrames, TheMirrorSpherePlaysAsScripted) {
-    char previous[4096] = {};
-    ASSERT_NE(getcwd(previous, sizeof previous), nullptr);
-    ASSERT_EQ(chdir(FOUNTAIN_GENERATED_DATA_PARENT), 0);
-    resetProgramState();
-    resetTimelineState();
-    resetTestView();
-    std::vector<std::string> notices;
-    setNoticeRecorder([&](const std::string& text, const std::string& caption) {
-        notices.push_back(caption + ": " + text);
-    });
-    installFixedStepClock(kStepSeconds);
-    ASSERT_TRUE(initScene());
-    for (const std::string& notice : notices) ADD_FAILURE() << "loading notice " << notice;
+    GeneratedShow show(FOUNTAIN_GENERATED_DATA_PARENT, kStepSeconds);
+    ASSERT_TRUE(show.started());
+    for (const std::string& notice : show.notices()) ADD_FAILURE() << "loading notice " << notice;
 
     // The light sinks as a glow; the orb is not there yet.
     const Image sinking = showFrame(200.0, "t200");
@@ -175,10 +166,6 @@ TEST(MirrorShowFrames, TheMirrorSpherePlaysAsScripted) {
     EXPECT_LT(g_fadeLevel, 0.5f);
     EXPECT_LT(mean(fading), mean(outward) * 0.6);
     (void)spiralling;
-
-    removeFixedStepClock();
-    setNoticeRecorder(nullptr);
-    ASSERT_EQ(chdir(previous), 0);
 }
 
 #endif

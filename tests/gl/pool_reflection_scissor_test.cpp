@@ -20,6 +20,7 @@
 #include "app/show_driver.h"
 #include "platform/platform.h"
 #include "scene/scene.h"
+#include "support/generated_show.h"
 #include "support/gl_context.h"
 
 namespace {
@@ -37,13 +38,7 @@ struct View {
 Bytes drawGarden(bool literal) {
     g_literalPoolReflections = literal;
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
-    glLoadIdentity();
-    glRotatef(g_cameraPitch, 1, 0, 0);
-    glRotatef(g_cameraYaw, 0, 1, 0);
-    drawSkybox(0, 0, 0, 500, 500, 500, 0);
-    glTranslatef(0, 0, g_cameraDistance);
-    glTranslatef(g_cameraX, g_cameraY, g_cameraZ);
-    glLightfv(GL_LIGHT0, GL_POSITION, g_light0Position);
+    placeFrameCamera(0, g_light0Position);
     drawGardenScene();
     g_literalPoolReflections = false;
     return readBackBuffer();
@@ -130,13 +125,8 @@ void expectSameFrame(const char* what) {
 TEST(PoolReflectionScissor, GardenFramesAsTheUnscissoredReflections) {
     const fs::path data = fs::path(FOUNTAIN_GENERATED_DATA_PARENT);
     if (!fs::exists(data / "Data")) GTEST_SKIP() << "generated Data/ missing";
-    const fs::path previous = fs::current_path();
-    fs::current_path(data);
-    setNoticeRecorder([](const std::string&, const std::string&) {});
-    resetProgramState();
-    resetTestView();
-    installFixedStepClock(1.0 / 60);
-    ASSERT_TRUE(initScene());
+    GeneratedShow show(data.string(), 1.0 / 60);
+    ASSERT_TRUE(show.started());
 
     int inView = 0;
     for (double showTime : {2.0, 12.0, 25.0, 40.0, 47.0, 55.0, 60.0, 70.0}) {
@@ -167,13 +157,6 @@ TEST(PoolReflectionScissor, GardenFramesAsTheUnscissoredReflections) {
         g_cameraZ = v.z;
         expectSameFrame(v.name);
     }
-
-    cleanupAtExit();
-    removeFixedStepClock();
-    setNoticeRecorder(nullptr);
-    resetProgramState();
-    resetTestView();
-    fs::current_path(previous);
 }
 
 }  // namespace

@@ -21,6 +21,7 @@
 #include "models/models.h"
 #include "platform/platform.h"
 #include "scene/scene.h"
+#include "support/generated_show.h"
 #include "support/gl_context.h"
 #include "support/stencil_count_compare.h"
 
@@ -355,13 +356,8 @@ TEST(ShadowSilhouetteShow, PalmAndRockCountAsTheLiteralPrismsThroughTheIsland) {
         if (!fs::exists(data / model))
             GTEST_SKIP() << "generated " << model << " missing";
     }
-    const fs::path previous = fs::current_path();
-    fs::current_path(data);
-    setNoticeRecorder([](const std::string&, const std::string&) {});
-    resetProgramState();
-    resetTestView();
-    installFixedStepClock(1.0 / 60);
-    ASSERT_TRUE(initScene());
+    GeneratedShow show(data.string(), 1.0 / 60);
+    ASSERT_TRUE(show.started());
     ASSERT_FALSE(g_palmShadowEdges.corners.empty());
     ASSERT_FALSE(g_rockShadowEdges.corners.empty());
 
@@ -370,13 +366,7 @@ TEST(ShadowSilhouetteShow, PalmAndRockCountAsTheLiteralPrismsThroughTheIsland) {
         runShowUntil(showTime);
         ASSERT_EQ(g_sceneMode, 1);
         auto receivers = [] {
-            glLoadIdentity();
-            glRotatef(g_cameraPitch, 1, 0, 0);
-            glRotatef(g_cameraYaw, 0, 1, 0);
-            drawSkybox(0, 0, 0, 500, 500, 500, 1);
-            glTranslatef(0, 0, g_cameraDistance);
-            glTranslatef(g_cameraX, g_cameraY, g_cameraZ);
-            glLightfv(GL_LIGHT0, GL_POSITION, g_lightPosition);
+            placeFrameCamera(1, g_lightPosition);
             drawLandscape();
         };
         const Reading literal = countAndShade(true, receivers);
@@ -384,13 +374,6 @@ TEST(ShadowSilhouetteShow, PalmAndRockCountAsTheLiteralPrismsThroughTheIsland) {
         EXPECT_GT(nonZero(literal.stencil), kTestWidth * kTestHeight / 200);
         expectSameShadows(literal, silhouette);
     }
-
-    cleanupAtExit();
-    removeFixedStepClock();
-    setNoticeRecorder(nullptr);
-    resetProgramState();
-    resetTestView();
-    fs::current_path(previous);
 }
 
 }  // namespace

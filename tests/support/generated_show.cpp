@@ -1,0 +1,47 @@
+#include "generated_show.h"
+
+#include <GL/gl.h>
+
+#include <filesystem>
+
+#include "app/app.h"
+#include "app/program_state.h"
+#include "app/show_driver.h"
+#include "gl_context.h"
+#include "platform/platform.h"
+#include "scene/scene.h"
+#include "timeline/timeline_state.h"
+
+namespace fs = std::filesystem;
+
+GeneratedShow::GeneratedShow(const std::string& dataParent, double stepSeconds)
+    : previous_(fs::current_path().string()) {
+    fs::current_path(dataParent);
+    resetProgramState();
+    resetTimelineState();
+    resetTestView();
+    setNoticeRecorder([this](const std::string& text, const std::string& caption) {
+        notices_.push_back(caption + ": " + text);
+    });
+    installFixedStepClock(stepSeconds);
+    started_ = initScene();
+}
+
+GeneratedShow::~GeneratedShow() {
+    cleanupAtExit();
+    removeFixedStepClock();
+    setNoticeRecorder(nullptr);
+    resetProgramState();
+    resetTestView();
+    fs::current_path(previous_);
+}
+
+void placeFrameCamera(int skyboxSet, const float* light0Position) {
+    glLoadIdentity();
+    glRotatef(g_cameraPitch, 1, 0, 0);
+    glRotatef(g_cameraYaw, 0, 1, 0);
+    drawSkybox(0, 0, 0, 500, 500, 500, skyboxSet);
+    glTranslatef(0, 0, g_cameraDistance);
+    glTranslatef(g_cameraX, g_cameraY, g_cameraZ);
+    glLightfv(GL_LIGHT0, GL_POSITION, light0Position);
+}

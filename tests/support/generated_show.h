@@ -1,0 +1,30 @@
+// The show's real start-up on the generated Data/, for tests that render
+// moments of the script, and the camera part of the frame they redraw.
+#pragma once
+
+#include <string>
+#include <vector>
+
+// Runs initScene in dataParent (the folder holding Data/) with the fixed-step
+// clock and the notices recorded; puts the clock, the program state and the
+// working directory back when it goes out of scope.
+class GeneratedShow {
+public:
+    GeneratedShow(const std::string& dataParent, double stepSeconds);
+    ~GeneratedShow();
+    GeneratedShow(const GeneratedShow&) = delete;
+    GeneratedShow& operator=(const GeneratedShow&) = delete;
+
+    bool started() const { return started_; }
+    // Every notice start-up gave, as "Caption: text".
+    const std::vector<std::string>& notices() const { return notices_; }
+
+private:
+    std::string previous_;
+    std::vector<std::string> notices_;
+    bool started_ = false;
+};
+
+// What onDisplay does before the scene: identity, camera rotation, sky box of
+// the given set, camera translation, light 0 at the given position.
+void placeFrameCamera(int skyboxSet, const float* light0Position);
