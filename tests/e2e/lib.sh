@@ -25,22 +25,27 @@ e2e_cleanup() {
 }
 trap e2e_cleanup EXIT
 start_private_display() {
-    if [ -n "$E2E_XVFB_PID" ]; then kill "$E2E_XVFB_PID" 2>/dev/null || true; fi
-    rm -f "$E2E_WORK/display"
-    Xvfb -displayfd 1 -screen 0 1280x1024x24 -nolisten tcp >"$E2E_WORK/display" 2>/dev/null &
-    E2E_XVFB_PID=$!
-    # Many scripts start their displays at once on a busy machine: allow time.
-    for _ in $(seq 300); do
-        [ -s "$E2E_WORK/display" ] && break
-        sleep 0.1
+    # A new server can lose its socket to one that is just going away when
+    # many start and stop at once; then it never answers, and another is started.
+    for _ in 1 2 3; do
+        if [ -n "$E2E_XVFB_PID" ]; then kill "$E2E_XVFB_PID" 2>/dev/null || true; fi
+        rm -f "$E2E_WORK/display"
+        Xvfb -displayfd 1 -screen 0 1280x1024x24 -nolisten tcp >"$E2E_WORK/display" 2>/dev/null &
+        E2E_XVFB_PID=$!
+        # Many scripts start their displays at once on a busy machine: allow time.
+        for _ in $(seq 300); do
+            [ -s "$E2E_WORK/display" ] && break
+            sleep 0.1
+        done
+        [ -s "$E2E_WORK/display" ] || continue
+        export DISPLAY=":$(head -n1 "$E2E_WORK/display")"
+        for _ in $(seq 100); do
+            xwininfo -root >/dev/null 2>&1 && return 0
+            sleep 0.1
+        done
     done
-    [ -s "$E2E_WORK/display" ] || { echo "FAIL: Xvfb did not start" >&2; exit 1; }
-    export DISPLAY=":$(head -n1 "$E2E_WORK/display")"
-    for _ in $(seq 100); do
-        xwininfo -root >/dev/null 2>&1 && break
-        sleep 0.1
-    done
-    xwininfo -root >/dev/null 2>&1 || { echo "FAIL: Xvfb on $DISPLAY does not answer" >&2; exit 1; }
+    echo "FAIL: no private Xvfb answered" >&2
+    exit 1
 }
 start_private_display
 
