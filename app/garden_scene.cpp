@@ -12,12 +12,22 @@
 //
 // The mirrored drawing is scissored to the pool's projected bounding square:
 // outside it the stencil mark is 0, so nothing there could be written, but the
-// rasterizer would still shade the whole mirrored sky box. The depth clears
-// stay unscissored, since later passes test against the whole window.
+// rasterizer would still shade the whole mirrored sky box. The same box bounds
+// the depth the pass disturbs, so its clears and the fountain's depth
+// restore are scissored to it too: outside the box the depth stays as the
+// fountain left it (over the sky's own depth rather than a cleared one, which
+// nothing in the garden lies beyond). The fountain is replayed in runs of
+// faces, and runs that cannot reach the box, or that the clip plane removes
+// whole, are left out; their fragments would all have been cut away.
+//
+// The pool surfaces never change; each is recorded once into a display list of
+// the same quads, which replays several times faster than immediate mode.
 #include <GL/gl.h>
 
 #include <algorithm>
 #include <cmath>
+
+#include "models/model_runs.h"
 
 #include "app/app.h"
 #include "app/program_state.h"
@@ -52,7 +62,91 @@ int causticTextureIndex(double causticFrame) {
 }
 
 void drawPoolSurface(const Pool& pool) {
-    drawWaterDisc(pool.radius, kPoolCells, pool.height, pool.textureRepeat);
+    if (g_literalPoolSurfaces) {
+        drawWaterDisc(pool.radius, kPoolCells, pool.height, pool.textureRepeat);
+        return;
+    }
+    // Recorded on first use in the current context.
+    static GLuint s_lists[2] = {0, 0};
+    GLuint& list = s_lists[&pool == &kLowerPool ? 0 : 1];
+    if (list == 0 || !glIsList(list)) {
+        list = glGenLists(1);
+        glNewList(list, GL_COMPILE);
+        drawWaterDisc(pool.radius, kPoolCells, pool.height, pool.textureRepeat);
+        glEndList();
+    }
+    glCallList(list);
+}
+
+// Projects world boxes into the window under the matrices current when it is
+// made.
+class WindowProjection {
+  public:
+    WindowProjection() {
+        glGetDoublev(GL_MODELVIEW_MATRIX, modelview_);
+        glGetDoublev(GL_PROJECTION_MATRIX, projection_);
+        glGetIntegerv(GL_VIEWPORT, viewport_);
+    }
+
+    // The window-space bounds of the eight corners; false when a corner is
+    // not in front of the eye (the bounds would not hold).
+    bool bounds(const double low[3], const double high[3], double windowLow[2],
+                double windowHigh[2]) const {
+        windowLow[0] = windowLow[1] = 1e300;
+        windowHigh[0] = windowHigh[1] = -1e300;
+        for (int corner = 0; corner < 8; ++corner) {
+            const double p[4] = {corner & 1 ? high[0] : low[0], corner & 2 ? high[1] : low[1],
+                                 corner & 4 ? high[2] : low[2], 1.0};
+            double eye[4];
+            double clip[4];
+            for (int r = 0; r < 4; ++r) {
+                eye[r] = 0;
+                for (int c = 0; c < 4; ++c) eye[r] += modelview_[c * 4 + r] * p[c];
+            }
+            for (int r = 0; r < 4; ++r) {
+                clip[r] = 0;
+                for (int c = 0; c < 4; ++c) clip[r] += projection_[c * 4 + r] * eye[c];
+            }
+            if (!(clip[3] > 1e-6)) return false;
+            for (int axis = 0; axis < 2; ++axis) {
+                const double window =
+                    viewport_[axis] + viewport_[axis + 2] * (clip[axis] / clip[3] + 1.0) * 0.5;
+                windowLow[axis] = std::min(windowLow[axis], window);
+                windowHigh[axis] = std::max(windowHigh[axis], window);
+            }
+        }
+        return true;
+    }
+
+    // Whether anything inside the box may land in the window rectangle
+    // (x, y, width, height); true when that cannot be told.
+    bool mayReach(const WorldBox& box, const GLint rectangle[4]) const {
+        constexpr double kMargin = 2.0;  // pixels, for rounding
+        double low[2];
+        double high[2];
+        if (!bounds(box.low, box.high, low, high)) return true;
+        for (int axis = 0; axis < 2; ++axis) {
+            if (high[axis] < rectangle[axis] - kMargin) return false;
+            if (low[axis] > rectangle[axis] + rectangle[axis + 2] + kMargin) return false;
+        }
+        return true;
+    }
+
+  private:
+    GLdouble modelview_[16];
+    GLdouble projection_[16];
+    GLint viewport_[4];
+};
+
+// The fountain, leaving out the runs keep rejects; the whole list when the
+// runs were not recorded from the list in use.
+template <typename Keep>
+void drawFountainParts(Keep keep) {
+    if (g_springRuns.sourceList != 0 && g_springRuns.sourceList == g_springList) {
+        drawModelRuns(g_springRuns, keep);
+    } else {
+        glCallList(g_springList);
+    }
 }
 
 // NOTE: a jet slot is empty only before createFountains (or after cleanup);
@@ -86,36 +180,14 @@ void markPoolInStencil(const Pool& pool) {
 // rounding. False when a corner is not in front of the eye, or the box is
 // empty, and the drawing is then left unscissored.
 bool poolScissorBox(const Pool& pool, GLint box[4]) {
-    GLdouble modelview[16];
-    GLdouble projection[16];
     GLint viewport[4];
-    glGetDoublev(GL_MODELVIEW_MATRIX, modelview);
-    glGetDoublev(GL_PROJECTION_MATRIX, projection);
     glGetIntegerv(GL_VIEWPORT, viewport);
     const double reach = pool.radius * (1.0 + 2.0 / kPoolCells);
-    double low[2] = {1e300, 1e300};
-    double high[2] = {-1e300, -1e300};
-    for (int corner = 0; corner < 4; ++corner) {
-        const double p[4] = {corner & 1 ? reach : -reach, pool.height,
-                             corner & 2 ? reach : -reach, 1.0};
-        double eye[4];
-        double clip[4];
-        for (int r = 0; r < 4; ++r) {
-            eye[r] = 0;
-            for (int c = 0; c < 4; ++c) eye[r] += modelview[c * 4 + r] * p[c];
-        }
-        for (int r = 0; r < 4; ++r) {
-            clip[r] = 0;
-            for (int c = 0; c < 4; ++c) clip[r] += projection[c * 4 + r] * eye[c];
-        }
-        if (!(clip[3] > 1e-6)) return false;
-        for (int axis = 0; axis < 2; ++axis) {
-            const double window = viewport[axis] + viewport[axis + 2] *
-                                                       (clip[axis] / clip[3] + 1.0) * 0.5;
-            low[axis] = std::min(low[axis], window);
-            high[axis] = std::max(high[axis], window);
-        }
-    }
+    const double corner[3] = {reach, pool.height, reach};
+    const double opposite[3] = {-reach, pool.height, -reach};
+    double low[2];
+    double high[2];
+    if (!WindowProjection().bounds(opposite, corner, low, high)) return false;
     constexpr double kMargin = 2.0;
     for (int axis = 0; axis < 2; ++axis) {
         const double first = viewport[axis];
@@ -129,8 +201,24 @@ bool poolScissorBox(const Pool& pool, GLint box[4]) {
     return true;
 }
 
+// The window box the reflection of a pool is confined to, when it has one.
+struct Confinement {
+    bool scissored = false;
+    GLint box[4] = {0, 0, 0, 0};
+};
+
+// The depth clear of the mirrored passes, within the box when there is one.
+void clearPassDepth(const Confinement& confinement) {
+    if (confinement.scissored) {
+        glScissor(confinement.box[0], confinement.box[1], confinement.box[2], confinement.box[3]);
+        glEnable(GL_SCISSOR_TEST);
+    }
+    glClear(GL_DEPTH_BUFFER_BIT);
+    glDisable(GL_SCISSOR_TEST);
+}
+
 // The plane is given under the un-mirrored camera and keeps world y <= height.
-void prepareMirroredPass(const Pool& pool) {
+void prepareMirroredPass(const Pool& pool, const Confinement& confinement) {
     glColorMask(1, 1, 1, 1);
     glDepthMask(GL_TRUE);
     glStencilFunc(GL_EQUAL, 1, 1);
@@ -138,44 +226,63 @@ void prepareMirroredPass(const Pool& pool) {
     glEnable(GL_CLIP_PLANE0);
     const double plane[4] = {0.0, -1.0, 0.0, static_cast<double>(pool.height)};
     glClipPlane(GL_CLIP_PLANE0, plane);
-    glClear(GL_DEPTH_BUFFER_BIT);
+    clearPassDepth(confinement);
 }
 
 // A point at height y lands at 2h - y: mirrored about y = 0, then lifted by 2h.
-void drawMirroredWorld(const Pool& pool) {
+// The clip plane keeps what lies at or above the surface before the mirror.
+void drawMirroredWorld(const Pool& pool, const Confinement& confinement) {
     glPushMatrix();
     glScalef(1, -1, 1);
     glDisable(GL_LIGHTING);
     drawSkybox(0, 0, 0, kSkyboxSize, kSkyboxSize, kSkyboxSize, g_skyboxSet);
     if (g_useLighting) glEnable(GL_LIGHTING);
     glTranslatef(0, -2.0f * pool.height, 0);
-    glCallList(g_springList);
+    if (g_literalPoolReflections) {
+        glCallList(g_springList);
+    } else {
+        constexpr double kPlaneMargin = 1e-3;  // world units, for rounding
+        const WindowProjection projection;
+        drawFountainParts([&](const WorldBox& box) {
+            if (box.high[1] < pool.height - kPlaneMargin) return false;
+            return !confinement.scissored || projection.mayReach(box, confinement.box);
+        });
+    }
     drawJets();
     glPopMatrix();
 }
 
 // The fountain goes back into depth only, so later passes hide behind it.
-void finishMirroredPass() {
-    glClear(GL_DEPTH_BUFFER_BIT);
+void finishMirroredPass(const Confinement& confinement) {
+    clearPassDepth(confinement);
     glDisable(GL_CLIP_PLANE0);
     glDisable(GL_STENCIL_TEST);
     glColorMask(0, 0, 0, 0);
-    glCallList(g_springList);
+    if (confinement.scissored) {
+        const WindowProjection projection;
+        glScissor(confinement.box[0], confinement.box[1], confinement.box[2], confinement.box[3]);
+        glEnable(GL_SCISSOR_TEST);
+        drawFountainParts(
+            [&](const WorldBox& box) { return projection.mayReach(box, confinement.box); });
+        glDisable(GL_SCISSOR_TEST);
+    } else {
+        glCallList(g_springList);
+    }
     glColorMask(1, 1, 1, 1);
 }
 
 void drawPoolReflection(const Pool& pool) {
-    GLint box[4];
-    const bool scissored = !g_literalPoolReflections && poolScissorBox(pool, box);
+    Confinement confinement;
+    confinement.scissored = !g_literalPoolReflections && poolScissorBox(pool, confinement.box);
     markPoolInStencil(pool);
-    prepareMirroredPass(pool);
-    if (scissored) {
-        glScissor(box[0], box[1], box[2], box[3]);
+    prepareMirroredPass(pool, confinement);
+    if (confinement.scissored) {
+        glScissor(confinement.box[0], confinement.box[1], confinement.box[2], confinement.box[3]);
         glEnable(GL_SCISSOR_TEST);
     }
-    drawMirroredWorld(pool);
+    drawMirroredWorld(pool, confinement);
     glDisable(GL_SCISSOR_TEST);
-    finishMirroredPass();
+    finishMirroredPass(confinement);
 }
 
 void drawWaterSurfaces() {
@@ -228,6 +335,7 @@ void drawMovingLight() {
 }  // namespace
 
 bool g_literalPoolReflections = false;
+bool g_literalPoolSurfaces = false;
 
 void drawGardenScene() {
     drawFountain();

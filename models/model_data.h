@@ -90,6 +90,11 @@ class SceneModel {
     // drawMesh at position, rotated about x, then y, then z (degrees); the
     // modelview matrix is unchanged afterwards.
     void draw();
+    // The two halves of drawMesh for one object: the texture and colour state
+    // (true when the object is textured), then faces [first, first + count) in
+    // one glBegin/glEnd.
+    bool setObjectState(const ModelObject& object);
+    void drawObjectFaces(const ModelObject& object, size_t first, size_t count);
 
     ModelData data;
     float scale = 1.0f;

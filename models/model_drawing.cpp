@@ -50,43 +50,53 @@ void SceneModel::load(const char* fileName) {
     }
 }
 
+bool SceneModel::setObjectState(const ModelObject& object) {
+    const bool textured = drawsTextured(object, data);
+    if (textured) {
+        glEnable(GL_TEXTURE_2D);
+        glColor3f(1.0f, 1.0f, 1.0f);
+        glBindTexture(GL_TEXTURE_2D, textureIds[object.materialIndex]);
+    } else {
+        glDisable(GL_TEXTURE_2D);
+        glColor3f(1.0f, 1.0f, 1.0f);
+    }
+    return textured;
+}
+
+void SceneModel::drawObjectFaces(const ModelObject& object, size_t first, size_t count) {
+    const bool textured = drawsTextured(object, data);
+    const bool coloured = !textured && data.materialCount > 0 && object.materialIndex >= 0;
+    const unsigned char* colour = coloured ? data.materials[object.materialIndex].colour : nullptr;
+    const size_t end = std::min(object.faces.size(), first + count);
+    glBegin(GL_TRIANGLES);
+    for (size_t f = first; f < end; ++f) {
+        for (int32_t v : object.faces[f].vertexIndex) {
+            // Models put together by hand may come without normals.
+            if (v < static_cast<int32_t>(object.normals.size())) {
+                const Vector3& normal = object.normals[v];
+                glNormal3f(normal.x, normal.y, normal.z);
+            }
+            if (textured) {
+                // A short coordinate list leaves later corners the current one.
+                if (v < object.texCoordCount) {
+                    glTexCoord2f(object.texCoords[v].u, object.texCoords[v].v);
+                }
+            } else if (coloured) {
+                glColor3ub(colour[0], colour[1], colour[2]);
+            }
+            const Vector3& p = object.vertices[v];
+            glVertex3f(scale * p.x, scale * p.y, scale * p.z);
+        }
+    }
+    glEnd();
+}
+
 // NOTE: leaves GL_TEXTURE_2D, the bound texture and the colour as the last
 // object needed them.
 void SceneModel::drawMesh() {
     for (const ModelObject& object : data.objects) {
-        const bool textured = drawsTextured(object, data);
-        if (textured) {
-            glEnable(GL_TEXTURE_2D);
-            glColor3f(1.0f, 1.0f, 1.0f);
-            glBindTexture(GL_TEXTURE_2D, textureIds[object.materialIndex]);
-        } else {
-            glDisable(GL_TEXTURE_2D);
-            glColor3f(1.0f, 1.0f, 1.0f);
-        }
-        const bool coloured = !textured && data.materialCount > 0 && object.materialIndex >= 0;
-        const unsigned char* colour =
-            coloured ? data.materials[object.materialIndex].colour : nullptr;
-        glBegin(GL_TRIANGLES);
-        for (const ModelFace& face : object.faces) {
-            for (int32_t v : face.vertexIndex) {
-                // Models put together by hand may come without normals.
-                if (v < static_cast<int32_t>(object.normals.size())) {
-                    const Vector3& normal = object.normals[v];
-                    glNormal3f(normal.x, normal.y, normal.z);
-                }
-                if (textured) {
-                    // A short coordinate list leaves later corners the current one.
-                    if (v < object.texCoordCount) {
-                        glTexCoord2f(object.texCoords[v].u, object.texCoords[v].v);
-                    }
-                } else if (coloured) {
-                    glColor3ub(colour[0], colour[1], colour[2]);
-                }
-                const Vector3& p = object.vertices[v];
-                glVertex3f(scale * p.x, scale * p.y, scale * p.z);
-            }
-        }
-        glEnd();
+        setObjectState(object);
+        drawObjectFaces(object, 0, object.faces.size());
     }
 }
 

@@ -13,3 +13,4 @@ SceneModel g_elfModel;
 GLuint g_springList = 0;
 GLuint g_gardenList = 0;
 GLuint g_lampLampList = 0;
+ModelRuns g_springRuns;

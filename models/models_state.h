@@ -6,6 +6,7 @@
 #include <GL/gl.h>
 
 #include "models/model_data.h"
+#include "models/model_runs.h"
 
 extern SceneModel g_springModel;       // fountain; loadSceneModels
 extern SceneModel g_gardenDoorModel;   // garden gate; loadSceneModels
@@ -20,3 +21,4 @@ extern SceneModel g_elfModel;          // chrome statue; loadRemainingSceneModel
 extern GLuint g_springList;            // list: fountain; loadSceneModels
 extern GLuint g_gardenList;            // list: floor, lamps, stand, gate; loadSceneModels
 extern GLuint g_lampLampList;          // list: both gate lamp glasses; loadSceneModels
+extern ModelRuns g_springRuns;         // g_springList in runs of faces; loadSceneModels

@@ -42,6 +42,10 @@ void drawInOwnMatrix(SceneModel& model) {
     glPopMatrix();
 }
 
+// The reflections see only part of the fountain; runs of this many faces let
+// them leave out the rest.
+constexpr int kFountainFacesPerRun = 256;
+
 constexpr Vector3 kLeftGateLamp{-1.4f, 0.0f, 14.8f};
 constexpr Vector3 kRightGateLamp{1.4f, 0.0f, 14.8f};
 constexpr Vector3 kLampStand{-1.3f, 11.7f, 33.0f};
@@ -89,6 +93,7 @@ void loadSceneModels() {
     g_lampLampList = recordList(recordLampGlass);
     g_gardenList = recordList(recordGarden);
     g_springList = recordList(recordFountain);
+    recordModelRuns(g_springModel, g_springList, kFountainFacesPerRun, &g_springRuns);
 }
 
 void loadRemainingSceneModels() {
@@ -114,6 +119,7 @@ void resetSceneModels() {
     g_springList = 0;
     g_gardenList = 0;
     g_lampLampList = 0;
+    g_springRuns = ModelRuns();
 }
 
 // Terrain (in height-map sample units), rock with grass, palm; lighting is

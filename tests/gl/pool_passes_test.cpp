@@ -1,8 +1,10 @@
-// The garden's pool reflections scissored to the pools' projected boxes
-// against the unscissored drawing, in the same run: every pixel of the frame
-// must be identical. On the show's garden frames and on crafted views: the eye
-// low over the water (corners behind it, no scissor), the pools at the window's
-// edges and far away.
+// The garden's pool reflections confined to the pools' projected boxes (the
+// mirrored drawing, the depth clears and the fountain's depth restore, with the
+// fountain's runs that cannot reach the box or lie below the mirror left out)
+// and the pool surfaces replayed from display lists, against the literal
+// drawing in the same run. On the show's garden frames and on crafted views:
+// the eye low over the water (corners behind it, no scissor), the pools at the
+// window's edges and far away.
 #ifdef FOUNTAIN_GENERATED_DATA_PARENT
 
 #include <GL/gl.h>
@@ -34,13 +36,18 @@ struct View {
     float pitch, yaw, distance, x, y, z;
 };
 
+// Which of the garden's optimized pool passes a drawing uses.
+enum class Passes { kLiteral, kConfinedReflections, kAllOptimized };
+
 // The garden part of the frame as onDisplay draws it, without the blur.
-Bytes drawGarden(bool literal) {
-    g_literalPoolReflections = literal;
+Bytes drawGarden(Passes passes) {
+    g_literalPoolReflections = passes == Passes::kLiteral;
+    g_literalPoolSurfaces = passes != Passes::kAllOptimized;
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
     placeFrameCamera(0, g_light0Position);
     drawGardenScene();
     g_literalPoolReflections = false;
+    g_literalPoolSurfaces = false;
     return readBackBuffer();
 }
 
@@ -82,47 +89,83 @@ bool lowerPoolInView() {
     return wx >= 0 && wy >= 0 && wx < kTestWidth && wy < kTestHeight && wz > 0 && wz < 1;
 }
 
-// Pixels of the scissored frame more than one away, in any channel, from
-// both literal drawings.
-int outsideLiteral(const Bytes& first, const Bytes& second, const Bytes& scissored) {
-    int n = 0;
-    for (size_t i = 0; i + 2 < scissored.size(); i += 3) {
+// Pixels of the optimized frame more than one away, in any channel, from both
+// literal drawings, and how many of them have such a neighbour as well.
+struct Outliers {
+    int pixels = 0;
+    int clustered = 0;
+};
+
+Outliers outsideLiteral(const Bytes& first, const Bytes& second, const Bytes& optimized) {
+    const int pixels = kTestWidth * kTestHeight;
+    std::vector<char> out(pixels, 0);
+    Outliers result;
+    for (int p = 0; p < pixels; ++p) {
         bool near = true;
-        for (size_t c = i; c < i + 3; ++c) {
+        for (int c = p * 3; c < p * 3 + 3; ++c) {
             const int low = std::min(first[c], second[c]) - 1;
             const int high = std::max(first[c], second[c]) + 1;
-            near = near && scissored[c] >= low && scissored[c] <= high;
+            near = near && optimized[c] >= low && optimized[c] <= high;
         }
-        n += !near;
+        out[p] = !near;
+        result.pixels += !near;
     }
-    return n;
+    for (int y = 0; y < kTestHeight; ++y) {
+        for (int x = 0; x < kTestWidth; ++x) {
+            if (!out[y * kTestWidth + x]) continue;
+            bool neighbour = false;
+            for (int dy = -1; dy <= 1; ++dy) {
+                for (int dx = -1; dx <= 1; ++dx) {
+                    const int nx = x + dx;
+                    const int ny = y + dy;
+                    if ((dx || dy) && nx >= 0 && ny >= 0 && nx < kTestWidth && ny < kTestHeight)
+                        neighbour = neighbour || out[ny * kTestWidth + nx];
+                }
+            }
+            result.clustered += neighbour;
+        }
+    }
+    return result;
 }
 
 // Mesa's immediate mode splits the stream where its vertex buffer wraps, and
-// that place moves on with every drawing, so even the same frame drawn twice
-// may differ here and there. The scissored frame, drawn between two literal
-// ones, must stay within one of what they show at every pixel. A box that cut
-// into a reflection would lose it whole (the sky against black).
+// that place moves on with every drawing; a batch holding a vertex that needs
+// clipping goes through the clipper, which rounds window positions a little
+// differently. So even the same frame drawn twice may differ here and there by
+// one, and an edge pixel may flip. Each optimized frame is drawn between two
+// literal ones. With only the reflections confined, every pixel must stay
+// within one of what they show (the same quads go to the same batches). The
+// recorded pool surfaces are always one batch, as one of the literal drawings
+// could also have had them: they must stay within one as well except at
+// isolated edge pixels, at most 0.01 % of the window. A box or a left-out run
+// that cut into a reflection would lose whole areas (the sky against black).
 void expectSameFrame(const char* what) {
     SCOPED_TRACE(what);
-    drawGarden(true);
-    const Bytes literal = drawGarden(true);
-    const Bytes scissored = drawGarden(false);
-    const Bytes again = drawGarden(true);
-    ASSERT_EQ(literal.size(), scissored.size());
-    ASSERT_EQ(again.size(), scissored.size());
-    EXPECT_EQ(outsideLiteral(literal, again, scissored), 0);
+    drawGarden(Passes::kLiteral);
+    const Bytes literal = drawGarden(Passes::kLiteral);
+    const Bytes confined = drawGarden(Passes::kConfinedReflections);
+    const Bytes optimized = drawGarden(Passes::kAllOptimized);
+    const Bytes again = drawGarden(Passes::kLiteral);
+    ASSERT_EQ(literal.size(), optimized.size());
+    ASSERT_EQ(again.size(), optimized.size());
+    EXPECT_EQ(outsideLiteral(literal, again, confined).pixels, 0);
+    const Outliers outliers = outsideLiteral(literal, again, optimized);
+    EXPECT_EQ(outliers.clustered, 0);
+    EXPECT_LE(outliers.pixels, kTestWidth * kTestHeight / 10000);
     if (std::getenv("FOUNTAIN_TEST_VERBOSE")) {
-        saveBackBufferPng(std::string("pool_scissor_") + what + ".png");
+        saveBackBufferPng(std::string("pool_passes_") + what + ".png");
         const Difference repeat = compare(literal, again);
-        const Difference d = compare(literal, scissored);
-        std::printf("%s: pool in view %d, repeat %d px (largest %d), scissored %d px (largest %d)\n",
-                    what, lowerPoolInView() ? 1 : 0, repeat.pixels, repeat.largest, d.pixels,
-                    d.largest);
+        const Difference c = compare(literal, confined);
+        const Difference d = compare(literal, optimized);
+        std::printf(
+            "%s: pool in view %d, repeat %d px (largest %d), confined %d px (largest %d), "
+            "optimized %d px (largest %d), %d outliers\n",
+            what, lowerPoolInView() ? 1 : 0, repeat.pixels, repeat.largest, c.pixels, c.largest,
+            d.pixels, d.largest, outliers.pixels);
     }
 }
 
-TEST(PoolReflectionScissor, GardenFramesAsTheUnscissoredReflections) {
+TEST(PoolPasses, GardenFramesAsTheLiteralPasses) {
     const fs::path data = fs::path(FOUNTAIN_GENERATED_DATA_PARENT);
     if (!fs::exists(data / "Data")) GTEST_SKIP() << "generated Data/ missing";
     GeneratedShow show(data.string(), 1.0 / 60);
