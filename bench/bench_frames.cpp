@@ -16,6 +16,7 @@
 #include <GL/glext.h>
 #include <IL/il.h>
 #include <IL/ilut.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -46,14 +47,24 @@ struct SceneWindow {
     double from;  // show seconds
 };
 
-// All eight jets run from 73.5 s and slow motion starts at 81 s; the island
-// light circles from 120 s; the mirror camera spirals from 215 s.
-const SceneWindow kScenes[] = {{"garden", 74.0}, {"island", 120.0}, {"mirror", 215.0}};
+// All eight jets run from 73.5 s; slow motion with the motion blur starts at
+// 81 s; the island light circles from 120 s; the mirror camera spirals from
+// 215 s.
+const SceneWindow kScenes[] = {
+    {"garden", 74.0}, {"garden-blur", 86.0}, {"island", 120.0}, {"mirror", 215.0}};
 
 using Clock = std::chrono::steady_clock;
 
 double millisecondsSince(Clock::time_point start) {
     return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+}
+
+// CPU time of the calling thread: with llvmpipe that is the vertex work and
+// triangle set-up, which other load on the machine does not stretch.
+double threadCpuMilliseconds() {
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return t.tv_sec * 1e3 + t.tv_nsec * 1e-6;
 }
 
 bool s_visible = false;
@@ -170,15 +181,18 @@ bool measureFrames(int width, int height, int frames, SizeResult* out) {
     for (const SceneWindow& window : kScenes) {
         runShowUntil(window.from);
         std::vector<double> times;
+        std::vector<double> cpuTimes;
         double samples = 0.0;
         for (int i = 0; i < frames; ++i) {
             glFinish();
             const Clock::time_point start = Clock::now();
+            const double cpuStart = threadCpuMilliseconds();
             glBeginQuery(GL_SAMPLES_PASSED, query);
             runFixedStepFrame();
             glEndQuery(GL_SAMPLES_PASSED);
             glFinish();
             times.push_back(millisecondsSince(start));
+            cpuTimes.push_back(threadCpuMilliseconds() - cpuStart);
             GLuint passed = 0;
             glGetQueryObjectuiv(query, GL_QUERY_RESULT, &passed);
             samples += passed;
@@ -189,6 +203,7 @@ bool measureFrames(int width, int height, int frames, SizeResult* out) {
         sample.frames = frames;
         sample.medianMs = percentile(times, 0.5);
         sample.p95Ms = percentile(times, 0.95);
+        sample.mainCpuMs = percentile(cpuTimes, 0.5);
         sample.samplesPerFrame = samples / frames / pixels;
         out->scenes.push_back(sample);
     }

@@ -6,11 +6,12 @@
 #include <vector>
 
 struct SceneSample {
-    std::string scene;  // garden, island, mirror
+    std::string scene;  // garden, garden-blur, island, mirror
     double from = 0.0;  // show seconds of the first measured frame
     int frames = 0;
     double medianMs = 0.0;
     double p95Ms = 0.0;
+    double mainCpuMs = 0.0;  // median CPU time of the drawing thread per frame
     double samplesPerFrame = 0.0;  // samples passing depth and stencil, per frame
 };
 

@@ -20,16 +20,17 @@ double floorMs(const SizeResult& size, const SceneSample& scene) {
 std::string reportTable(const BenchReport& r) {
     std::ostringstream out;
     out << "renderer: " << r.renderer << ", LP_NUM_THREADS " << r.threads << "\n\n";
-    out << "size       scene    frames  median ms  p95 ms    fps   floor ms  ratio\n";
+    out << "size       scene        frames  median ms  p95 ms    fps   floor ms  ratio  "
+           "main cpu ms\n";
     for (const SizeResult& size : r.sizes) {
         for (const SceneSample& s : size.scenes) {
             char line[160];
             const double floor = floorMs(size, s);
             std::snprintf(line, sizeof line,
-                          "%4dx%-4d  %-7s  %6d  %9.2f  %6.2f  %5.1f  %8.2f  %5.1f\n", size.width,
-                          size.height, s.scene.c_str(), s.frames, s.medianMs, s.p95Ms,
-                          s.medianMs > 0 ? 1000.0 / s.medianMs : 0.0, floor,
-                          floor > 0 ? s.medianMs / floor : 0.0);
+                          "%4dx%-4d  %-11s  %6d  %9.2f  %6.2f  %5.1f  %8.2f  %5.1f  %11.2f\n",
+                          size.width, size.height, s.scene.c_str(), s.frames, s.medianMs,
+                          s.p95Ms, s.medianMs > 0 ? 1000.0 / s.medianMs : 0.0, floor,
+                          floor > 0 ? s.medianMs / floor : 0.0, s.mainCpuMs);
             out << line;
         }
         out << format("           full-screen textured quad %.3f ms", size.fillQuadMs)
@@ -68,6 +69,7 @@ std::string reportJson(const BenchReport& r) {
                 << format(", \"from\": %.2f", s.from) << ", \"frames\": " << s.frames
                 << format(", \"median_ms\": %.3f", s.medianMs)
                 << format(", \"p95_ms\": %.3f", s.p95Ms)
+                << format(", \"main_cpu_ms\": %.3f", s.mainCpuMs)
                 << format(", \"fps\": %.2f", s.medianMs > 0 ? 1000.0 / s.medianMs : 0.0)
                 << format(", \"screens_of_samples\": %.3f", s.samplesPerFrame)
                 << format(", \"floor_ms\": %.3f", floor)
@@ -96,7 +98,8 @@ std::string encodeSize(const SizeResult& s) {
         << s.scenes.size();
     for (const SceneSample& scene : s.scenes) {
         out << ' ' << scene.scene << ' ' << scene.from << ' ' << scene.frames << ' '
-            << scene.medianMs << ' ' << scene.p95Ms << ' ' << scene.samplesPerFrame;
+            << scene.medianMs << ' ' << scene.p95Ms << ' ' << scene.mainCpuMs << ' '
+            << scene.samplesPerFrame;
     }
     return out.str();
 }
@@ -109,7 +112,7 @@ bool decodeSize(const std::string& text, SizeResult* s) {
     for (size_t i = 0; i < count; ++i) {
         SceneSample scene;
         if (!(in >> scene.scene >> scene.from >> scene.frames >> scene.medianMs >> scene.p95Ms >>
-              scene.samplesPerFrame))
+              scene.mainCpuMs >> scene.samplesPerFrame))
             return false;
         s->scenes.push_back(scene);
     }

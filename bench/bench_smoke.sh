@@ -6,7 +6,7 @@ bench="$1"
 json="$(mktemp --suffix=.json)"
 trap 'rm -f "$json"' EXIT
 "$bench" --frames 2 --sizes 640x480 --json "$json" > /dev/null
-for key in '"scene": "garden"' '"scene": "island"' '"scene": "mirror"' '"median_ms"' \
+for key in '"scene": "garden"' '"scene": "garden-blur"' '"main_cpu_ms"' '"scene": "island"' '"scene": "mirror"' '"median_ms"' \
            '"ratio_to_floor"' '"step": "loadImageTextures"' '"step": "openMusicTracks"'; do
     grep -q -- "$key" "$json" || { echo "missing $key in the report"; cat "$json"; exit 1; }
 done
