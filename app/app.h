@@ -12,6 +12,7 @@ void cleanupAtExit();
 // blending, stencil test and clip plane 0 off, the colour and depth masks open
 // and the depth test on.
 void drawGardenScene();
+extern bool g_literalGardenFlushes;     // garden frame sent without flushes; tests only
 extern bool g_literalPoolReflections;  // reflections unscissored, whole fountain; tests only
 extern bool g_literalPoolSurfaces;     // pool surfaces in immediate mode; tests only
 

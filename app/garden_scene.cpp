@@ -22,6 +22,10 @@
 //
 // The pool surfaces never change; each is recorded once into a display list of
 // the same quads, which replays several times faster than immediate mode.
+//
+// A software rasterizer bins the whole frame before it shades any of it unless
+// it is flushed; handing it the frame in parts lets it shade one part while
+// the next is being set up. A flush changes no pixel.
 #include <GL/gl.h>
 
 #include <algorithm>
@@ -332,19 +336,30 @@ void drawMovingLight() {
     glDisable(GL_BLEND);
 }
 
+// Lets the rasterizer start on what has been sent so far.
+void startRasterizing() {
+    if (!g_literalGardenFlushes) glFlush();
+}
+
 }  // namespace
 
+bool g_literalGardenFlushes = false;
 bool g_literalPoolReflections = false;
 bool g_literalPoolSurfaces = false;
 
 void drawGardenScene() {
     drawFountain();
+    startRasterizing();
     drawPoolReflection(kLowerPool);
+    startRasterizing();
     glClear(GL_STENCIL_BUFFER_BIT);
     glDisable(GL_TEXTURE_2D);
     drawPoolReflection(kUpperBasin);
+    startRasterizing();
     drawWaterSurfaces();
+    startRasterizing();
     glCallList(g_gardenList);
+    startRasterizing();
     drawLampBulbs();
     drawLampGlows();
     drawLampGlass();

@@ -1,8 +1,8 @@
 // The garden's pool reflections confined to the pools' projected boxes (the
 // mirrored drawing, the depth clears and the fountain's depth restore, with the
 // fountain's runs that cannot reach the box or lie below the mirror left out)
-// and the pool surfaces replayed from display lists, against the literal
-// drawing in the same run. On the show's garden frames and on crafted views:
+// and the pool surfaces replayed from display lists, the frame flushed to the
+// rasterizer in parts, against the literal drawing in the same run. On the show's garden frames and on crafted views:
 // the eye low over the water (corners behind it, no scissor), the pools at the
 // window's edges and far away.
 #ifdef FOUNTAIN_GENERATED_DATA_PARENT
@@ -43,11 +43,13 @@ enum class Passes { kLiteral, kConfinedReflections, kAllOptimized };
 Bytes drawGarden(Passes passes) {
     g_literalPoolReflections = passes == Passes::kLiteral;
     g_literalPoolSurfaces = passes != Passes::kAllOptimized;
+    g_literalGardenFlushes = passes != Passes::kAllOptimized;
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
     placeFrameCamera(0, g_light0Position);
     drawGardenScene();
     g_literalPoolReflections = false;
     g_literalPoolSurfaces = false;
+    g_literalGardenFlushes = false;
     return readBackBuffer();
 }
 
