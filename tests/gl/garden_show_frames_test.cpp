@@ -80,28 +80,13 @@ struct Frame {
     }
 };
 
-// The camera of the frame as onDisplay applies it (the sky box comes between
-// the rotation and the translation, which does not change the product).
-void cameraMatrices(Frame& frame) {
-    glMatrixMode(GL_MODELVIEW);
-    glPushMatrix();
-    glLoadIdentity();
-    glRotatef(g_cameraPitch, 1, 0, 0);
-    glRotatef(g_cameraYaw, 0, 1, 0);
-    glTranslatef(0, 0, g_cameraDistance);
-    glTranslatef(g_cameraX, g_cameraY, g_cameraZ);
-    glGetDoublev(GL_MODELVIEW_MATRIX, frame.modelview);
-    glPopMatrix();
-    glGetDoublev(GL_PROJECTION_MATRIX, frame.projection);
-    glGetIntegerv(GL_VIEWPORT, frame.viewport);
-}
 
 Frame showFrame(double showTime, const std::string& name) {
     runShowUntil(showTime);
     Frame frame;
     frame.rgb.resize(static_cast<size_t>(kTestWidth) * kTestHeight * 3);
     readLastFrame(kTestWidth, kTestHeight, frame.rgb.data());
-    cameraMatrices(frame);
+    frameCameraMatrices(frame.modelview, frame.projection, frame.viewport);
     saveFramePng("garden_show_" + name + ".png");
     return frame;
 }

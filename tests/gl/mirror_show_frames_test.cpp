@@ -39,19 +39,9 @@ double mean(const Image& rgb) {
 }
 
 bool projectToWindow(const float* p, int& x, int& y) {
-    glMatrixMode(GL_MODELVIEW);
-    glPushMatrix();
-    glLoadIdentity();
-    glRotatef(g_cameraPitch, 1, 0, 0);
-    glRotatef(g_cameraYaw, 0, 1, 0);
-    glTranslatef(0, 0, g_cameraDistance);
-    glTranslatef(g_cameraX, g_cameraY, g_cameraZ);
     GLdouble modelview[16], projection[16], wx, wy, wz;
     GLint viewport[4];
-    glGetDoublev(GL_MODELVIEW_MATRIX, modelview);
-    glPopMatrix();
-    glGetDoublev(GL_PROJECTION_MATRIX, projection);
-    glGetIntegerv(GL_VIEWPORT, viewport);
+    frameCameraMatrices(modelview, projection, viewport);
     gluProject(p[0], p[1], p[2], modelview, projection, viewport, &wx, &wy, &wz);
     x = static_cast<int>(wx);
     y = static_cast<int>(wy);

@@ -75,17 +75,7 @@ bool lowerPoolInView() {
     GLdouble modelview[16];
     GLdouble projection[16];
     GLint viewport[4];
-    glMatrixMode(GL_MODELVIEW);
-    glPushMatrix();
-    glLoadIdentity();
-    glRotatef(g_cameraPitch, 1, 0, 0);
-    glRotatef(g_cameraYaw, 0, 1, 0);
-    glTranslatef(0, 0, g_cameraDistance);
-    glTranslatef(g_cameraX, g_cameraY, g_cameraZ);
-    glGetDoublev(GL_MODELVIEW_MATRIX, modelview);
-    glPopMatrix();
-    glGetDoublev(GL_PROJECTION_MATRIX, projection);
-    glGetIntegerv(GL_VIEWPORT, viewport);
+    frameCameraMatrices(modelview, projection, viewport);
     double wx, wy, wz;
     gluProject(0, 1.5, 0, modelview, projection, viewport, &wx, &wy, &wz);
     return wx >= 0 && wy >= 0 && wx < kTestWidth && wy < kTestHeight && wz > 0 && wz < 1;

@@ -45,3 +45,17 @@ void placeFrameCamera(int skyboxSet, const float* light0Position) {
     glTranslatef(g_cameraX, g_cameraY, g_cameraZ);
     glLightfv(GL_LIGHT0, GL_POSITION, light0Position);
 }
+
+void frameCameraMatrices(double modelview[16], double projection[16], int viewport[4]) {
+    glMatrixMode(GL_MODELVIEW);
+    glPushMatrix();
+    glLoadIdentity();
+    glRotatef(g_cameraPitch, 1, 0, 0);
+    glRotatef(g_cameraYaw, 0, 1, 0);
+    glTranslatef(0, 0, g_cameraDistance);
+    glTranslatef(g_cameraX, g_cameraY, g_cameraZ);
+    glGetDoublev(GL_MODELVIEW_MATRIX, modelview);
+    glPopMatrix();
+    glGetDoublev(GL_PROJECTION_MATRIX, projection);
+    glGetIntegerv(GL_VIEWPORT, viewport);
+}

@@ -28,3 +28,7 @@ private:
 // What onDisplay does before the scene: identity, camera rotation, sky box of
 // the given set, camera translation, light 0 at the given position.
 void placeFrameCamera(int skyboxSet, const float* light0Position);
+// The matrices and viewport the frame's camera gives the scene (the sky box
+// comes between the rotation and the translation, which does not change the
+// product); GL state is left as it was.
+void frameCameraMatrices(double modelview[16], double projection[16], int viewport[4]);
