@@ -13,6 +13,7 @@ void cleanupAtExit();
 // and the depth test on.
 void drawGardenScene();
 extern bool g_literalGardenFlushes;     // garden frame sent without flushes; tests only
+extern bool g_literalGardenModels;      // garden models, lamps drawn whole; tests only
 extern bool g_literalPoolReflections;  // reflections unscissored, whole fountain; tests only
 extern bool g_literalPoolSurfaces;     // pool surfaces in immediate mode; tests only
 

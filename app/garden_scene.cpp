@@ -20,6 +20,9 @@
 // faces, and runs that cannot reach the box, or that the clip plane removes
 // whole, are left out; their fragments would all have been cut away.
 //
+// The garden's models, the lamp glass and the bulbs are replayed in runs too,
+// leaving out runs that lie wholly outside the view.
+//
 // The pool surfaces never change; each is recorded once into a display list of
 // the same quads, which replays several times faster than immediate mode.
 //
@@ -136,11 +139,53 @@ class WindowProjection {
         return true;
     }
 
+    // Whether anything inside the box may be drawn: false only when all its
+    // corners lie beyond one of the view volume's planes.
+    bool mayBeInView(const WorldBox& box) const {
+        bool beyond[6] = {true, true, true, true, true, true};
+        for (int corner = 0; corner < 8; ++corner) {
+            const double p[4] = {corner & 1 ? box.high[0] : box.low[0],
+                                 corner & 2 ? box.high[1] : box.low[1],
+                                 corner & 4 ? box.high[2] : box.low[2], 1.0};
+            double eye[4];
+            double clip[4];
+            for (int r = 0; r < 4; ++r) {
+                eye[r] = 0;
+                for (int c = 0; c < 4; ++c) eye[r] += modelview_[c * 4 + r] * p[c];
+            }
+            for (int r = 0; r < 4; ++r) {
+                clip[r] = 0;
+                for (int c = 0; c < 4; ++c) clip[r] += projection_[c * 4 + r] * eye[c];
+            }
+            // A corner counts as beyond a plane only by more than rounding.
+            for (int axis = 0; axis < 3; ++axis) {
+                const double margin = 1e-4 * (std::fabs(clip[axis]) + std::fabs(clip[3])) + 1e-5;
+                beyond[2 * axis] = beyond[2 * axis] && clip[axis] > clip[3] + margin;
+                beyond[2 * axis + 1] = beyond[2 * axis + 1] && clip[axis] < -clip[3] - margin;
+            }
+        }
+        for (bool b : beyond) {
+            if (b) return false;
+        }
+        return true;
+    }
+
   private:
     GLdouble modelview_[16];
     GLdouble projection_[16];
     GLint viewport_[4];
 };
+
+// The parts of a list in view; the whole list when the runs were not recorded
+// from the list in use.
+void drawListInView(GLuint list, const ModelRuns& runs) {
+    if (!g_literalGardenModels && runs.sourceList != 0 && runs.sourceList == list) {
+        const WindowProjection projection;
+        drawModelRuns(runs, [&](const WorldBox& box) { return projection.mayBeInView(box); });
+    } else {
+        glCallList(list);
+    }
+}
 
 // The fountain, leaving out the runs keep rejects; the whole list when the
 // runs were not recorded from the list in use.
@@ -305,7 +350,14 @@ void drawLampBulbs() {
     glDepthMask(GL_FALSE);
     glEnable(GL_BLEND);
     glBlendFunc(GL_SRC_ALPHA, GL_ONE);
-    g_lampX5LampsModel.draw();
+    const ModelRuns& runs = g_lampX5LampsRuns;
+    if (!g_literalGardenModels && !runs.steps.empty() &&
+        runs.sourceObjects == g_lampX5LampsModel.data.objects.data()) {
+        const WindowProjection projection;
+        drawModelRuns(runs, [&](const WorldBox& box) { return projection.mayBeInView(box); });
+    } else {
+        g_lampX5LampsModel.draw();
+    }
     glDisable(GL_BLEND);
 }
 
@@ -323,7 +375,7 @@ void drawLampGlass() {
     glDepthMask(GL_TRUE);
     glEnable(GL_BLEND);
     glBlendFunc(GL_SRC_ALPHA, GL_ONE);
-    glCallList(g_lampLampList);
+    drawListInView(g_lampLampList, g_lampLampRuns);
     glDisable(GL_BLEND);
 }
 
@@ -344,6 +396,7 @@ void startRasterizing() {
 }  // namespace
 
 bool g_literalGardenFlushes = false;
+bool g_literalGardenModels = false;
 bool g_literalPoolReflections = false;
 bool g_literalPoolSurfaces = false;
 
@@ -358,7 +411,7 @@ void drawGardenScene() {
     startRasterizing();
     drawWaterSurfaces();
     startRasterizing();
-    glCallList(g_gardenList);
+    drawListInView(g_gardenList, g_gardenRuns);
     startRasterizing();
     drawLampBulbs();
     drawLampGlows();

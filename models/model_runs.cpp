@@ -99,6 +99,11 @@ struct Current {
 void recordModelRuns(SceneModel& model, GLuint sourceList, int facesPerRun, ModelRuns* runs) {
     deleteModelRuns(runs);
     runs->sourceList = sourceList;
+    runs->sourceObjects = model.data.objects.data();
+    appendModelRuns(model, facesPerRun, runs);
+}
+
+void appendModelRuns(SceneModel& model, int facesPerRun, ModelRuns* runs) {
     const size_t runLength = static_cast<size_t>(std::max(facesPerRun, 1));
     const Matrix m = placement(model);
 
@@ -162,4 +167,5 @@ void deleteModelRuns(ModelRuns* runs) {
     }
     runs->steps.clear();
     runs->sourceList = 0;
+    runs->sourceObjects = nullptr;
 }

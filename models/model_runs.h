@@ -27,6 +27,7 @@ struct ModelRunStep {
 
 struct ModelRuns {
     GLuint sourceList = 0;  // the whole-model list these steps replay
+    const ModelObject* sourceObjects = nullptr;  // recordModelRuns: the model's objects then
     std::vector<ModelRunStep> steps;
 };
 
@@ -35,6 +36,17 @@ struct ModelRuns {
 // texture coordinates do not cover every vertex stay one run, since a split
 // would start a run from another current value.
 void recordModelRuns(SceneModel& model, GLuint sourceList, int facesPerRun, ModelRuns* runs);
+// The same, added after the steps runs already has.
+void appendModelRuns(SceneModel& model, int facesPerRun, ModelRuns* runs);
+// Adds a step that always runs: whatever record sends, in a list of its own.
+template <typename Record>
+void appendAlwaysStep(ModelRuns* runs, Record record) {
+    const GLuint list = glGenLists(1);
+    glNewList(list, GL_COMPILE);
+    record();
+    glEndList();
+    runs->steps.push_back({list, true, {}});
+}
 // Replays the steps, leaving out every run for which keep(box) is false.
 template <typename Keep>
 void drawModelRuns(const ModelRuns& runs, Keep keep) {

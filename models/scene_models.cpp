@@ -45,6 +45,8 @@ void drawInOwnMatrix(SceneModel& model) {
 // The reflections see only part of the fountain; runs of this many faces let
 // them leave out the rest.
 constexpr int kFountainFacesPerRun = 256;
+// The garden's models are often out of view whole, or in part.
+constexpr int kGardenFacesPerRun = 512;
 
 constexpr Vector3 kLeftGateLamp{-1.4f, 0.0f, 14.8f};
 constexpr Vector3 kRightGateLamp{1.4f, 0.0f, 14.8f};
@@ -56,11 +58,15 @@ void recordLampGlass() {
     g_lampLampModel.draw();
 }
 
-void recordGarden() {
+void recordFloor() {
     glEnable(GL_BLEND);
     glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
     drawGroundPlane(40.0f, 10.0f, g_marbleTexture, 10.0f, 2.0f);
     glDisable(GL_BLEND);
+}
+
+void recordGarden() {
+    recordFloor();
     g_lampModel.draw();
     g_lampModel.position = kRightGateLamp;
     g_lampModel.draw();
@@ -70,6 +76,30 @@ void recordGarden() {
 
 void recordFountain() {
     g_springModel.draw();
+}
+
+// The garden's lists once more in runs, drawn in the same order with the lamps
+// moved between their draws as the lists have them. The positions end as the
+// lists leave them.
+void recordGardenRuns() {
+    deleteModelRuns(&g_gardenRuns);
+    g_gardenRuns.sourceList = g_gardenList;
+    appendAlwaysStep(&g_gardenRuns, recordFloor);
+    g_lampModel.position = kLeftGateLamp;
+    appendModelRuns(g_lampModel, kGardenFacesPerRun, &g_gardenRuns);
+    g_lampModel.position = kRightGateLamp;
+    appendModelRuns(g_lampModel, kGardenFacesPerRun, &g_gardenRuns);
+    appendModelRuns(g_lampX5Model, kGardenFacesPerRun, &g_gardenRuns);
+    appendModelRuns(g_gardenDoorModel, kGardenFacesPerRun, &g_gardenRuns);
+
+    deleteModelRuns(&g_lampLampRuns);
+    g_lampLampRuns.sourceList = g_lampLampList;
+    g_lampLampModel.position = kLeftGateLamp;
+    appendModelRuns(g_lampLampModel, kGardenFacesPerRun, &g_lampLampRuns);
+    g_lampLampModel.position = kRightGateLamp;
+    appendModelRuns(g_lampLampModel, kGardenFacesPerRun, &g_lampLampRuns);
+
+    recordModelRuns(g_lampX5LampsModel, 0, kGardenFacesPerRun, &g_lampX5LampsRuns);
 }
 
 }  // namespace
@@ -94,6 +124,7 @@ void loadSceneModels() {
     g_gardenList = recordList(recordGarden);
     g_springList = recordList(recordFountain);
     recordModelRuns(g_springModel, g_springList, kFountainFacesPerRun, &g_springRuns);
+    recordGardenRuns();
 }
 
 void loadRemainingSceneModels() {
@@ -120,6 +151,9 @@ void resetSceneModels() {
     g_gardenList = 0;
     g_lampLampList = 0;
     g_springRuns = ModelRuns();
+    g_gardenRuns = ModelRuns();
+    g_lampLampRuns = ModelRuns();
+    g_lampX5LampsRuns = ModelRuns();
 }
 
 // Terrain (in height-map sample units), rock with grass, palm; lighting is

@@ -1,7 +1,8 @@
 // The garden's pool reflections confined to the pools' projected boxes (the
 // mirrored drawing, the depth clears and the fountain's depth restore, with the
 // fountain's runs that cannot reach the box or lie below the mirror left out)
-// and the pool surfaces replayed from display lists, the frame flushed to the
+// and the pool surfaces replayed from display lists, the garden's models and
+// lamps replayed without the runs out of view, the frame flushed to the
 // rasterizer in parts, against the literal drawing in the same run. On the show's garden frames and on crafted views:
 // the eye low over the water (corners behind it, no scissor), the pools at the
 // window's edges and far away.
@@ -44,12 +45,14 @@ Bytes drawGarden(Passes passes) {
     g_literalPoolReflections = passes == Passes::kLiteral;
     g_literalPoolSurfaces = passes != Passes::kAllOptimized;
     g_literalGardenFlushes = passes != Passes::kAllOptimized;
+    g_literalGardenModels = passes != Passes::kAllOptimized;
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
     placeFrameCamera(0, g_light0Position);
     drawGardenScene();
     g_literalPoolReflections = false;
     g_literalPoolSurfaces = false;
     g_literalGardenFlushes = false;
+    g_literalGardenModels = false;
     return readBackBuffer();
 }
 
@@ -164,7 +167,7 @@ TEST(PoolPasses, GardenFramesAsTheLiteralPasses) {
     ASSERT_TRUE(show.started());
 
     int inView = 0;
-    for (double showTime : {2.0, 12.0, 25.0, 40.0, 47.0, 55.0, 60.0, 70.0}) {
+    for (double showTime : {2.0, 12.0, 25.0, 28.0, 40.0, 47.0, 52.0, 55.0, 60.0, 70.0}) {
         runShowUntil(showTime);
         if (g_sceneMode != 0) continue;
         inView += lowerPoolInView();
