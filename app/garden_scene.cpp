@@ -13,12 +13,15 @@
 // The mirrored drawing is scissored to the pool's projected bounding square:
 // outside it the stencil mark is 0, so nothing there could be written, but the
 // rasterizer would still shade the whole mirrored sky box. The same box bounds
-// the depth the pass disturbs, so its clears and the fountain's depth
-// restore are scissored to it too: outside the box the depth stays as the
-// fountain left it (over the sky's own depth rather than a cleared one, which
-// nothing in the garden lies beyond). The fountain is replayed in runs of
-// faces, and runs that cannot reach the box, or that the clip plane removes
-// whole, are left out; their fragments would all have been cut away.
+// the depth the pass disturbs, so its clears are scissored to it too, and the
+// depth inside the box is kept off-screen and copied back afterwards instead
+// of drawing the fountain into depth once more (without framebuffer objects
+// the fountain is drawn again, scissored). Either way the depth ends as the
+// fountain left it over the sky's own depth rather than over a cleared one,
+// which makes no difference since nothing in the garden lies beyond the sky.
+// The fountain is replayed in runs of faces, and runs that cannot reach the
+// box, or that the clip plane removes whole, are left out; their fragments
+// would all have been cut away.
 //
 // The garden's models, the lamp glass and the bulbs are replayed in runs too,
 // leaving out runs that lie wholly outside the view.
@@ -29,10 +32,14 @@
 // A software rasterizer bins the whole frame before it shades any of it unless
 // it is flushed; handing it the frame in parts lets it shade one part while
 // the next is being set up. A flush changes no pixel.
+#define GL_GLEXT_PROTOTYPES 1
 #include <GL/gl.h>
+#include <GL/glext.h>
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
+#include <cstring>
 
 #include "models/model_runs.h"
 
@@ -253,6 +260,7 @@ bool poolScissorBox(const Pool& pool, GLint box[4]) {
 // The window box the reflection of a pool is confined to, when it has one.
 struct Confinement {
     bool scissored = false;
+    bool depthKept = false;  // the depth inside the box waits off-screen
     GLint box[4] = {0, 0, 0, 0};
 };
 
@@ -301,8 +309,91 @@ void drawMirroredWorld(const Pool& pool, const Confinement& confinement) {
     glPopMatrix();
 }
 
+// Keeps the window's depth inside a pool's box while the mirrored world
+// uses it, in an off-screen buffer of the window's depth format, and puts it
+// back afterwards: the depth the fountain left, without drawing it again.
+class DepthKeeper {
+  public:
+    // False when the driver has no framebuffer objects or none can be made.
+    bool save(const GLint box[4]) {
+        if (!ready()) return false;
+        blit(0, framebuffer_, box);
+        return true;
+    }
+    void restore(const GLint box[4]) { blit(framebuffer_, 0, box); }
+
+  private:
+    bool ready() {
+        if (tried_ && width_ == g_windowWidth && height_ == g_windowHeight) return framebuffer_ != 0;
+        tried_ = true;
+        width_ = g_windowWidth;
+        height_ = g_windowHeight;
+        if (framebuffer_ != 0 && glIsFramebuffer(framebuffer_)) glDeleteFramebuffers(1, &framebuffer_);
+        if (depth_ != 0 && glIsRenderbuffer(depth_)) glDeleteRenderbuffers(1, &depth_);
+        framebuffer_ = 0;
+        depth_ = 0;
+        const char* extensions = reinterpret_cast<const char*>(glGetString(GL_EXTENSIONS));
+        if (extensions == nullptr || std::strstr(extensions, "GL_ARB_framebuffer_object") == nullptr ||
+            width_ <= 0 || height_ <= 0)
+            return false;
+        GLint depthBits = 0;
+        GLint stencilBits = 0;
+        glGetIntegerv(GL_DEPTH_BITS, &depthBits);
+        glGetIntegerv(GL_STENCIL_BITS, &stencilBits);
+        if (depthBits != 24 || stencilBits != 8) return false;  // the one format made here
+        GLint previous = 0;
+        glGetIntegerv(GL_FRAMEBUFFER_BINDING, &previous);
+        glGenRenderbuffers(1, &depth_);
+        glBindRenderbuffer(GL_RENDERBUFFER, depth_);
+        glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH24_STENCIL8, width_, height_);
+        glBindRenderbuffer(GL_RENDERBUFFER, 0);
+        glGenFramebuffers(1, &framebuffer_);
+        glBindFramebuffer(GL_FRAMEBUFFER, framebuffer_);
+        glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_RENDERBUFFER,
+                                  depth_);
+        glDrawBuffer(GL_NONE);
+        glReadBuffer(GL_NONE);
+        const bool complete = glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
+        glBindFramebuffer(GL_FRAMEBUFFER, static_cast<GLuint>(previous));
+        if (!complete) {
+            glDeleteFramebuffers(1, &framebuffer_);
+            glDeleteRenderbuffers(1, &depth_);
+            framebuffer_ = 0;
+            depth_ = 0;
+        }
+        return framebuffer_ != 0;
+    }
+
+    void blit(GLuint from, GLuint to, const GLint box[4]) {
+        const GLboolean scissor = glIsEnabled(GL_SCISSOR_TEST);
+        glDisable(GL_SCISSOR_TEST);
+        glBindFramebuffer(GL_READ_FRAMEBUFFER, from);
+        glBindFramebuffer(GL_DRAW_FRAMEBUFFER, to);
+        const GLint x1 = box[0] + box[2];
+        const GLint y1 = box[1] + box[3];
+        glBlitFramebuffer(box[0], box[1], x1, y1, box[0], box[1], x1, y1, GL_DEPTH_BUFFER_BIT,
+                          GL_NEAREST);
+        glBindFramebuffer(GL_FRAMEBUFFER, 0);
+        if (scissor) glEnable(GL_SCISSOR_TEST);
+    }
+
+    bool tried_ = false;
+    int width_ = 0;
+    int height_ = 0;
+    GLuint framebuffer_ = 0;
+    GLuint depth_ = 0;
+};
+
+DepthKeeper s_depthKeeper;
+
 // The fountain goes back into depth only, so later passes hide behind it.
 void finishMirroredPass(const Confinement& confinement) {
+    if (confinement.depthKept) {
+        s_depthKeeper.restore(confinement.box);
+        glDisable(GL_CLIP_PLANE0);
+        glDisable(GL_STENCIL_TEST);
+        return;
+    }
     clearPassDepth(confinement);
     glDisable(GL_CLIP_PLANE0);
     glDisable(GL_STENCIL_TEST);
@@ -324,6 +415,7 @@ void drawPoolReflection(const Pool& pool) {
     Confinement confinement;
     confinement.scissored = !g_literalPoolReflections && poolScissorBox(pool, confinement.box);
     markPoolInStencil(pool);
+    if (confinement.scissored) confinement.depthKept = s_depthKeeper.save(confinement.box);
     prepareMirroredPass(pool, confinement);
     if (confinement.scissored) {
         glScissor(confinement.box[0], confinement.box[1], confinement.box[2], confinement.box[3]);

@@ -59,11 +59,12 @@ double millisecondsSince(Clock::time_point start) {
     return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
 }
 
-// CPU time of the calling thread: with llvmpipe that is the vertex work and
-// triangle set-up, which other load on the machine does not stretch.
-double threadCpuMilliseconds() {
+// CPU time of the calling thread (with llvmpipe the vertex work and triangle
+// set-up) and of the whole process (with the rasterizer's threads): the work a
+// frame takes, which other load on the machine stretches less than the time.
+double cpuMilliseconds(clockid_t clock) {
     timespec t{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    clock_gettime(clock, &t);
     return t.tv_sec * 1e3 + t.tv_nsec * 1e-6;
 }
 
@@ -182,17 +183,20 @@ bool measureFrames(int width, int height, int frames, SizeResult* out) {
         runShowUntil(window.from);
         std::vector<double> times;
         std::vector<double> cpuTimes;
+        std::vector<double> allCpuTimes;
         double samples = 0.0;
         for (int i = 0; i < frames; ++i) {
             glFinish();
             const Clock::time_point start = Clock::now();
-            const double cpuStart = threadCpuMilliseconds();
+            const double cpuStart = cpuMilliseconds(CLOCK_THREAD_CPUTIME_ID);
+            const double allCpuStart = cpuMilliseconds(CLOCK_PROCESS_CPUTIME_ID);
             glBeginQuery(GL_SAMPLES_PASSED, query);
             runFixedStepFrame();
             glEndQuery(GL_SAMPLES_PASSED);
             glFinish();
             times.push_back(millisecondsSince(start));
-            cpuTimes.push_back(threadCpuMilliseconds() - cpuStart);
+            cpuTimes.push_back(cpuMilliseconds(CLOCK_THREAD_CPUTIME_ID) - cpuStart);
+            allCpuTimes.push_back(cpuMilliseconds(CLOCK_PROCESS_CPUTIME_ID) - allCpuStart);
             GLuint passed = 0;
             glGetQueryObjectuiv(query, GL_QUERY_RESULT, &passed);
             samples += passed;
@@ -204,6 +208,7 @@ bool measureFrames(int width, int height, int frames, SizeResult* out) {
         sample.medianMs = percentile(times, 0.5);
         sample.p95Ms = percentile(times, 0.95);
         sample.mainCpuMs = percentile(cpuTimes, 0.5);
+        sample.allCpuMs = percentile(allCpuTimes, 0.5);
         sample.samplesPerFrame = samples / frames / pixels;
         out->scenes.push_back(sample);
     }

@@ -21,16 +21,16 @@ std::string reportTable(const BenchReport& r) {
     std::ostringstream out;
     out << "renderer: " << r.renderer << ", LP_NUM_THREADS " << r.threads << "\n\n";
     out << "size       scene        frames  median ms  p95 ms    fps   floor ms  ratio  "
-           "main cpu ms\n";
+           "main cpu ms  all cpu ms\n";
     for (const SizeResult& size : r.sizes) {
         for (const SceneSample& s : size.scenes) {
             char line[160];
             const double floor = floorMs(size, s);
             std::snprintf(line, sizeof line,
-                          "%4dx%-4d  %-11s  %6d  %9.2f  %6.2f  %5.1f  %8.2f  %5.1f  %11.2f\n",
+                          "%4dx%-4d  %-11s  %6d  %9.2f  %6.2f  %5.1f  %8.2f  %5.1f  %11.2f  %10.2f\n",
                           size.width, size.height, s.scene.c_str(), s.frames, s.medianMs,
                           s.p95Ms, s.medianMs > 0 ? 1000.0 / s.medianMs : 0.0, floor,
-                          floor > 0 ? s.medianMs / floor : 0.0, s.mainCpuMs);
+                          floor > 0 ? s.medianMs / floor : 0.0, s.mainCpuMs, s.allCpuMs);
             out << line;
         }
         out << format("           full-screen textured quad %.3f ms", size.fillQuadMs)
@@ -70,6 +70,7 @@ std::string reportJson(const BenchReport& r) {
                 << format(", \"median_ms\": %.3f", s.medianMs)
                 << format(", \"p95_ms\": %.3f", s.p95Ms)
                 << format(", \"main_cpu_ms\": %.3f", s.mainCpuMs)
+                << format(", \"all_cpu_ms\": %.3f", s.allCpuMs)
                 << format(", \"fps\": %.2f", s.medianMs > 0 ? 1000.0 / s.medianMs : 0.0)
                 << format(", \"screens_of_samples\": %.3f", s.samplesPerFrame)
                 << format(", \"floor_ms\": %.3f", floor)
@@ -99,7 +100,7 @@ std::string encodeSize(const SizeResult& s) {
     for (const SceneSample& scene : s.scenes) {
         out << ' ' << scene.scene << ' ' << scene.from << ' ' << scene.frames << ' '
             << scene.medianMs << ' ' << scene.p95Ms << ' ' << scene.mainCpuMs << ' '
-            << scene.samplesPerFrame;
+            << scene.allCpuMs << ' ' << scene.samplesPerFrame;
     }
     return out.str();
 }
@@ -112,7 +113,7 @@ bool decodeSize(const std::string& text, SizeResult* s) {
     for (size_t i = 0; i < count; ++i) {
         SceneSample scene;
         if (!(in >> scene.scene >> scene.from >> scene.frames >> scene.medianMs >> scene.p95Ms >>
-              scene.mainCpuMs >> scene.samplesPerFrame))
+              scene.mainCpuMs >> scene.allCpuMs >> scene.samplesPerFrame))
             return false;
         s->scenes.push_back(scene);
     }
