@@ -14,6 +14,7 @@ void cleanupAtExit();
 void drawGardenScene();
 extern bool g_literalGardenFlushes;     // garden frame sent without flushes; tests only
 extern bool g_literalGardenModels;      // garden models, lamps drawn whole; tests only
+extern bool g_literalDepthRestore;      // reflections redraw depth, keep none; tests only
 extern bool g_literalPoolReflections;  // reflections unscissored, whole fountain; tests only
 extern bool g_literalPoolSurfaces;     // pool surfaces in immediate mode; tests only
 

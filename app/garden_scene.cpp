@@ -415,7 +415,8 @@ void drawPoolReflection(const Pool& pool) {
     Confinement confinement;
     confinement.scissored = !g_literalPoolReflections && poolScissorBox(pool, confinement.box);
     markPoolInStencil(pool);
-    if (confinement.scissored) confinement.depthKept = s_depthKeeper.save(confinement.box);
+    if (confinement.scissored && !g_literalDepthRestore)
+        confinement.depthKept = s_depthKeeper.save(confinement.box);
     prepareMirroredPass(pool, confinement);
     if (confinement.scissored) {
         glScissor(confinement.box[0], confinement.box[1], confinement.box[2], confinement.box[3]);
@@ -489,6 +490,7 @@ void startRasterizing() {
 
 bool g_literalGardenFlushes = false;
 bool g_literalGardenModels = false;
+bool g_literalDepthRestore = false;
 bool g_literalPoolReflections = false;
 bool g_literalPoolSurfaces = false;
 

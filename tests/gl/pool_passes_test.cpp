@@ -1,6 +1,7 @@
 // The garden's pool reflections confined to the pools' projected boxes (the
-// mirrored drawing, the depth clears and the fountain's depth restore, with the
-// fountain's runs that cannot reach the box or lie below the mirror left out)
+// mirrored drawing, the depth clears, and the depth restore, copied back from
+// off-screen or drawn again without the fountain's runs that cannot reach the
+// box; the mirrored fountain without the runs below the mirror)
 // and the pool surfaces replayed from display lists, the garden's models and
 // lamps replayed without the runs out of view, the frame flushed to the
 // rasterizer in parts, against the literal drawing in the same run. On the show's garden frames and on crafted views:
@@ -38,11 +39,12 @@ struct View {
 };
 
 // Which of the garden's optimized pool passes a drawing uses.
-enum class Passes { kLiteral, kConfinedReflections, kAllOptimized };
+enum class Passes { kLiteral, kConfinedRedrawingDepth, kConfinedReflections, kAllOptimized };
 
 // The garden part of the frame as onDisplay draws it, without the blur.
 Bytes drawGarden(Passes passes) {
     g_literalPoolReflections = passes == Passes::kLiteral;
+    g_literalDepthRestore = passes == Passes::kConfinedRedrawingDepth;
     g_literalPoolSurfaces = passes != Passes::kAllOptimized;
     g_literalGardenFlushes = passes != Passes::kAllOptimized;
     g_literalGardenModels = passes != Passes::kAllOptimized;
@@ -50,6 +52,7 @@ Bytes drawGarden(Passes passes) {
     placeFrameCamera(0, g_light0Position);
     drawGardenScene();
     g_literalPoolReflections = false;
+    g_literalDepthRestore = false;
     g_literalPoolSurfaces = false;
     g_literalGardenFlushes = false;
     g_literalGardenModels = false;
@@ -128,8 +131,9 @@ Outliers outsideLiteral(const Bytes& first, const Bytes& second, const Bytes& op
 // clipping goes through the clipper, which rounds window positions a little
 // differently. So even the same frame drawn twice may differ here and there by
 // one, and an edge pixel may flip. Each optimized frame is drawn between two
-// literal ones. With only the reflections confined, every pixel must stay
-// within one of what they show (the same quads go to the same batches). The
+// literal ones. With only the reflections confined (either restore), every
+// pixel must stay within one of what they show (the same quads go to the
+// same batches). The
 // recorded pool surfaces are always one batch, as one of the literal drawings
 // could also have had them: they must stay within one as well except at
 // isolated edge pixels, at most 0.01 % of the window. A box or a left-out run
@@ -138,11 +142,13 @@ void expectSameFrame(const char* what) {
     SCOPED_TRACE(what);
     drawGarden(Passes::kLiteral);
     const Bytes literal = drawGarden(Passes::kLiteral);
+    const Bytes redrawn = drawGarden(Passes::kConfinedRedrawingDepth);
     const Bytes confined = drawGarden(Passes::kConfinedReflections);
     const Bytes optimized = drawGarden(Passes::kAllOptimized);
     const Bytes again = drawGarden(Passes::kLiteral);
     ASSERT_EQ(literal.size(), optimized.size());
     ASSERT_EQ(again.size(), optimized.size());
+    EXPECT_EQ(outsideLiteral(literal, again, redrawn).pixels, 0);
     EXPECT_EQ(outsideLiteral(literal, again, confined).pixels, 0);
     const Outliers outliers = outsideLiteral(literal, again, optimized);
     EXPECT_EQ(outliers.clustered, 0);
