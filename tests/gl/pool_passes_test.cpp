@@ -132,11 +132,10 @@ Outliers outsideLiteral(const Bytes& first, const Bytes& second, const Bytes& op
 // differently. So even the same frame drawn twice may differ here and there by
 // one, and an edge pixel may flip. Each optimized frame is drawn between two
 // literal ones. With only the reflections confined (either restore), every
-// pixel must stay within one of what they show (the same quads go to the
-// same batches). The
-// recorded pool surfaces are always one batch, as one of the literal drawings
-// could also have had them: they must stay within one as well except at
-// isolated edge pixels, at most 0.01 % of the window. A box or a left-out run
+// pixel must stay within one of what they show (the same quads go to the same
+// batches). The recorded pool surfaces and models go as other batches, as
+// they could have in some literal drawing: they must stay within one as well
+// except at isolated edge pixels, at most 0.01 % of the window. A box or a left-out run
 // that cut into a reflection would lose whole areas (the sky against black).
 void expectSameFrame(const char* what) {
     SCOPED_TRACE(what);
