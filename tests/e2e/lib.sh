@@ -122,3 +122,50 @@ dismiss_notice() {
     done
     return 1
 }
+
+# Prints the directory to run the show in: the build directory when the
+# generator has written the whole Data/ tree there, otherwise a stand-in tree
+# made by show_fixtures (optionally without one music file).
+data_dir() {
+    local leave_out="${1:-}"
+    local music="$FOUNTAIN_BUILD_DIR/Data/Music"
+    if [ -z "$leave_out" ] && [ -f "$music/Brennock - Opening Theme.mp3" ] &&
+        [ -f "$music/Ostravel - Drift.mp3" ] && [ -f "$music/Quenmar - Depths.mp3" ] &&
+        [ -f "$FOUNTAIN_BUILD_DIR/Data/Models/Terrain.raw" ]; then
+        echo "$FOUNTAIN_BUILD_DIR"
+        return 0
+    fi
+    "$FOUNTAIN_BUILD_DIR/tests/show_fixtures" "$E2E_WORK/run" "$leave_out" >&2
+    echo "$E2E_WORK/run"
+}
+
+# Closes every notice box that is open now; prints how many it closed.
+# SDL names its boxes in UTF-8 only, which xdotool's name search misses, so
+# they are found in xwininfo's tree.
+dismiss_all_notices() {
+    local closed=0 window
+    for window in $(xwininfo -root -tree 2>/dev/null |
+        grep -E '^ +0x[0-9a-f]+ "(Error|Warning|Erroneous call to filename)":' |
+        awk '{print $1}'); do
+        xdotool key --window "$window" Return 2>/dev/null && closed=$((closed + 1))
+    done
+    echo "$closed"
+}
+
+# Mean brightness (0..255) of the show's window, from a screenshot of the root.
+window_brightness() {
+    import -window root -crop 800x600+100+100 -depth 8 ppm:- 2>/dev/null | python3 -c '
+import sys
+data = sys.stdin.buffer.read()
+fields, pos = [], 0
+while len(fields) < 4:
+    while data[pos:pos + 1].isspace(): pos += 1
+    if data[pos:pos + 1] == b"#":
+        pos = data.index(b"\n", pos)
+        continue
+    end = pos
+    while not data[end:end + 1].isspace(): end += 1
+    fields.append(data[pos:end]); pos = end
+pixels = data[pos + 1:]
+print(round(sum(pixels) / max(1, len(pixels))))'
+}
