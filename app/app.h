@@ -6,6 +6,9 @@
 bool initScene();
 // Registered with atexit: releases the fountain jets and the height map.
 void cleanupAtExit();
+// The three music files initScene opens, in the order of their scenes.
+constexpr int kMusicTrackCount = 3;
+extern const char* const kMusicTrackFiles[kMusicTrackCount];
 
 // Scene 0: the fountain, its reflections in both pools, the caustic water, the
 // garden, the lamps with their glows, the moving light and the jets. Leaves
@@ -15,8 +18,8 @@ void drawGardenScene();
 extern bool g_literalGardenFlushes;     // garden frame sent without flushes; tests only
 extern bool g_literalGardenModels;      // garden models, lamps drawn whole; tests only
 extern bool g_literalDepthRestore;      // reflections redraw depth, keep none; tests only
-extern bool g_literalPoolReflections;  // reflections unscissored, whole fountain; tests only
-extern bool g_literalPoolSurfaces;     // pool surfaces in immediate mode; tests only
+extern bool g_literalPoolReflections;   // reflections unscissored, whole fountain; tests only
+extern bool g_literalPoolSurfaces;      // pool surfaces in immediate mode; tests only
 
 // GLUT callbacks.
 void onDisplay();

@@ -46,9 +46,9 @@ void setUpLight0() {
 // Every track is open and paused before the first frame; the timeline
 // un-pauses each in its scene.
 void openMusicTracks() {
-    g_musicTrack1 = new MusicTrack("Data/Music/Brennock - Opening Theme.mp3");
-    g_musicTrack2 = new MusicTrack("Data/Music/Ostravel - Drift.mp3");
-    g_musicTrack3 = new MusicTrack("Data/Music/Quenmar - Depths.mp3");
+    g_musicTrack1 = new MusicTrack(kMusicTrackFiles[0]);
+    g_musicTrack2 = new MusicTrack(kMusicTrackFiles[1]);
+    g_musicTrack3 = new MusicTrack(kMusicTrackFiles[2]);
     for (MusicTrack* track : {g_musicTrack1, g_musicTrack2, g_musicTrack3}) {
         track->play();
         track->togglePause();
@@ -56,6 +56,12 @@ void openMusicTracks() {
 }
 
 }  // namespace
+
+const char* const kMusicTrackFiles[kMusicTrackCount] = {
+    "Data/Music/Brennock - Opening Theme.mp3",
+    "Data/Music/Ostravel - Drift.mp3",
+    "Data/Music/Quenmar - Depths.mp3",
+};
 
 bool initScene() {
     const char* extensions = reinterpret_cast<const char*>(glGetString(GL_EXTENSIONS));

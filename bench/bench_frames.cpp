@@ -241,9 +241,9 @@ bool measureStartup(std::vector<StartupStep>* steps) {
     timeStep("recordTerrainList", recordTerrainList);
     timeStep("recordSceneModelLists", recordSceneModelLists);
     timeStep("openMusicTracks", [] {
-        g_musicTrack1 = new MusicTrack("Data/Music/Brennock - Opening Theme.mp3");
-        g_musicTrack2 = new MusicTrack("Data/Music/Ostravel - Drift.mp3");
-        g_musicTrack3 = new MusicTrack("Data/Music/Quenmar - Depths.mp3");
+        g_musicTrack1 = new MusicTrack(kMusicTrackFiles[0]);
+        g_musicTrack2 = new MusicTrack(kMusicTrackFiles[1]);
+        g_musicTrack3 = new MusicTrack(kMusicTrackFiles[2]);
         for (MusicTrack* track : {g_musicTrack1, g_musicTrack2, g_musicTrack3}) {
             track->play();
             track->togglePause();

@@ -22,11 +22,6 @@ constexpr double kFrameEpsilon = 1e-6;
 
 }  // namespace
 
-const char* const kSoundtrackFiles[kSoundtrackTracks] = {
-    "Data/Music/Brennock - Opening Theme.mp3",
-    "Data/Music/Ostravel - Drift.mp3",
-    "Data/Music/Quenmar - Depths.mp3",
-};
 
 int trackHeardAt(double showTime) {
     int track = 0;
@@ -134,7 +129,7 @@ void DecodedTrack::appendLooped(int64_t position, int64_t count, std::vector<int
 
 bool Soundtrack::load(std::string* error) {
     for (int i = 0; i < kSoundtrackTracks; ++i) {
-        if (!tracks_[i].load(kSoundtrackFiles[i], error))
+        if (!tracks_[i].load(kMusicTrackFiles[i], error))
             return false;
     }
     return true;

@@ -8,11 +8,11 @@
 #include <string>
 #include <vector>
 
+#include "app/app.h"
+
 constexpr int kSoundtrackRate = 44100;  // samples per second per channel
 constexpr int kSoundtrackChannels = 2;
-constexpr int kSoundtrackTracks = 3;
-
-extern const char* const kSoundtrackFiles[kSoundtrackTracks];
+constexpr int kSoundtrackTracks = kMusicTrackCount;  // the show's files, kMusicTrackFiles
 
 // The script's music changes: 1, 2 or 3 for the track heard in a frame at
 // showTime, 0 for silence (before the opening and after the end).
