@@ -109,18 +109,8 @@ class WindowProjection {
         windowLow[0] = windowLow[1] = 1e300;
         windowHigh[0] = windowHigh[1] = -1e300;
         for (int corner = 0; corner < 8; ++corner) {
-            const double p[4] = {corner & 1 ? high[0] : low[0], corner & 2 ? high[1] : low[1],
-                                 corner & 4 ? high[2] : low[2], 1.0};
-            double eye[4];
             double clip[4];
-            for (int r = 0; r < 4; ++r) {
-                eye[r] = 0;
-                for (int c = 0; c < 4; ++c) eye[r] += modelview_[c * 4 + r] * p[c];
-            }
-            for (int r = 0; r < 4; ++r) {
-                clip[r] = 0;
-                for (int c = 0; c < 4; ++c) clip[r] += projection_[c * 4 + r] * eye[c];
-            }
+            clipCorner(low, high, corner, clip);
             if (!(clip[3] > 1e-6)) return false;
             for (int axis = 0; axis < 2; ++axis) {
                 const double window =
@@ -151,19 +141,8 @@ class WindowProjection {
     bool mayBeInView(const WorldBox& box) const {
         bool beyond[6] = {true, true, true, true, true, true};
         for (int corner = 0; corner < 8; ++corner) {
-            const double p[4] = {corner & 1 ? box.high[0] : box.low[0],
-                                 corner & 2 ? box.high[1] : box.low[1],
-                                 corner & 4 ? box.high[2] : box.low[2], 1.0};
-            double eye[4];
             double clip[4];
-            for (int r = 0; r < 4; ++r) {
-                eye[r] = 0;
-                for (int c = 0; c < 4; ++c) eye[r] += modelview_[c * 4 + r] * p[c];
-            }
-            for (int r = 0; r < 4; ++r) {
-                clip[r] = 0;
-                for (int c = 0; c < 4; ++c) clip[r] += projection_[c * 4 + r] * eye[c];
-            }
+            clipCorner(box.low, box.high, corner, clip);
             // A corner counts as beyond a plane only by more than rounding.
             for (int axis = 0; axis < 3; ++axis) {
                 const double margin = 1e-4 * (std::fabs(clip[axis]) + std::fabs(clip[3])) + 1e-5;
@@ -178,6 +157,21 @@ class WindowProjection {
     }
 
   private:
+    // Clip coordinates of corner 0..7 of the box (bit 0 picks x, 1 y, 2 z).
+    void clipCorner(const double low[3], const double high[3], int corner, double clip[4]) const {
+        const double p[4] = {corner & 1 ? high[0] : low[0], corner & 2 ? high[1] : low[1],
+                             corner & 4 ? high[2] : low[2], 1.0};
+        double eye[4];
+        for (int r = 0; r < 4; ++r) {
+            eye[r] = 0;
+            for (int c = 0; c < 4; ++c) eye[r] += modelview_[c * 4 + r] * p[c];
+        }
+        for (int r = 0; r < 4; ++r) {
+            clip[r] = 0;
+            for (int c = 0; c < 4; ++c) clip[r] += projection_[c * 4 + r] * eye[c];
+        }
+    }
+
     GLdouble modelview_[16];
     GLdouble projection_[16];
     GLint viewport_[4];
