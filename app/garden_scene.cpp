@@ -32,20 +32,17 @@
 // A software rasterizer bins the whole frame before it shades any of it unless
 // it is flushed; handing it the frame in parts lets it shade one part while
 // the next is being set up. A flush changes no pixel.
-#define GL_GLEXT_PROTOTYPES 1
 #include <GL/gl.h>
-#include <GL/glext.h>
 
 #include <algorithm>
 #include <cmath>
-#include <cstdlib>
-#include <cstring>
-
-#include "models/model_runs.h"
 
 #include "app/app.h"
 #include "app/program_state.h"
+#include "effects/depth_keeper.h"
 #include "effects/effects.h"
+#include "effects/window_projection.h"
+#include "models/model_runs.h"
 #include "models/models.h"
 #include "particles/fountains.h"
 #include "scene/ground_and_pools.h"
@@ -92,90 +89,6 @@ void drawPoolSurface(const Pool& pool) {
     glCallList(list);
 }
 
-// Projects world boxes into the window under the matrices current when it is
-// made.
-class WindowProjection {
-  public:
-    WindowProjection() {
-        glGetDoublev(GL_MODELVIEW_MATRIX, modelview_);
-        glGetDoublev(GL_PROJECTION_MATRIX, projection_);
-        glGetIntegerv(GL_VIEWPORT, viewport_);
-    }
-
-    // The window-space bounds of the eight corners; false when a corner is
-    // not in front of the eye (the bounds would not hold).
-    bool bounds(const double low[3], const double high[3], double windowLow[2],
-                double windowHigh[2]) const {
-        windowLow[0] = windowLow[1] = 1e300;
-        windowHigh[0] = windowHigh[1] = -1e300;
-        for (int corner = 0; corner < 8; ++corner) {
-            double clip[4];
-            clipCorner(low, high, corner, clip);
-            if (!(clip[3] > 1e-6)) return false;
-            for (int axis = 0; axis < 2; ++axis) {
-                const double window =
-                    viewport_[axis] + viewport_[axis + 2] * (clip[axis] / clip[3] + 1.0) * 0.5;
-                windowLow[axis] = std::min(windowLow[axis], window);
-                windowHigh[axis] = std::max(windowHigh[axis], window);
-            }
-        }
-        return true;
-    }
-
-    // Whether anything inside the box may land in the window rectangle
-    // (x, y, width, height); true when that cannot be told.
-    bool mayReach(const WorldBox& box, const GLint rectangle[4]) const {
-        constexpr double kMargin = 2.0;  // pixels, for rounding
-        double low[2];
-        double high[2];
-        if (!bounds(box.low, box.high, low, high)) return true;
-        for (int axis = 0; axis < 2; ++axis) {
-            if (high[axis] < rectangle[axis] - kMargin) return false;
-            if (low[axis] > rectangle[axis] + rectangle[axis + 2] + kMargin) return false;
-        }
-        return true;
-    }
-
-    // Whether anything inside the box may be drawn: false only when all its
-    // corners lie beyond one of the view volume's planes.
-    bool mayBeInView(const WorldBox& box) const {
-        bool beyond[6] = {true, true, true, true, true, true};
-        for (int corner = 0; corner < 8; ++corner) {
-            double clip[4];
-            clipCorner(box.low, box.high, corner, clip);
-            // A corner counts as beyond a plane only by more than rounding.
-            for (int axis = 0; axis < 3; ++axis) {
-                const double margin = 1e-4 * (std::fabs(clip[axis]) + std::fabs(clip[3])) + 1e-5;
-                beyond[2 * axis] = beyond[2 * axis] && clip[axis] > clip[3] + margin;
-                beyond[2 * axis + 1] = beyond[2 * axis + 1] && clip[axis] < -clip[3] - margin;
-            }
-        }
-        for (bool b : beyond) {
-            if (b) return false;
-        }
-        return true;
-    }
-
-  private:
-    // Clip coordinates of corner 0..7 of the box (bit 0 picks x, 1 y, 2 z).
-    void clipCorner(const double low[3], const double high[3], int corner, double clip[4]) const {
-        const double p[4] = {corner & 1 ? high[0] : low[0], corner & 2 ? high[1] : low[1],
-                             corner & 4 ? high[2] : low[2], 1.0};
-        double eye[4];
-        for (int r = 0; r < 4; ++r) {
-            eye[r] = 0;
-            for (int c = 0; c < 4; ++c) eye[r] += modelview_[c * 4 + r] * p[c];
-        }
-        for (int r = 0; r < 4; ++r) {
-            clip[r] = 0;
-            for (int c = 0; c < 4; ++c) clip[r] += projection_[c * 4 + r] * eye[c];
-        }
-    }
-
-    GLdouble modelview_[16];
-    GLdouble projection_[16];
-    GLint viewport_[4];
-};
 
 // The parts of a list in view; the whole list when the runs were not recorded
 // from the list in use.
@@ -303,81 +216,7 @@ void drawMirroredWorld(const Pool& pool, const Confinement& confinement) {
     glPopMatrix();
 }
 
-// Keeps the window's depth inside a pool's box while the mirrored world
-// uses it, in an off-screen buffer of the window's depth format, and puts it
-// back afterwards: the depth the fountain left, without drawing it again.
-class DepthKeeper {
-  public:
-    // False when the driver has no framebuffer objects or none can be made.
-    bool save(const GLint box[4]) {
-        if (!ready()) return false;
-        blit(0, framebuffer_, box);
-        return true;
-    }
-    void restore(const GLint box[4]) { blit(framebuffer_, 0, box); }
-
-  private:
-    bool ready() {
-        if (tried_ && width_ == g_windowWidth && height_ == g_windowHeight) return framebuffer_ != 0;
-        tried_ = true;
-        width_ = g_windowWidth;
-        height_ = g_windowHeight;
-        if (framebuffer_ != 0 && glIsFramebuffer(framebuffer_)) glDeleteFramebuffers(1, &framebuffer_);
-        if (depth_ != 0 && glIsRenderbuffer(depth_)) glDeleteRenderbuffers(1, &depth_);
-        framebuffer_ = 0;
-        depth_ = 0;
-        const char* extensions = reinterpret_cast<const char*>(glGetString(GL_EXTENSIONS));
-        if (extensions == nullptr || std::strstr(extensions, "GL_ARB_framebuffer_object") == nullptr ||
-            width_ <= 0 || height_ <= 0)
-            return false;
-        GLint depthBits = 0;
-        GLint stencilBits = 0;
-        glGetIntegerv(GL_DEPTH_BITS, &depthBits);
-        glGetIntegerv(GL_STENCIL_BITS, &stencilBits);
-        if (depthBits != 24 || stencilBits != 8) return false;  // the one format made here
-        GLint previous = 0;
-        glGetIntegerv(GL_FRAMEBUFFER_BINDING, &previous);
-        glGenRenderbuffers(1, &depth_);
-        glBindRenderbuffer(GL_RENDERBUFFER, depth_);
-        glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH24_STENCIL8, width_, height_);
-        glBindRenderbuffer(GL_RENDERBUFFER, 0);
-        glGenFramebuffers(1, &framebuffer_);
-        glBindFramebuffer(GL_FRAMEBUFFER, framebuffer_);
-        glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_RENDERBUFFER,
-                                  depth_);
-        glDrawBuffer(GL_NONE);
-        glReadBuffer(GL_NONE);
-        const bool complete = glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
-        glBindFramebuffer(GL_FRAMEBUFFER, static_cast<GLuint>(previous));
-        if (!complete) {
-            glDeleteFramebuffers(1, &framebuffer_);
-            glDeleteRenderbuffers(1, &depth_);
-            framebuffer_ = 0;
-            depth_ = 0;
-        }
-        return framebuffer_ != 0;
-    }
-
-    void blit(GLuint from, GLuint to, const GLint box[4]) {
-        const GLboolean scissor = glIsEnabled(GL_SCISSOR_TEST);
-        glDisable(GL_SCISSOR_TEST);
-        glBindFramebuffer(GL_READ_FRAMEBUFFER, from);
-        glBindFramebuffer(GL_DRAW_FRAMEBUFFER, to);
-        const GLint x1 = box[0] + box[2];
-        const GLint y1 = box[1] + box[3];
-        glBlitFramebuffer(box[0], box[1], x1, y1, box[0], box[1], x1, y1, GL_DEPTH_BUFFER_BIT,
-                          GL_NEAREST);
-        glBindFramebuffer(GL_FRAMEBUFFER, 0);
-        if (scissor) glEnable(GL_SCISSOR_TEST);
-    }
-
-    bool tried_ = false;
-    int width_ = 0;
-    int height_ = 0;
-    GLuint framebuffer_ = 0;
-    GLuint depth_ = 0;
-};
-
+// The depth inside a pool's box while its mirrored world is drawn.
 DepthKeeper s_depthKeeper;
 
 // The fountain goes back into depth only, so later passes hide behind it.

@@ -1,0 +1,73 @@
+#include "effects/window_projection.h"
+
+#include <algorithm>
+#include <cmath>
+
+WindowProjection::WindowProjection() {
+    glGetDoublev(GL_MODELVIEW_MATRIX, modelview_);
+    glGetDoublev(GL_PROJECTION_MATRIX, projection_);
+    glGetIntegerv(GL_VIEWPORT, viewport_);
+}
+
+void WindowProjection::clipCorner(const double low[3], const double high[3], int corner,
+                                  double clip[4]) const {
+    const double p[4] = {corner & 1 ? high[0] : low[0], corner & 2 ? high[1] : low[1],
+                         corner & 4 ? high[2] : low[2], 1.0};
+    double eye[4];
+    for (int r = 0; r < 4; ++r) {
+        eye[r] = 0;
+        for (int c = 0; c < 4; ++c) eye[r] += modelview_[c * 4 + r] * p[c];
+    }
+    for (int r = 0; r < 4; ++r) {
+        clip[r] = 0;
+        for (int c = 0; c < 4; ++c) clip[r] += projection_[c * 4 + r] * eye[c];
+    }
+}
+
+bool WindowProjection::bounds(const double low[3], const double high[3], double windowLow[2],
+                              double windowHigh[2]) const {
+    windowLow[0] = windowLow[1] = 1e300;
+    windowHigh[0] = windowHigh[1] = -1e300;
+    for (int corner = 0; corner < 8; ++corner) {
+        double clip[4];
+        clipCorner(low, high, corner, clip);
+        if (!(clip[3] > 1e-6)) return false;
+        for (int axis = 0; axis < 2; ++axis) {
+            const double window =
+                viewport_[axis] + viewport_[axis + 2] * (clip[axis] / clip[3] + 1.0) * 0.5;
+            windowLow[axis] = std::min(windowLow[axis], window);
+            windowHigh[axis] = std::max(windowHigh[axis], window);
+        }
+    }
+    return true;
+}
+
+bool WindowProjection::mayReach(const WorldBox& box, const GLint rectangle[4]) const {
+    constexpr double kMargin = 2.0;  // pixels, for rounding
+    double low[2];
+    double high[2];
+    if (!bounds(box.low, box.high, low, high)) return true;
+    for (int axis = 0; axis < 2; ++axis) {
+        if (high[axis] < rectangle[axis] - kMargin) return false;
+        if (low[axis] > rectangle[axis] + rectangle[axis + 2] + kMargin) return false;
+    }
+    return true;
+}
+
+bool WindowProjection::mayBeInView(const WorldBox& box) const {
+    bool beyond[6] = {true, true, true, true, true, true};
+    for (int corner = 0; corner < 8; ++corner) {
+        double clip[4];
+        clipCorner(box.low, box.high, corner, clip);
+        // A corner counts as beyond a plane only by more than rounding.
+        for (int axis = 0; axis < 3; ++axis) {
+            const double margin = 1e-4 * (std::fabs(clip[axis]) + std::fabs(clip[3])) + 1e-5;
+            beyond[2 * axis] = beyond[2 * axis] && clip[axis] > clip[3] + margin;
+            beyond[2 * axis + 1] = beyond[2 * axis + 1] && clip[axis] < -clip[3] - margin;
+        }
+    }
+    for (bool b : beyond) {
+        if (b) return false;
+    }
+    return true;
+}

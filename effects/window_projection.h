@@ -1,0 +1,32 @@
+// World boxes seen through the current matrices: their window-space bounds,
+// whether they can reach a window rectangle, whether they can be in view at
+// all. Every answer errs on the side of "may be seen".
+#pragma once
+
+#include <GL/gl.h>
+
+#include "models/model_runs.h"
+
+class WindowProjection {
+  public:
+    WindowProjection();
+
+    // The window-space bounds of the eight corners; false when a corner is
+    // not in front of the eye (the bounds would not hold).
+    bool bounds(const double low[3], const double high[3], double windowLow[2],
+                double windowHigh[2]) const;
+    // Whether anything inside the box may land in the window rectangle
+    // (x, y, width, height); true when that cannot be told.
+    bool mayReach(const WorldBox& box, const GLint rectangle[4]) const;
+    // Whether anything inside the box may be drawn: false only when all its
+    // corners lie beyond one of the view volume's planes.
+    bool mayBeInView(const WorldBox& box) const;
+
+  private:
+    // Clip coordinates of corner 0..7 of the box (bit 0 picks x, 1 y, 2 z).
+    void clipCorner(const double low[3], const double high[3], int corner, double clip[4]) const;
+
+    GLdouble modelview_[16];
+    GLdouble projection_[16];
+    GLint viewport_[4];
+};
