@@ -1,0 +1,436 @@
+// Motion blur in one pass. The GL accumulation buffer, as the software
+// rasterizer implements it, keeps 16-bit signed channels (32767 for 1) and
+// per call maps the buffers and walks every row:
+//   multiply: a = short(a * keep)                      (skipped for keep 1)
+//   add:      a = short(a + short(unpack(byte) * (add * 32767)))  (skipped for 0)
+//   return:   byte = pack(a * (1 / 32767))
+// where unpack and pack are the window format's conversions (sRGB or linear
+// for the colour, linear or a constant 1 for alpha). Here the same steps run
+// per value in one walk, split by rows over a few threads; the window is read
+// once with glReadPixels and written once by a texture upload and a 1:1
+// NEAREST blit, which copies bytes and touches no depth, stencil or
+// fragment state. The per-byte and per-value conversions are tables.
+#define GL_GLEXT_PROTOTYPES 1
+#include "effects/motion_blur.h"
+
+#include <GL/gl.h>
+#include <GL/glext.h>
+
+#include <algorithm>
+#include <condition_variable>
+#include <cstring>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <thread>
+
+#include "app/program_state.h"
+#include "effects/srgb_bytes.h"
+
+bool g_literalMotionBlur = false;
+
+namespace {
+
+constexpr float kAccumulationOne = 32767.0f;
+constexpr int16_t kClearAlpha = 32767;  // 1.0 as the clear stores it
+constexpr int kMaxBlurThreads = 4;      // the calling thread included
+constexpr int kRowsPerThreadMin = 32;
+
+enum ChannelKind { kColourChannel = 0, kAlphaChannel = 1 };
+
+// The window's byte <-> float conversions, as tables.
+struct Conversions {
+    float unpack[2][256];
+    uint8_t repack[2][256];     // pack(unpack(byte)): what a masked channel gets
+    uint8_t pack[2][65536];     // accumulation value (as unsigned 16 bits) -> byte
+};
+
+struct Rect {
+    int x, y, width, height;
+};
+
+// One call's pass over the rows of rect.
+struct Pass {
+    Rect rect;
+    int stride;  // accumulation values per row
+    int16_t* accumulation;
+    const uint8_t* colour;
+    uint8_t* result;
+    float keep;
+    int16_t added[2][256];
+    const Conversions* conversions;
+};
+
+// Threads that take slices of rows; the caller runs the first slice itself.
+class RowWorkers {
+public:
+    RowWorkers();
+    ~RowWorkers();
+    void run(int rows, const std::function<void(int, int)>& job);
+
+private:
+    void work(int slice);
+    void runSlice(int slice);
+
+    std::mutex mutex_;
+    std::condition_variable wake_;
+    std::condition_variable done_;
+    std::vector<std::thread> threads_;
+    const std::function<void(int, int)>* job_ = nullptr;
+    int rows_ = 0;
+    int slices_ = 1;
+    unsigned generation_ = 0;
+    int pending_ = 0;
+    bool stopping_ = false;
+};
+
+struct BlurState {
+    int width = 0;
+    int height = 0;
+    std::vector<int16_t> accumulation;
+    std::vector<uint8_t> colour;
+    std::vector<uint8_t> result;
+    bool formatKnown = false;
+    std::unique_ptr<Conversions> conversions;
+    std::unique_ptr<RowWorkers> workers;
+    GLuint texture = 0;
+    GLuint framebuffer = 0;
+    int textureWidth = 0;
+    int textureHeight = 0;
+};
+
+BlurState s_blur;
+
+uint8_t floatToUnorm8(float value);
+float unorm8ToFloat(int value) { return static_cast<float>(value) * (1.0f / 255.0f); }
+void buildConversions(bool srgb, bool alpha, Conversions* conversions);
+void matchWindowSize();
+Rect affectedRect();
+void readWindow(const Rect& rect, uint8_t* bgra);
+void writeWindow(const Rect& rect, const uint8_t* bgra);
+void ensureWriteTarget();
+template <bool kMultiply, bool kAdd>
+void accumulateRows(const Pass& pass, int first, int end);
+void applyColourMask(const Pass& pass, const GLboolean mask[4]);
+
+}  // namespace
+
+void clearMotionBlur() {
+    if (g_literalMotionBlur) {
+        glClearAccum(0, 0, 0, 1);
+        glClear(GL_ACCUM_BUFFER_BIT);
+        return;
+    }
+    matchWindowSize();
+    const Rect rect = affectedRect();
+    for (int row = rect.y; row < rect.y + rect.height; ++row) {
+        int16_t* values = &s_blur.accumulation[(static_cast<size_t>(row) * s_blur.width + rect.x) * 4];
+        for (int i = 0; i < rect.width; ++i) {
+            values[i * 4 + 0] = 0;
+            values[i * 4 + 1] = 0;
+            values[i * 4 + 2] = 0;
+            values[i * 4 + 3] = kClearAlpha;
+        }
+    }
+}
+
+void accumulateMotionBlur(float keep, float add) {
+    if (g_literalMotionBlur) {
+        glAccum(GL_MULT, keep);
+        glAccum(GL_ACCUM, add);
+        glAccum(GL_RETURN, 1.0f);
+        return;
+    }
+    matchWindowSize();
+    const Rect rect = affectedRect();
+    if (rect.width <= 0 || rect.height <= 0) return;
+    if (!s_blur.formatKnown) {
+        GLint alphaBits = 0;
+        GLint encoding = GL_LINEAR;
+        glGetIntegerv(GL_ALPHA_BITS, &alphaBits);
+        glGetFramebufferAttachmentParameteriv(GL_FRAMEBUFFER, GL_BACK_LEFT,
+                                              GL_FRAMEBUFFER_ATTACHMENT_COLOR_ENCODING, &encoding);
+        s_blur.conversions = std::make_unique<Conversions>();
+        buildConversions(encoding == GL_SRGB, alphaBits > 0, s_blur.conversions.get());
+        s_blur.workers = std::make_unique<RowWorkers>();
+        s_blur.formatKnown = true;
+    }
+
+    GLboolean mask[4] = {GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE};
+    glGetBooleanv(GL_COLOR_WRITEMASK, mask);
+    const bool masking = !(mask[0] && mask[1] && mask[2] && mask[3]);
+    const bool multiply = keep != 1.0f;
+    const bool adding = add != 0.0f;
+
+    const size_t bytes = static_cast<size_t>(rect.width) * rect.height * 4;
+    s_blur.colour.resize(bytes);
+    s_blur.result.resize(bytes);
+    if (adding || masking) readWindow(rect, s_blur.colour.data());
+
+    Pass pass;
+    pass.rect = rect;
+    pass.stride = s_blur.width * 4;
+    pass.accumulation = s_blur.accumulation.data();
+    pass.colour = s_blur.colour.data();
+    pass.result = s_blur.result.data();
+    pass.keep = keep;
+    pass.conversions = s_blur.conversions.get();
+    const float scale = add * kAccumulationOne;
+    for (int kind = 0; kind < 2; ++kind) {
+        for (int byte = 0; byte < 256; ++byte) {
+            const float scaled = pass.conversions->unpack[kind][byte] * scale;
+            pass.added[kind][byte] = static_cast<int16_t>(static_cast<int32_t>(scaled));
+        }
+    }
+
+    std::function<void(int, int)> job;
+    if (multiply && adding) {
+        job = [&pass](int first, int end) { accumulateRows<true, true>(pass, first, end); };
+    } else if (multiply) {
+        job = [&pass](int first, int end) { accumulateRows<true, false>(pass, first, end); };
+    } else if (adding) {
+        job = [&pass](int first, int end) { accumulateRows<false, true>(pass, first, end); };
+    } else {
+        job = [&pass](int first, int end) { accumulateRows<false, false>(pass, first, end); };
+    }
+    s_blur.workers->run(rect.height, job);
+    if (masking) applyColourMask(pass, mask);
+    writeWindow(rect, s_blur.result.data());
+}
+
+MotionBlurAccumulation motionBlurAccumulation() {
+    return {s_blur.width, s_blur.height, &s_blur.accumulation};
+}
+
+namespace {
+
+RowWorkers::RowWorkers() {
+    const unsigned cores = std::max(1u, std::thread::hardware_concurrency());
+    const int count = std::min<int>(kMaxBlurThreads, static_cast<int>(cores));
+    for (int slice = 1; slice < count; ++slice) threads_.emplace_back(&RowWorkers::work, this, slice);
+}
+
+RowWorkers::~RowWorkers() {
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        stopping_ = true;
+    }
+    wake_.notify_all();
+    for (std::thread& thread : threads_) thread.join();
+}
+
+void RowWorkers::run(int rows, const std::function<void(int, int)>& job) {
+    const int wanted = std::max(1, rows / kRowsPerThreadMin);
+    const int slices = std::min(static_cast<int>(threads_.size()) + 1, wanted);
+    if (slices == 1) {
+        job(0, rows);
+        return;
+    }
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        job_ = &job;
+        rows_ = rows;
+        slices_ = slices;
+        pending_ = slices - 1;
+        ++generation_;
+    }
+    wake_.notify_all();
+    runSlice(0);
+    std::unique_lock<std::mutex> lock(mutex_);
+    done_.wait(lock, [this] { return pending_ == 0; });
+    job_ = nullptr;
+}
+
+void RowWorkers::work(int slice) {
+    unsigned seen = 0;
+    std::unique_lock<std::mutex> lock(mutex_);
+    for (;;) {
+        wake_.wait(lock, [this, seen] { return stopping_ || generation_ != seen; });
+        if (stopping_) return;
+        seen = generation_;
+        if (slice >= slices_) continue;
+        lock.unlock();
+        runSlice(slice);
+        lock.lock();
+        if (--pending_ == 0) done_.notify_one();
+    }
+}
+
+void RowWorkers::runSlice(int slice) {
+    const int per = (rows_ + slices_ - 1) / slices_;
+    const int first = std::min(rows_, slice * per);
+    const int end = std::min(rows_, first + per);
+    if (first < end) (*job_)(first, end);
+}
+
+// The driver's float-to-byte rounding: the scaled value's low mantissa bits.
+uint8_t floatToUnorm8(float value) {
+    if (!(value > 0.0f)) return 0;
+    if (value >= 1.0f) return 255;
+    // Two roundings, as there: a fused multiply-add would round once.
+    volatile float scaled = value * (255.0f / 256.0f);
+    const float biased = scaled + 32768.0f;
+    uint32_t bits = 0;
+    std::memcpy(&bits, &biased, sizeof bits);
+    return static_cast<uint8_t>(bits);
+}
+
+void buildConversions(bool srgb, bool alpha, Conversions* conversions) {
+    Conversions& c = *conversions;
+    for (int byte = 0; byte < 256; ++byte) {
+        c.unpack[kColourChannel][byte] =
+            srgb ? srgbByteToLinear(static_cast<uint8_t>(byte)) : unorm8ToFloat(byte);
+        // A window without alpha reads it as 1.
+        c.unpack[kAlphaChannel][byte] = alpha ? unorm8ToFloat(byte) : 1.0f;
+    }
+    const auto packColour = [srgb](float value) {
+        return srgb ? linearToSrgbByte(value) : floatToUnorm8(value);
+    };
+    for (int byte = 0; byte < 256; ++byte) {
+        c.repack[kColourChannel][byte] = packColour(c.unpack[kColourChannel][byte]);
+        c.repack[kAlphaChannel][byte] = floatToUnorm8(c.unpack[kAlphaChannel][byte]);
+    }
+    const float scale = 1.0f / kAccumulationOne;
+    for (int value = -32768; value <= 32767; ++value) {
+        const float linear = static_cast<float>(value) * scale;
+        const uint16_t index = static_cast<uint16_t>(value);
+        c.pack[kColourChannel][index] = packColour(linear);
+        c.pack[kAlphaChannel][index] = floatToUnorm8(linear);
+    }
+}
+
+// The accumulation follows the window; a new size starts from zeros, the way
+// the driver's freshly allocated buffer reads.
+void matchWindowSize() {
+    const int width = std::max(0, g_windowWidth);
+    const int height = std::max(0, g_windowHeight);
+    if (width == s_blur.width && height == s_blur.height) return;
+    s_blur.width = width;
+    s_blur.height = height;
+    s_blur.accumulation.assign(static_cast<size_t>(width) * height * 4, 0);
+}
+
+Rect affectedRect() {
+    int x0 = 0, y0 = 0, x1 = s_blur.width, y1 = s_blur.height;
+    if (x1 > 0 && y1 > 0 && glIsEnabled(GL_SCISSOR_TEST)) {
+        GLint box[4] = {0, 0, x1, y1};
+        glGetIntegerv(GL_SCISSOR_BOX, box);
+        x0 = std::max(x0, box[0]);
+        y0 = std::max(y0, box[1]);
+        x1 = std::min(x1, box[0] + box[2]);
+        y1 = std::min(y1, box[1] + box[3]);
+    }
+    return {x0, y0, std::max(0, x1 - x0), std::max(0, y1 - y0)};
+}
+
+void setPixelStore(GLenum alignment, GLenum rowLength, GLenum skipRows, GLenum skipPixels,
+                   GLenum swapBytes, GLenum lsbFirst) {
+    glPixelStorei(alignment, 4);
+    glPixelStorei(rowLength, 0);
+    glPixelStorei(skipRows, 0);
+    glPixelStorei(skipPixels, 0);
+    glPixelStorei(swapBytes, GL_FALSE);
+    glPixelStorei(lsbFirst, GL_FALSE);
+}
+
+void readWindow(const Rect& rect, uint8_t* bgra) {
+    glPushClientAttrib(GL_CLIENT_PIXEL_STORE_BIT);
+    setPixelStore(GL_PACK_ALIGNMENT, GL_PACK_ROW_LENGTH, GL_PACK_SKIP_ROWS, GL_PACK_SKIP_PIXELS,
+                  GL_PACK_SWAP_BYTES, GL_PACK_LSB_FIRST);
+    glReadPixels(rect.x, rect.y, rect.width, rect.height, GL_BGRA, GL_UNSIGNED_BYTE, bgra);
+    glPopClientAttrib();
+}
+
+// A texture as large as the window, attached to a framebuffer object to blit from.
+void ensureWriteTarget() {
+    if (s_blur.texture != 0 && s_blur.textureWidth == s_blur.width &&
+        s_blur.textureHeight == s_blur.height) {
+        return;
+    }
+    GLint previousTexture = 0;
+    GLint previousRead = 0;
+    glGetIntegerv(GL_TEXTURE_BINDING_2D, &previousTexture);
+    glGetIntegerv(GL_READ_FRAMEBUFFER_BINDING, &previousRead);
+    if (s_blur.texture == 0) glGenTextures(1, &s_blur.texture);
+    if (s_blur.framebuffer == 0) glGenFramebuffers(1, &s_blur.framebuffer);
+    glBindTexture(GL_TEXTURE_2D, s_blur.texture);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, s_blur.width, s_blur.height, 0, GL_BGRA,
+                 GL_UNSIGNED_BYTE, nullptr);
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, s_blur.framebuffer);
+    glFramebufferTexture2D(GL_READ_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D,
+                           s_blur.texture, 0);
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, static_cast<GLuint>(previousRead));
+    glBindTexture(GL_TEXTURE_2D, static_cast<GLuint>(previousTexture));
+    s_blur.textureWidth = s_blur.width;
+    s_blur.textureHeight = s_blur.height;
+}
+
+// Upload, then blit 1:1 with GL_NEAREST: the window gets the bytes as they
+// are, whatever the depth, stencil, blend or texture state.
+void writeWindow(const Rect& rect, const uint8_t* bgra) {
+    ensureWriteTarget();
+    GLint previousTexture = 0;
+    GLint previousRead = 0;
+    glGetIntegerv(GL_TEXTURE_BINDING_2D, &previousTexture);
+    glGetIntegerv(GL_READ_FRAMEBUFFER_BINDING, &previousRead);
+    glPushClientAttrib(GL_CLIENT_PIXEL_STORE_BIT);
+    setPixelStore(GL_UNPACK_ALIGNMENT, GL_UNPACK_ROW_LENGTH, GL_UNPACK_SKIP_ROWS,
+                  GL_UNPACK_SKIP_PIXELS, GL_UNPACK_SWAP_BYTES, GL_UNPACK_LSB_FIRST);
+    glBindTexture(GL_TEXTURE_2D, s_blur.texture);
+    glTexSubImage2D(GL_TEXTURE_2D, 0, rect.x, rect.y, rect.width, rect.height, GL_BGRA,
+                    GL_UNSIGNED_BYTE, bgra);
+    glBindTexture(GL_TEXTURE_2D, static_cast<GLuint>(previousTexture));
+    glPopClientAttrib();
+
+    // Masked channels already hold what the mask keeps; the blit writes all.
+    GLboolean mask[4] = {GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE};
+    glGetBooleanv(GL_COLOR_WRITEMASK, mask);
+    glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, s_blur.framebuffer);
+    const int x1 = rect.x + rect.width;
+    const int y1 = rect.y + rect.height;
+    glBlitFramebuffer(rect.x, rect.y, x1, y1, rect.x, rect.y, x1, y1, GL_COLOR_BUFFER_BIT,
+                      GL_NEAREST);
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, static_cast<GLuint>(previousRead));
+    glColorMask(mask[0], mask[1], mask[2], mask[3]);
+}
+
+template <bool kMultiply, bool kAdd>
+void accumulateRows(const Pass& pass, int first, int end) {
+    const Conversions& c = *pass.conversions;
+    const int values = pass.rect.width * 4;
+    for (int row = first; row < end; ++row) {
+        int16_t* accumulation = pass.accumulation +
+                                static_cast<size_t>(pass.rect.y + row) * pass.stride +
+                                static_cast<size_t>(pass.rect.x) * 4;
+        const uint8_t* colour = pass.colour + static_cast<size_t>(row) * values;
+        uint8_t* result = pass.result + static_cast<size_t>(row) * values;
+        for (int i = 0; i < values; ++i) {
+            const int kind = (i & 3) == 3 ? kAlphaChannel : kColourChannel;
+            int32_t value = accumulation[i];
+            if (kMultiply) {
+                value = static_cast<int16_t>(static_cast<int32_t>(static_cast<float>(value) * pass.keep));
+            }
+            // The sum wraps at 16 bits, as the driver's short store does.
+            if (kAdd) value = static_cast<int16_t>(value + pass.added[kind][colour[i]]);
+            accumulation[i] = static_cast<int16_t>(value);
+            result[i] = c.pack[kind][static_cast<uint16_t>(value)];
+        }
+    }
+}
+
+void applyColourMask(const Pass& pass, const GLboolean mask[4]) {
+    // Blue, green, red, alpha in memory; the mask is red, green, blue, alpha.
+    const GLboolean keeps[4] = {!mask[2], !mask[1], !mask[0], !mask[3]};
+    const size_t values = static_cast<size_t>(pass.rect.width) * pass.rect.height * 4;
+    for (size_t i = 0; i < values; ++i) {
+        const int channel = static_cast<int>(i & 3);
+        if (!keeps[channel]) continue;
+        const int kind = channel == 3 ? kAlphaChannel : kColourChannel;
+        pass.result[i] = pass.conversions->repack[kind][pass.colour[i]];
+    }
+}
+
+}  // namespace
