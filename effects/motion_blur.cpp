@@ -84,6 +84,16 @@ private:
     bool stopping_ = false;
 };
 
+// What the window transfers change and put back.
+struct TransferState {
+    GLint texture = 0;
+    GLint readFramebuffer = 0;
+    GLint drawFramebuffer = 0;
+    GLboolean colourMask[4] = {GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE};
+    bool scissor = false;
+    bool srgbWrites = false;
+};
+
 struct BlurState {
     int width = 0;
     int height = 0;
@@ -91,6 +101,8 @@ struct BlurState {
     std::vector<uint8_t> colour;
     std::vector<uint8_t> result;
     bool formatKnown = false;
+    bool alpha = false;
+    bool srgb = false;
     std::unique_ptr<Conversions> conversions;
     std::unique_ptr<RowWorkers> workers;
     GLuint texture = 0;
@@ -106,12 +118,23 @@ float unorm8ToFloat(int value) { return static_cast<float>(value) * (1.0f / 255.
 void buildConversions(bool srgb, bool alpha, Conversions* conversions);
 void matchWindowSize();
 Rect affectedRect();
-void readWindow(const Rect& rect, uint8_t* bgra);
-void writeWindow(const Rect& rect, const uint8_t* bgra);
-void ensureWriteTarget();
-template <bool kMultiply, bool kAdd>
+TransferState beginTransfers();
+void endTransfers(const TransferState& state);
+void ensureTransferTarget();
+void readWindow(const Rect& rect, const TransferState& state, uint8_t* rgba);
+void writeWindow(const Rect& rect, const TransferState& state, const uint8_t* bgra);
+template <bool kMultiply, bool kAdd, bool kAlpha>
 void accumulateRows(const Pass& pass, int first, int end);
 void applyColourMask(const Pass& pass, const GLboolean mask[4]);
+
+// Alpha is kept only where the window has it: nothing reads it back otherwise.
+template <bool kMultiply, bool kAdd>
+std::function<void(int, int)> rowsJob(const Pass& pass, bool alpha) {
+    if (alpha) {
+        return [&pass](int first, int end) { accumulateRows<kMultiply, kAdd, true>(pass, first, end); };
+    }
+    return [&pass](int first, int end) { accumulateRows<kMultiply, kAdd, false>(pass, first, end); };
+}
 
 }  // namespace
 
@@ -151,7 +174,9 @@ void accumulateMotionBlur(float keep, float add) {
         glGetFramebufferAttachmentParameteriv(GL_FRAMEBUFFER, GL_BACK_LEFT,
                                               GL_FRAMEBUFFER_ATTACHMENT_COLOR_ENCODING, &encoding);
         s_blur.conversions = std::make_unique<Conversions>();
-        buildConversions(encoding == GL_SRGB, alphaBits > 0, s_blur.conversions.get());
+        s_blur.alpha = alphaBits > 0;
+        s_blur.srgb = encoding == GL_SRGB;
+        buildConversions(s_blur.srgb, s_blur.alpha, s_blur.conversions.get());
         s_blur.workers = std::make_unique<RowWorkers>();
         s_blur.formatKnown = true;
     }
@@ -165,7 +190,8 @@ void accumulateMotionBlur(float keep, float add) {
     const size_t bytes = static_cast<size_t>(rect.width) * rect.height * 4;
     s_blur.colour.resize(bytes);
     s_blur.result.resize(bytes);
-    if (adding || masking) readWindow(rect, s_blur.colour.data());
+    const TransferState state = beginTransfers();
+    if (adding || masking) readWindow(rect, state, s_blur.colour.data());
 
     Pass pass;
     pass.rect = rect;
@@ -185,17 +211,18 @@ void accumulateMotionBlur(float keep, float add) {
 
     std::function<void(int, int)> job;
     if (multiply && adding) {
-        job = [&pass](int first, int end) { accumulateRows<true, true>(pass, first, end); };
+        job = rowsJob<true, true>(pass, s_blur.alpha);
     } else if (multiply) {
-        job = [&pass](int first, int end) { accumulateRows<true, false>(pass, first, end); };
+        job = rowsJob<true, false>(pass, s_blur.alpha);
     } else if (adding) {
-        job = [&pass](int first, int end) { accumulateRows<false, true>(pass, first, end); };
+        job = rowsJob<false, true>(pass, s_blur.alpha);
     } else {
-        job = [&pass](int first, int end) { accumulateRows<false, false>(pass, first, end); };
+        job = rowsJob<false, false>(pass, s_blur.alpha);
     }
     s_blur.workers->run(rect.height, job);
     if (masking) applyColourMask(pass, mask);
-    writeWindow(rect, s_blur.result.data());
+    writeWindow(rect, state, s_blur.result.data());
+    endTransfers(state);
 }
 
 MotionBlurAccumulation motionBlurAccumulation() {
@@ -333,103 +360,137 @@ void setPixelStore(GLenum alignment, GLenum rowLength, GLenum skipRows, GLenum s
     glPixelStorei(lsbFirst, GL_FALSE);
 }
 
-void readWindow(const Rect& rect, uint8_t* bgra) {
-    glPushClientAttrib(GL_CLIENT_PIXEL_STORE_BIT);
-    setPixelStore(GL_PACK_ALIGNMENT, GL_PACK_ROW_LENGTH, GL_PACK_SKIP_ROWS, GL_PACK_SKIP_PIXELS,
-                  GL_PACK_SWAP_BYTES, GL_PACK_LSB_FIRST);
-    glReadPixels(rect.x, rect.y, rect.width, rect.height, GL_BGRA, GL_UNSIGNED_BYTE, bgra);
-    glPopClientAttrib();
-}
-
-// A texture as large as the window, attached to a framebuffer object to blit from.
-void ensureWriteTarget() {
+// A texture as large as the window, attached to a framebuffer object. It holds
+// the window's rows top first, the way the driver stores the window itself, so
+// that blits between the two are plain copies (no flip, no format change, no
+// scissor): the driver then copies bytes instead of drawing.
+void ensureTransferTarget() {
     if (s_blur.texture != 0 && s_blur.textureWidth == s_blur.width &&
         s_blur.textureHeight == s_blur.height) {
         return;
     }
-    GLint previousTexture = 0;
-    GLint previousRead = 0;
-    glGetIntegerv(GL_TEXTURE_BINDING_2D, &previousTexture);
-    glGetIntegerv(GL_READ_FRAMEBUFFER_BINDING, &previousRead);
     if (s_blur.texture == 0) glGenTextures(1, &s_blur.texture);
     if (s_blur.framebuffer == 0) glGenFramebuffers(1, &s_blur.framebuffer);
     glBindTexture(GL_TEXTURE_2D, s_blur.texture);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, s_blur.width, s_blur.height, 0, GL_BGRA,
+    // Unsized, with the data's own order: the driver picks the matching format.
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, s_blur.width, s_blur.height, 0, GL_BGRA,
                  GL_UNSIGNED_BYTE, nullptr);
     glBindFramebuffer(GL_READ_FRAMEBUFFER, s_blur.framebuffer);
     glFramebufferTexture2D(GL_READ_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D,
                            s_blur.texture, 0);
-    glBindFramebuffer(GL_READ_FRAMEBUFFER, static_cast<GLuint>(previousRead));
-    glBindTexture(GL_TEXTURE_2D, static_cast<GLuint>(previousTexture));
     s_blur.textureWidth = s_blur.width;
     s_blur.textureHeight = s_blur.height;
 }
 
-// Upload, then blit 1:1 with GL_NEAREST: the window gets the bytes as they
-// are, whatever the depth, stencil, blend or texture state.
-void writeWindow(const Rect& rect, const uint8_t* bgra) {
-    ensureWriteTarget();
-    GLint previousTexture = 0;
-    GLint previousRead = 0;
-    glGetIntegerv(GL_TEXTURE_BINDING_2D, &previousTexture);
-    glGetIntegerv(GL_READ_FRAMEBUFFER_BINDING, &previousRead);
+// Backup and setup of what the transfers touch; restored by endTransfers.
+TransferState beginTransfers() {
+    TransferState state;
+    glGetIntegerv(GL_TEXTURE_BINDING_2D, &state.texture);
+    glGetIntegerv(GL_READ_FRAMEBUFFER_BINDING, &state.readFramebuffer);
+    glGetIntegerv(GL_DRAW_FRAMEBUFFER_BINDING, &state.drawFramebuffer);
+    glGetBooleanv(GL_COLOR_WRITEMASK, state.colourMask);
+    state.scissor = glIsEnabled(GL_SCISSOR_TEST);
+    state.srgbWrites = s_blur.srgb && glIsEnabled(GL_FRAMEBUFFER_SRGB);
     glPushClientAttrib(GL_CLIENT_PIXEL_STORE_BIT);
+    setPixelStore(GL_PACK_ALIGNMENT, GL_PACK_ROW_LENGTH, GL_PACK_SKIP_ROWS, GL_PACK_SKIP_PIXELS,
+                  GL_PACK_SWAP_BYTES, GL_PACK_LSB_FIRST);
     setPixelStore(GL_UNPACK_ALIGNMENT, GL_UNPACK_ROW_LENGTH, GL_UNPACK_SKIP_ROWS,
                   GL_UNPACK_SKIP_PIXELS, GL_UNPACK_SWAP_BYTES, GL_UNPACK_LSB_FIRST);
-    glBindTexture(GL_TEXTURE_2D, s_blur.texture);
-    glTexSubImage2D(GL_TEXTURE_2D, 0, rect.x, rect.y, rect.width, rect.height, GL_BGRA,
-                    GL_UNSIGNED_BYTE, bgra);
-    glBindTexture(GL_TEXTURE_2D, static_cast<GLuint>(previousTexture));
-    glPopClientAttrib();
-
-    // Masked channels already hold what the mask keeps; the blit writes all.
-    GLboolean mask[4] = {GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE};
-    glGetBooleanv(GL_COLOR_WRITEMASK, mask);
+    // The affected rectangle is already inside the scissor box; masked
+    // channels already hold what the mask keeps.
     glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
-    glBindFramebuffer(GL_READ_FRAMEBUFFER, s_blur.framebuffer);
-    const int x1 = rect.x + rect.width;
-    const int y1 = rect.y + rect.height;
-    glBlitFramebuffer(rect.x, rect.y, x1, y1, rect.x, rect.y, x1, y1, GL_COLOR_BUFFER_BIT,
-                      GL_NEAREST);
-    glBindFramebuffer(GL_READ_FRAMEBUFFER, static_cast<GLuint>(previousRead));
-    glColorMask(mask[0], mask[1], mask[2], mask[3]);
+    if (state.scissor) glDisable(GL_SCISSOR_TEST);
+    if (state.srgbWrites) glDisable(GL_FRAMEBUFFER_SRGB);
+    ensureTransferTarget();
+    return state;
 }
 
-template <bool kMultiply, bool kAdd>
+void endTransfers(const TransferState& state) {
+    glPopClientAttrib();
+    glBindTexture(GL_TEXTURE_2D, static_cast<GLuint>(state.texture));
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, static_cast<GLuint>(state.readFramebuffer));
+    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, static_cast<GLuint>(state.drawFramebuffer));
+    glColorMask(state.colourMask[0], state.colourMask[1], state.colourMask[2],
+                state.colourMask[3]);
+    if (state.scissor) glEnable(GL_SCISSOR_TEST);
+    if (state.srgbWrites) glEnable(GL_FRAMEBUFFER_SRGB);
+}
+
+// The window's rect as it is stored, rows bottom first. Red-first order reads
+// faster than blue-first from the window's format here.
+void readWindow(const Rect& rect, const TransferState& state, uint8_t* rgba) {
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, static_cast<GLuint>(state.readFramebuffer));
+    glReadPixels(rect.x, rect.y, rect.width, rect.height, GL_RGBA, GL_UNSIGNED_BYTE, rgba);
+}
+
+// bgra (rows top first) into the texture, then 1:1 with GL_NEAREST into the
+// window's rect: the window gets the bytes as they are, whatever the depth,
+// stencil, blend or texture state.
+void writeWindow(const Rect& rect, const TransferState& state, const uint8_t* bgra) {
+    const int top = s_blur.height - rect.y - rect.height;
+    glBindTexture(GL_TEXTURE_2D, s_blur.texture);
+    glTexSubImage2D(GL_TEXTURE_2D, 0, rect.x, top, rect.width, rect.height, GL_BGRA,
+                    GL_UNSIGNED_BYTE, bgra);
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, s_blur.framebuffer);
+    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, static_cast<GLuint>(state.drawFramebuffer));
+    glBlitFramebuffer(rect.x, top + rect.height, rect.x + rect.width, top, rect.x, rect.y,
+                      rect.x + rect.width, rect.y + rect.height, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+}
+
+template <bool kMultiply, bool kAdd, bool kAlpha>
 void accumulateRows(const Pass& pass, int first, int end) {
-    const Conversions& c = *pass.conversions;
-    const int values = pass.rect.width * 4;
+    const uint8_t* packColour = pass.conversions->pack[kColourChannel];
+    const uint8_t* packAlpha = pass.conversions->pack[kAlphaChannel];
+    const int16_t* addColour = pass.added[kColourChannel];
+    const int16_t* addAlpha = pass.added[kAlphaChannel];
+    const float keep = pass.keep;
+    const size_t values = static_cast<size_t>(pass.rect.width) * 4;
+    // One value's three steps. The sum wraps at 16 bits, as the driver's
+    // short store does.
+    const auto step = [keep](int16_t* a, const uint8_t* colour, const int16_t* added,
+                             const uint8_t* pack, uint8_t* result) {
+        int32_t value = *a;
+        if (kMultiply) {
+            value = static_cast<int16_t>(static_cast<int32_t>(static_cast<float>(value) * keep));
+        }
+        if (kAdd) value = static_cast<int16_t>(value + added[*colour]);
+        *a = static_cast<int16_t>(value);
+        *result = pack[static_cast<uint16_t>(value)];
+    };
     for (int row = first; row < end; ++row) {
-        int16_t* accumulation = pass.accumulation +
-                                static_cast<size_t>(pass.rect.y + row) * pass.stride +
-                                static_cast<size_t>(pass.rect.x) * 4;
+        // The colour comes red first and bottom row first, as the
+        // accumulation is kept; the result goes blue first and top row first.
+        int16_t* a = pass.accumulation + static_cast<size_t>(pass.rect.y + row) * pass.stride +
+                     static_cast<size_t>(pass.rect.x) * 4;
         const uint8_t* colour = pass.colour + static_cast<size_t>(row) * values;
-        uint8_t* result = pass.result + static_cast<size_t>(row) * values;
-        for (int i = 0; i < values; ++i) {
-            const int kind = (i & 3) == 3 ? kAlphaChannel : kColourChannel;
-            int32_t value = accumulation[i];
-            if (kMultiply) {
-                value = static_cast<int16_t>(static_cast<int32_t>(static_cast<float>(value) * pass.keep));
-            }
-            // The sum wraps at 16 bits, as the driver's short store does.
-            if (kAdd) value = static_cast<int16_t>(value + pass.added[kind][colour[i]]);
-            accumulation[i] = static_cast<int16_t>(value);
-            result[i] = c.pack[kind][static_cast<uint16_t>(value)];
+        uint8_t* result =
+            pass.result + static_cast<size_t>(pass.rect.height - 1 - row) * values;
+        for (size_t i = 0; i < values; i += 4) {
+            step(a + i, colour + i, addColour, packColour, result + i + 2);
+            step(a + i + 1, colour + i + 1, addColour, packColour, result + i + 1);
+            step(a + i + 2, colour + i + 2, addColour, packColour, result + i);
+            if (kAlpha) step(a + i + 3, colour + i + 3, addAlpha, packAlpha, result + i + 3);
         }
     }
 }
 
 void applyColourMask(const Pass& pass, const GLboolean mask[4]) {
-    // Blue, green, red, alpha in memory; the mask is red, green, blue, alpha.
-    const GLboolean keeps[4] = {!mask[2], !mask[1], !mask[0], !mask[3]};
-    const size_t values = static_cast<size_t>(pass.rect.width) * pass.rect.height * 4;
-    for (size_t i = 0; i < values; ++i) {
-        const int channel = static_cast<int>(i & 3);
-        if (!keeps[channel]) continue;
-        const int kind = channel == 3 ? kAlphaChannel : kColourChannel;
-        pass.result[i] = pass.conversions->repack[kind][pass.colour[i]];
+    const int toResult[4] = {2, 1, 0, 3};  // red, green, blue, alpha in the result
+    const size_t values = static_cast<size_t>(pass.rect.width) * 4;
+    for (int row = 0; row < pass.rect.height; ++row) {
+        const uint8_t* colour = pass.colour + static_cast<size_t>(row) * values;
+        uint8_t* result =
+            pass.result + static_cast<size_t>(pass.rect.height - 1 - row) * values;
+        for (int channel = 0; channel < 4; ++channel) {
+            if (mask[channel]) continue;
+            const int kind = channel == 3 ? kAlphaChannel : kColourChannel;
+            const uint8_t* repack = pass.conversions->repack[kind];
+            for (size_t i = 0; i < values; i += 4) {
+                result[i + toResult[channel]] = repack[colour[i + channel]];
+            }
+        }
     }
 }
 

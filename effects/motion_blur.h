@@ -23,7 +23,7 @@ void clearMotionBlur();
 // of the window; leaves depth, stencil and the GL state as they were.
 void accumulateMotionBlur(float keep, float add);
 
-// The accumulation as it stands: 4 values per pixel in blue, green, red,
+// The accumulation as it stands: 4 values per pixel in red, green, blue,
 // alpha order, rows bottom first, and its size (0 x 0 before first use).
 struct MotionBlurAccumulation {
     int width;

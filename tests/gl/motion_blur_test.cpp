@@ -36,7 +36,7 @@ struct Frame {
 
 struct BlurRun {
     std::vector<Frame> frames;
-    std::vector<int> probed;  // blue, green, red per pixel of kProbeBox
+    std::vector<int> probed;  // red, green, blue per pixel of kProbeBox
 };
 
 bool srgbWindow() {
@@ -121,22 +121,22 @@ void resizeWindow(int width, int height) {
     ASSERT_EQ(g_windowHeight, height);
 }
 
-// The GL buffer's blue, green and red values in kProbeBox, read through
+// The GL buffer's red, green and blue values in kProbeBox, read through
 // returns at 255/32767 (one byte per value) while 254 is taken off each time.
 // Destroys the buffer's contents; values must be 0 or more.
 std::vector<int> probeGlAccumulation() {
     const int count = kProbeBox[2] * kProbeBox[3];
     std::vector<int> values(static_cast<size_t>(count) * 3, -1);
-    std::vector<uint8_t> bgra(static_cast<size_t>(count) * 4);
+    std::vector<uint8_t> rgba(static_cast<size_t>(count) * 4);
     glEnable(GL_SCISSOR_TEST);
     glScissor(kProbeBox[0], kProbeBox[1], kProbeBox[2], kProbeBox[3]);
     for (int window = 0; window * 254 < 32767 + 254; ++window) {
         glAccum(GL_RETURN, 32767.0f / 255.0f);
-        glReadPixels(kProbeBox[0], kProbeBox[1], kProbeBox[2], kProbeBox[3], GL_BGRA,
-                     GL_UNSIGNED_BYTE, bgra.data());
+        glReadPixels(kProbeBox[0], kProbeBox[1], kProbeBox[2], kProbeBox[3], GL_RGBA,
+                     GL_UNSIGNED_BYTE, rgba.data());
         for (int i = 0; i < count; ++i) {
             for (int c = 0; c < 3; ++c) {
-                const int byte = bgra[i * 4 + c];
+                const int byte = rgba[i * 4 + c];
                 int& value = values[i * 3 + c];
                 if (window == 0 && byte == 0) value = 0;
                 if (value < 0 && byte >= 1 && byte <= 254) value = window * 254 + byte;
@@ -244,6 +244,10 @@ std::string firstDifference(const Frame& a, const Frame& b) {
 
 class MotionBlur : public ::testing::Test {
 protected:
+    void SetUp() override {
+        while (glGetError() != GL_NO_ERROR) {
+        }
+    }
     void TearDown() override {
         g_literalMotionBlur = false;
         glDisable(GL_SCISSOR_TEST);
@@ -321,6 +325,7 @@ TEST_F(MotionBlur, WritingBackLeavesDepthStencilAndGlStateAsTheyWere) {
     glPixelStorei(GL_PACK_ALIGNMENT, 1);
     glEnable(GL_DEPTH_TEST);
     glDepthMask(GL_TRUE);
+    ASSERT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
 
     accumulateMotionBlur(0.5f, 0.5f);
     EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
