@@ -62,10 +62,11 @@ struct Pass {
 };
 
 // Threads that take slices of rows; the caller runs the first slice itself.
+// They live as long as the process: joining them at exit would wait for
+// threads that a forked child (a death test) does not have.
 class RowWorkers {
 public:
     RowWorkers();
-    ~RowWorkers();
     void run(int rows, const std::function<void(int, int)>& job);
 
 private:
@@ -75,13 +76,12 @@ private:
     std::mutex mutex_;
     std::condition_variable wake_;
     std::condition_variable done_;
-    std::vector<std::thread> threads_;
+    int threadCount_ = 0;
     const std::function<void(int, int)>* job_ = nullptr;
     int rows_ = 0;
     int slices_ = 1;
     unsigned generation_ = 0;
     int pending_ = 0;
-    bool stopping_ = false;
 };
 
 // What the window transfers change and put back.
@@ -104,7 +104,7 @@ struct BlurState {
     bool alpha = false;
     bool srgb = false;
     std::unique_ptr<Conversions> conversions;
-    std::unique_ptr<RowWorkers> workers;
+    RowWorkers* workers = nullptr;
     GLuint texture = 0;
     GLuint framebuffer = 0;
     int textureWidth = 0;
@@ -177,7 +177,7 @@ void accumulateMotionBlur(float keep, float add) {
         s_blur.alpha = alphaBits > 0;
         s_blur.srgb = encoding == GL_SRGB;
         buildConversions(s_blur.srgb, s_blur.alpha, s_blur.conversions.get());
-        s_blur.workers = std::make_unique<RowWorkers>();
+        if (s_blur.workers == nullptr) s_blur.workers = new RowWorkers();
         s_blur.formatKnown = true;
     }
 
@@ -234,21 +234,13 @@ namespace {
 RowWorkers::RowWorkers() {
     const unsigned cores = std::max(1u, std::thread::hardware_concurrency());
     const int count = std::min<int>(kMaxBlurThreads, static_cast<int>(cores));
-    for (int slice = 1; slice < count; ++slice) threads_.emplace_back(&RowWorkers::work, this, slice);
-}
-
-RowWorkers::~RowWorkers() {
-    {
-        std::lock_guard<std::mutex> lock(mutex_);
-        stopping_ = true;
-    }
-    wake_.notify_all();
-    for (std::thread& thread : threads_) thread.join();
+    for (int slice = 1; slice < count; ++slice) std::thread(&RowWorkers::work, this, slice).detach();
+    threadCount_ = count - 1;
 }
 
 void RowWorkers::run(int rows, const std::function<void(int, int)>& job) {
     const int wanted = std::max(1, rows / kRowsPerThreadMin);
-    const int slices = std::min(static_cast<int>(threads_.size()) + 1, wanted);
+    const int slices = std::min(threadCount_ + 1, wanted);
     if (slices == 1) {
         job(0, rows);
         return;
@@ -272,8 +264,7 @@ void RowWorkers::work(int slice) {
     unsigned seen = 0;
     std::unique_lock<std::mutex> lock(mutex_);
     for (;;) {
-        wake_.wait(lock, [this, seen] { return stopping_ || generation_ != seen; });
-        if (stopping_) return;
+        wake_.wait(lock, [this, seen] { return generation_ != seen; });
         seen = generation_;
         if (slice >= slices_) continue;
         lock.unlock();

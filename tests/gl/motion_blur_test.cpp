@@ -258,6 +258,9 @@ protected:
 };
 
 TEST_F(MotionBlur, EveryFrameAndTheAccumulationMatchTheGlAccumulationBuffer) {
+    // The show's window is sRGB; this binary's is linear unless the caller
+    // keeps the sRGB extension (see the end-to-end script of that name).
+    RecordProperty("window_encoding", srgbWindow() ? "sRGB" : "linear");
     const BlurRun literal = playScript(true);
     const BlurRun own = playScript(false);
     ASSERT_EQ(literal.frames.size(), own.frames.size());
