@@ -41,8 +41,8 @@ enum ChannelKind { kColourChannel = 0, kAlphaChannel = 1 };
 // The window's byte <-> float conversions, as tables.
 struct Conversions {
     float unpack[2][256];
-    uint8_t repack[2][256];     // pack(unpack(byte)): what a masked channel gets
-    uint8_t pack[2][65536];     // accumulation value (as unsigned 16 bits) -> byte
+    uint8_t repack[2][256];  // pack(unpack(byte)): what a masked channel gets
+    uint8_t pack[2][65536];  // accumulation value (as unsigned 16 bits) -> byte
 };
 
 struct Rect {
@@ -65,11 +65,11 @@ struct Pass {
 // They live as long as the process: joining them at exit would wait for
 // threads that a forked child (a death test) does not have.
 class RowWorkers {
-public:
+  public:
     RowWorkers();
     void run(int rows, const std::function<void(int, int)>& job);
 
-private:
+  private:
     void work(int slice);
     void runSlice(int slice);
 
@@ -114,7 +114,9 @@ struct BlurState {
 BlurState s_blur;
 
 uint8_t floatToUnorm8(float value);
-float unorm8ToFloat(int value) { return static_cast<float>(value) * (1.0f / 255.0f); }
+float unorm8ToFloat(int value) {
+    return static_cast<float>(value) * (1.0f / 255.0f);
+}
 void buildConversions(bool srgb, bool alpha, Conversions* conversions);
 void matchWindowSize();
 Rect affectedRect();
@@ -131,9 +133,12 @@ void applyColourMask(const Pass& pass, const GLboolean mask[4]);
 template <bool kMultiply, bool kAdd>
 std::function<void(int, int)> rowsJob(const Pass& pass, bool alpha) {
     if (alpha) {
-        return [&pass](int first, int end) { accumulateRows<kMultiply, kAdd, true>(pass, first, end); };
+        return [&pass](int first, int end) {
+            accumulateRows<kMultiply, kAdd, true>(pass, first, end);
+        };
     }
-    return [&pass](int first, int end) { accumulateRows<kMultiply, kAdd, false>(pass, first, end); };
+    return
+        [&pass](int first, int end) { accumulateRows<kMultiply, kAdd, false>(pass, first, end); };
 }
 
 }  // namespace
@@ -147,7 +152,8 @@ void clearMotionBlur() {
     matchWindowSize();
     const Rect rect = affectedRect();
     for (int row = rect.y; row < rect.y + rect.height; ++row) {
-        int16_t* values = &s_blur.accumulation[(static_cast<size_t>(row) * s_blur.width + rect.x) * 4];
+        int16_t* values =
+            &s_blur.accumulation[(static_cast<size_t>(row) * s_blur.width + rect.x) * 4];
         for (int i = 0; i < rect.width; ++i) {
             values[i * 4 + 0] = 0;
             values[i * 4 + 1] = 0;
@@ -166,7 +172,8 @@ void accumulateMotionBlur(float keep, float add) {
     }
     matchWindowSize();
     const Rect rect = affectedRect();
-    if (rect.width <= 0 || rect.height <= 0) return;
+    if (rect.width <= 0 || rect.height <= 0)
+        return;
     if (!s_blur.formatKnown) {
         GLint alphaBits = 0;
         GLint encoding = GL_LINEAR;
@@ -177,7 +184,8 @@ void accumulateMotionBlur(float keep, float add) {
         s_blur.alpha = alphaBits > 0;
         s_blur.srgb = encoding == GL_SRGB;
         buildConversions(s_blur.srgb, s_blur.alpha, s_blur.conversions.get());
-        if (s_blur.workers == nullptr) s_blur.workers = new RowWorkers();
+        if (s_blur.workers == nullptr)
+            s_blur.workers = new RowWorkers();
         s_blur.formatKnown = true;
     }
 
@@ -191,7 +199,8 @@ void accumulateMotionBlur(float keep, float add) {
     s_blur.colour.resize(bytes);
     s_blur.result.resize(bytes);
     const TransferState state = beginTransfers();
-    if (adding || masking) readWindow(rect, state, s_blur.colour.data());
+    if (adding || masking)
+        readWindow(rect, state, s_blur.colour.data());
 
     Pass pass;
     pass.rect = rect;
@@ -220,7 +229,8 @@ void accumulateMotionBlur(float keep, float add) {
         job = rowsJob<false, false>(pass, s_blur.alpha);
     }
     s_blur.workers->run(rect.height, job);
-    if (masking) applyColourMask(pass, mask);
+    if (masking)
+        applyColourMask(pass, mask);
     writeWindow(rect, state, s_blur.result.data());
     endTransfers(state);
 }
@@ -234,7 +244,8 @@ namespace {
 RowWorkers::RowWorkers() {
     const unsigned cores = std::max(1u, std::thread::hardware_concurrency());
     const int count = std::min<int>(kMaxBlurThreads, static_cast<int>(cores));
-    for (int slice = 1; slice < count; ++slice) std::thread(&RowWorkers::work, this, slice).detach();
+    for (int slice = 1; slice < count; ++slice)
+        std::thread(&RowWorkers::work, this, slice).detach();
     threadCount_ = count - 1;
 }
 
@@ -266,11 +277,13 @@ void RowWorkers::work(int slice) {
     for (;;) {
         wake_.wait(lock, [this, seen] { return generation_ != seen; });
         seen = generation_;
-        if (slice >= slices_) continue;
+        if (slice >= slices_)
+            continue;
         lock.unlock();
         runSlice(slice);
         lock.lock();
-        if (--pending_ == 0) done_.notify_one();
+        if (--pending_ == 0)
+            done_.notify_one();
     }
 }
 
@@ -278,13 +291,16 @@ void RowWorkers::runSlice(int slice) {
     const int per = (rows_ + slices_ - 1) / slices_;
     const int first = std::min(rows_, slice * per);
     const int end = std::min(rows_, first + per);
-    if (first < end) (*job_)(first, end);
+    if (first < end)
+        (*job_)(first, end);
 }
 
 // The driver's float-to-byte rounding: the scaled value's low mantissa bits.
 uint8_t floatToUnorm8(float value) {
-    if (!(value > 0.0f)) return 0;
-    if (value >= 1.0f) return 255;
+    if (!(value > 0.0f))
+        return 0;
+    if (value >= 1.0f)
+        return 255;
     // Two roundings, as there: a fused multiply-add would round once.
     volatile float scaled = value * (255.0f / 256.0f);
     const float biased = scaled + 32768.0f;
@@ -322,7 +338,8 @@ void buildConversions(bool srgb, bool alpha, Conversions* conversions) {
 void matchWindowSize() {
     const int width = std::max(0, g_windowWidth);
     const int height = std::max(0, g_windowHeight);
-    if (width == s_blur.width && height == s_blur.height) return;
+    if (width == s_blur.width && height == s_blur.height)
+        return;
     s_blur.width = width;
     s_blur.height = height;
     s_blur.accumulation.assign(static_cast<size_t>(width) * height * 4, 0);
@@ -360,8 +377,10 @@ void ensureTransferTarget() {
         s_blur.textureHeight == s_blur.height) {
         return;
     }
-    if (s_blur.texture == 0) glGenTextures(1, &s_blur.texture);
-    if (s_blur.framebuffer == 0) glGenFramebuffers(1, &s_blur.framebuffer);
+    if (s_blur.texture == 0)
+        glGenTextures(1, &s_blur.texture);
+    if (s_blur.framebuffer == 0)
+        glGenFramebuffers(1, &s_blur.framebuffer);
     glBindTexture(GL_TEXTURE_2D, s_blur.texture);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
@@ -369,8 +388,8 @@ void ensureTransferTarget() {
     glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, s_blur.width, s_blur.height, 0, GL_BGRA,
                  GL_UNSIGNED_BYTE, nullptr);
     glBindFramebuffer(GL_READ_FRAMEBUFFER, s_blur.framebuffer);
-    glFramebufferTexture2D(GL_READ_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D,
-                           s_blur.texture, 0);
+    glFramebufferTexture2D(GL_READ_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, s_blur.texture,
+                           0);
     s_blur.textureWidth = s_blur.width;
     s_blur.textureHeight = s_blur.height;
 }
@@ -392,8 +411,10 @@ TransferState beginTransfers() {
     // The affected rectangle is already inside the scissor box; masked
     // channels already hold what the mask keeps.
     glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
-    if (state.scissor) glDisable(GL_SCISSOR_TEST);
-    if (state.srgbWrites) glDisable(GL_FRAMEBUFFER_SRGB);
+    if (state.scissor)
+        glDisable(GL_SCISSOR_TEST);
+    if (state.srgbWrites)
+        glDisable(GL_FRAMEBUFFER_SRGB);
     ensureTransferTarget();
     return state;
 }
@@ -403,10 +424,11 @@ void endTransfers(const TransferState& state) {
     glBindTexture(GL_TEXTURE_2D, static_cast<GLuint>(state.texture));
     glBindFramebuffer(GL_READ_FRAMEBUFFER, static_cast<GLuint>(state.readFramebuffer));
     glBindFramebuffer(GL_DRAW_FRAMEBUFFER, static_cast<GLuint>(state.drawFramebuffer));
-    glColorMask(state.colourMask[0], state.colourMask[1], state.colourMask[2],
-                state.colourMask[3]);
-    if (state.scissor) glEnable(GL_SCISSOR_TEST);
-    if (state.srgbWrites) glEnable(GL_FRAMEBUFFER_SRGB);
+    glColorMask(state.colourMask[0], state.colourMask[1], state.colourMask[2], state.colourMask[3]);
+    if (state.scissor)
+        glEnable(GL_SCISSOR_TEST);
+    if (state.srgbWrites)
+        glEnable(GL_FRAMEBUFFER_SRGB);
 }
 
 // The window's rect as it is stored, rows bottom first. Red-first order reads
@@ -446,7 +468,8 @@ void accumulateRows(const Pass& pass, int first, int end) {
         if (kMultiply) {
             value = static_cast<int16_t>(static_cast<int32_t>(static_cast<float>(value) * keep));
         }
-        if (kAdd) value = static_cast<int16_t>(value + added[*colour]);
+        if (kAdd)
+            value = static_cast<int16_t>(value + added[*colour]);
         *a = static_cast<int16_t>(value);
         *result = pack[static_cast<uint16_t>(value)];
     };
@@ -456,13 +479,13 @@ void accumulateRows(const Pass& pass, int first, int end) {
         int16_t* a = pass.accumulation + static_cast<size_t>(pass.rect.y + row) * pass.stride +
                      static_cast<size_t>(pass.rect.x) * 4;
         const uint8_t* colour = pass.colour + static_cast<size_t>(row) * values;
-        uint8_t* result =
-            pass.result + static_cast<size_t>(pass.rect.height - 1 - row) * values;
+        uint8_t* result = pass.result + static_cast<size_t>(pass.rect.height - 1 - row) * values;
         for (size_t i = 0; i < values; i += 4) {
             step(a + i, colour + i, addColour, packColour, result + i + 2);
             step(a + i + 1, colour + i + 1, addColour, packColour, result + i + 1);
             step(a + i + 2, colour + i + 2, addColour, packColour, result + i);
-            if (kAlpha) step(a + i + 3, colour + i + 3, addAlpha, packAlpha, result + i + 3);
+            if (kAlpha)
+                step(a + i + 3, colour + i + 3, addAlpha, packAlpha, result + i + 3);
         }
     }
 }
@@ -472,10 +495,10 @@ void applyColourMask(const Pass& pass, const GLboolean mask[4]) {
     const size_t values = static_cast<size_t>(pass.rect.width) * 4;
     for (int row = 0; row < pass.rect.height; ++row) {
         const uint8_t* colour = pass.colour + static_cast<size_t>(row) * values;
-        uint8_t* result =
-            pass.result + static_cast<size_t>(pass.rect.height - 1 - row) * values;
+        uint8_t* result = pass.result + static_cast<size_t>(pass.rect.height - 1 - row) * values;
         for (int channel = 0; channel < 4; ++channel) {
-            if (mask[channel]) continue;
+            if (mask[channel])
+                continue;
             const int kind = channel == 3 ? kAlphaChannel : kColourChannel;
             const uint8_t* repack = pass.conversions->repack[kind];
             for (size_t i = 0; i < values; i += 4) {

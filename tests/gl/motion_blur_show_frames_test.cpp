@@ -76,7 +76,8 @@ void stepShow(bool draw, Counts* counts) {
         clearMotionBlur();
         ++counts->clears;
     }
-    if (!draw || !g_motionBlur || g_sceneMode != 0) return;
+    if (!draw || !g_motionBlur || g_sceneMode != 0)
+        return;
 
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
     placeFrameCamera(0, g_light0Position);
@@ -91,13 +92,15 @@ void stepShow(bool draw, Counts* counts) {
     accumulateMotionBlur(decay, 1.0f - decay);
     ++counts->compared;
     if (readWindow() != literal) {
-        if (++counts->differing <= 3) ADD_FAILURE() << "differs at " << g_showTime << " s, decay " << decay;
+        if (++counts->differing <= 3)
+            ADD_FAILURE() << "differs at " << g_showTime << " s, decay " << decay;
     }
 }
 
 TEST(MotionBlurShowFrames, TheGardenBlurIsTheGlAccumulationBuffersToTheByte) {
     const fs::path data = fs::path(FOUNTAIN_GENERATED_DATA_PARENT);
-    if (!fs::exists(data / "Data")) GTEST_SKIP() << "generated Data/ missing";
+    if (!fs::exists(data / "Data"))
+        GTEST_SKIP() << "generated Data/ missing";
     GeneratedShow show(data.string(), 1.0 / 20);
     ASSERT_TRUE(show.started());
 

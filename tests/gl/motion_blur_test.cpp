@@ -138,8 +138,10 @@ std::vector<int> probeGlAccumulation() {
             for (int c = 0; c < 3; ++c) {
                 const int byte = rgba[i * 4 + c];
                 int& value = values[i * 3 + c];
-                if (window == 0 && byte == 0) value = 0;
-                if (value < 0 && byte >= 1 && byte <= 254) value = window * 254 + byte;
+                if (window == 0 && byte == 0)
+                    value = 0;
+                if (value < 0 && byte >= 1 && byte <= 254)
+                    value = window * 254 + byte;
             }
         }
         glAccum(GL_ADD, -254.5f / 32767.0f);  // stored as -254
@@ -185,7 +187,8 @@ BlurRun playScript(bool literal) {
     float decay = 0.9f;
     while (true) {
         blurFrame(run, n, decay, "falling");
-        if (!(decay > 0.0f)) break;
+        if (!(decay > 0.0f))
+            break;
         decay -= 0.3 * dt;
     }
     // The script's clear, then frames from black; a whole keep and a whole add.
@@ -223,16 +226,19 @@ BlurRun playScript(bool literal) {
     onKeyboard('b', 0, 0);
     for (float d : {0.9f, 0.75f, 0.9f, 0.5f}) blurFrame(run, n, d, "back to size");
 
-    if (!srgbWindow()) run.probed = literal ? probeGlAccumulation() : probeOwnAccumulation();
+    if (!srgbWindow())
+        run.probed = literal ? probeGlAccumulation() : probeOwnAccumulation();
     g_literalMotionBlur = false;
     return run;
 }
 
 // The first differing byte, or "".
 std::string firstDifference(const Frame& a, const Frame& b) {
-    if (a.width != b.width || a.height != b.height) return "size differs";
+    if (a.width != b.width || a.height != b.height)
+        return "size differs";
     for (size_t i = 0; i < a.bgra.size(); ++i) {
-        if (a.bgra[i] == b.bgra[i]) continue;
+        if (a.bgra[i] == b.bgra[i])
+            continue;
         const size_t pixel = i / 4;
         char text[160];
         std::snprintf(text, sizeof text, "pixel (%zu, %zu) channel %zu (b, g, r, a): %d vs %d",
@@ -243,7 +249,7 @@ std::string firstDifference(const Frame& a, const Frame& b) {
 }
 
 class MotionBlur : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         while (glGetError() != GL_NO_ERROR) {
         }
@@ -268,8 +274,10 @@ TEST_F(MotionBlur, EveryFrameAndTheAccumulationMatchTheGlAccumulationBuffer) {
     int differing = 0;
     for (size_t i = 0; i < literal.frames.size(); ++i) {
         const std::string difference = firstDifference(literal.frames[i], own.frames[i]);
-        if (difference.empty()) continue;
-        if (++differing <= 5) ADD_FAILURE() << "frame " << i << " (" << literal.frames[i].step << "): " << difference;
+        if (difference.empty())
+            continue;
+        if (++differing <= 5)
+            ADD_FAILURE() << "frame " << i << " (" << literal.frames[i].step << "): " << difference;
     }
     EXPECT_EQ(differing, 0) << "frames that differ";
 
@@ -281,15 +289,19 @@ TEST_F(MotionBlur, EveryFrameAndTheAccumulationMatchTheGlAccumulationBuffer) {
         EXPECT_LT(value, 255) << trail.step;
     }
 
-    if (srgbWindow()) return;  // the probe reads linear bytes only
+    if (srgbWindow())
+        return;  // the probe reads linear bytes only
     ASSERT_EQ(literal.probed.size(), own.probed.size());
     int unread = 0, mismatched = 0, above = 0;
     for (size_t i = 0; i < literal.probed.size(); ++i) {
-        if (literal.probed[i] < 0) ++unread;
+        if (literal.probed[i] < 0)
+            ++unread;
         if (literal.probed[i] != own.probed[i] && ++mismatched <= 5) {
-            ADD_FAILURE() << "value " << i << ": GL " << literal.probed[i] << ", own " << own.probed[i];
+            ADD_FAILURE() << "value " << i << ": GL " << literal.probed[i] << ", own "
+                          << own.probed[i];
         }
-        if (own.probed[i] > 255) ++above;
+        if (own.probed[i] > 255)
+            ++above;
     }
     EXPECT_EQ(unread, 0);
     EXPECT_EQ(mismatched, 0);
