@@ -484,8 +484,13 @@ void accumulateRows(const Pass& pass, int first, int end) {
             step(a + i, colour + i, addColour, packColour, result + i + 2);
             step(a + i + 1, colour + i + 1, addColour, packColour, result + i + 1);
             step(a + i + 2, colour + i + 2, addColour, packColour, result + i);
-            if (kAlpha)
+            // Without alpha the window's padding byte gets 0, as the
+            // driver's packing leaves it.
+            if (kAlpha) {
                 step(a + i + 3, colour + i + 3, addAlpha, packAlpha, result + i + 3);
+            } else {
+                result[i + 3] = 0;
+            }
         }
     }
 }
@@ -496,7 +501,7 @@ void applyColourMask(const Pass& pass, const GLboolean mask[4]) {
     for (int row = 0; row < pass.rect.height; ++row) {
         const uint8_t* colour = pass.colour + static_cast<size_t>(row) * values;
         uint8_t* result = pass.result + static_cast<size_t>(pass.rect.height - 1 - row) * values;
-        for (int channel = 0; channel < 4; ++channel) {
+        for (int channel = 0; channel < (s_blur.alpha ? 4 : 3); ++channel) {
             if (mask[channel])
                 continue;
             const int kind = channel == 3 ? kAlphaChannel : kColourChannel;
