@@ -5,11 +5,16 @@
 //   add:      a = short(a + short(unpack(byte) * (add * 32767)))  (skipped for 0)
 //   return:   byte = pack(a * (1 / 32767))
 // where unpack and pack are the window format's conversions (sRGB or linear
-// for the colour, linear or a constant 1 for alpha). Here the same steps run
-// per value in one walk, split by rows over a few threads; the window is read
-// once with glReadPixels and written once by a texture upload and a 1:1
-// NEAREST blit, which copies bytes and touches no depth, stencil or
-// fragment state. The per-byte and per-value conversions are tables.
+// for the colour, linear or a constant 1 for alpha) and the short stores wrap.
+// Here the same float steps run per value in one walk, split by rows over a
+// few threads, within the scissor box and through the colour mask as there.
+// The window is read once with glReadPixels and written once by a texture
+// upload and a 1:1 NEAREST blit. The texture keeps the window's rows top
+// first, as the driver stores the window, so the blit is a plain copy of
+// bytes: no depth, stencil or fragment state takes part. The accumulation
+// follows g_windowWidth x g_windowHeight and starts from zeros at a new size,
+// as the driver's freshly allocated buffer reads; the clear, the seed and
+// the blur are where the callers put them.
 #define GL_GLEXT_PROTOTYPES 1
 #include "effects/motion_blur.h"
 

@@ -25,6 +25,8 @@ void accumulateMotionBlur(float keep, float add);
 
 // The accumulation as it stands: 4 values per pixel in red, green, blue,
 // alpha order, rows bottom first, and its size (0 x 0 before first use).
+// Alpha follows the blur only on a window with alpha bits (nothing could read
+// it otherwise).
 struct MotionBlurAccumulation {
     int width;
     int height;
