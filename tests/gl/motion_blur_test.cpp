@@ -36,7 +36,9 @@ struct Frame {
 
 struct BlurRun {
     std::vector<Frame> frames;
-    std::vector<int> probed;  // red, green, blue per pixel of kProbeBox
+    bool shrunk = false;        // the driver's window took the smaller size
+    int accumulationWidth = 0;  // while the window was smaller
+    std::vector<int> probed;    // red, green, blue per pixel of kProbeBox
 };
 
 bool srgbWindow() {
@@ -104,21 +106,32 @@ Frame capture(const std::string& step) {
 
 void noDisplay() {}
 
-// Resizes the real window and lets GLUT deliver the reshape to onReshape, as
-// in the show, where a swap precedes it: the driver asks for the window's size
-// again only after a swap.
+// Whether (x, y) lies inside the window the driver draws to: reads outside it
+// leave the destination untouched.
+bool insideWindow(int x, int y) {
+    unsigned char rgba[4] = {1, 2, 3, 4};
+    glReadPixels(x, y, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, rgba);
+    return !(rgba[0] == 1 && rgba[1] == 2 && rgba[2] == 3 && rgba[3] == 4);
+}
+
+// Resizes the real window and, once the server has the new size, runs the
+// show's reshape after a swap, as a resize by the user reaches the show: the
+// driver asks for the window's size again after a swap. (When the reshape runs
+// before the server has the size, the driver reallocates its accumulation a
+// frame later and reads it uninitialised.)
 void resizeWindow(int width, int height) {
-    glutSwapBuffers();
     glutDisplayFunc(noDisplay);
-    glutReshapeFunc(onReshape);
     glutReshapeWindow(width, height);
-    for (int i = 0; i < 500 && (g_windowWidth != width || g_windowHeight != height); ++i) {
+    for (int i = 0;
+         i < 500 && (glutGet(GLUT_WINDOW_WIDTH) != width || glutGet(GLUT_WINDOW_HEIGHT) != height);
+         ++i) {
         glutMainLoopEvent();
         std::this_thread::sleep_for(std::chrono::milliseconds(2));
     }
-    glutReshapeFunc(nullptr);
-    ASSERT_EQ(g_windowWidth, width);
-    ASSERT_EQ(g_windowHeight, height);
+    ASSERT_EQ(glutGet(GLUT_WINDOW_WIDTH), width);
+    ASSERT_EQ(glutGet(GLUT_WINDOW_HEIGHT), height);
+    glutSwapBuffers();
+    onReshape(width, height);
 }
 
 // The GL buffer's red, green and blue values in kProbeBox, read through
@@ -163,11 +176,14 @@ std::vector<int> probeOwnAccumulation() {
     return values;
 }
 
-// One blurred frame as finishFrame makes it.
+// One blurred frame as finishFrame makes it, swap included: the driver asks
+// for the window's size again after a swap. The back buffer keeps its
+// contents through the swap here.
 void blurFrame(BlurRun& run, int& n, float decay, const std::string& step) {
     drawPattern(n++);
     accumulateMotionBlur(decay, 1.0f - decay);
     run.frames.push_back(capture(step + " decay " + std::to_string(decay)));
+    glutSwapBuffers();
 }
 
 BlurRun playScript(bool literal) {
@@ -220,6 +236,8 @@ BlurRun playScript(bool literal) {
     // A resize with blur on clears; the accumulation takes the new size.
     resizeWindow(kResizedWidth, kResizedHeight);
     for (float d : {0.9f, 0.6f, 0.95f}) blurFrame(run, n, d, "resized");
+    run.shrunk = insideWindow(10, 10) && !insideWindow(kResizedWidth + 20, 10);
+    run.accumulationWidth = motionBlurAccumulation().width;
     resizeWindow(kTestWidth, kTestHeight);
     drawPattern(n++);
     onKeyboard('b', 0, 0);
@@ -271,6 +289,8 @@ TEST_F(MotionBlur, EveryFrameAndTheAccumulationMatchTheGlAccumulationBuffer) {
     const BlurRun own = playScript(false);
     ASSERT_EQ(literal.frames.size(), own.frames.size());
     ASSERT_GT(literal.frames.size(), 70u);
+    EXPECT_TRUE(literal.shrunk && own.shrunk) << "the window did not take the new size";
+    EXPECT_EQ(own.accumulationWidth, kResizedWidth);
     int differing = 0;
     for (size_t i = 0; i < literal.frames.size(); ++i) {
         const std::string difference = firstDifference(literal.frames[i], own.frames[i]);
