@@ -7,6 +7,7 @@
 
 #include "app/app.h"
 #include "app/program_state.h"
+#include "effects/motion_blur.h"
 
 namespace {
 
@@ -34,12 +35,9 @@ void onKeyboard(unsigned char key, int, int) {
 }
 
 void onReshape(int width, int height) {
-    if (g_motionBlur) {
-        glClearAccum(0, 0, 0, 1);
-        glClear(GL_ACCUM_BUFFER_BIT);
-    }
     g_windowWidth = width;
     g_windowHeight = height;
+    if (g_motionBlur) clearMotionBlur();
     glViewport(0, 0, width, height);
     glMatrixMode(GL_PROJECTION);
     glLoadIdentity();
@@ -51,9 +49,6 @@ void onReshape(int width, int height) {
 }
 
 void resetMotionBlur() {
-    glClearAccum(0, 0, 0, 1);
-    glClear(GL_ACCUM_BUFFER_BIT);
-    glAccum(GL_MULT, 0.0f);
-    glAccum(GL_ACCUM, 1.0f);
-    glAccum(GL_RETURN, 1.0f);
+    clearMotionBlur();
+    accumulateMotionBlur(0.0f, 1.0f);
 }

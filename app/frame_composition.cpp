@@ -7,6 +7,7 @@
 #include "app/frame_clock.h"
 #include "app/program_state.h"
 #include "effects/effects.h"
+#include "effects/motion_blur.h"
 #include "scene/scene.h"
 
 namespace {
@@ -56,9 +57,7 @@ void finishFrame() {
     }
     if (g_motionBlur) {
         const float decay = g_motionBlurDecay;
-        glAccum(GL_MULT, decay);
-        glAccum(GL_ACCUM, 1.0f - decay);
-        glAccum(GL_RETURN, 1.0f);
+        accumulateMotionBlur(decay, 1.0f - decay);
     }
     glFlush();
     glutSwapBuffers();

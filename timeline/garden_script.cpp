@@ -2,13 +2,13 @@
 // fountain, the lamp flashes, the jets switched on one by one, the caustics,
 // slow motion under motion blur, and the light rising out of the fountain
 // while the picture washes out to white.
-#include <GL/gl.h>
 
 #include <cmath>
 
 #include "app/app.h"
 #include "app/program_state.h"
 #include "audio/music_track.h"
+#include "effects/motion_blur.h"
 #include "particles/fountains.h"
 #include "timeline/scene_scripts.h"
 #include "timeline/timeline_state.h"
@@ -152,8 +152,7 @@ void slowMotion(double t, double dt) {
             g_motionBlurDecay -= 0.3 * dt;
         } else {
             g_motionBlur = false;
-            glClearAccum(0, 0, 0, 1);
-            glClear(GL_ACCUM_BUFFER_BIT);
+            clearMotionBlur();
             g_motionBlurDecay = 0.9f;
         }
     } else if (t > 81.0) {

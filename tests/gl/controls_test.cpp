@@ -7,6 +7,7 @@
 
 #include "app/app.h"
 #include "app/program_state.h"
+#include "effects/motion_blur.h"
 #include "support/gl_context.h"
 
 namespace {
@@ -41,8 +42,7 @@ TEST_F(Controls, BSeedsTheAccumulationFromTheCurrentFrameAndBAgainSwitchesOff) {
     ASSERT_TRUE(g_motionBlur);
     // With a decay of 1 the accumulation returns only what was seeded.
     clearTo(0.0f);
-    glAccum(GL_MULT, 1.0f);
-    glAccum(GL_RETURN, 1.0f);
+    accumulateMotionBlur(1.0f, 0.0f);
     EXPECT_NEAR(readPixel(400, 300)[0], 204, 2) << "the seed is the frame of the key press";
 
     onKeyboard('b', 0, 0);
@@ -101,8 +101,7 @@ TEST_F(Controls, ReshapeWithBlurOnClearsTheAccumulationToBlack) {
     onKeyboard('b', 0, 0);
     onReshape(kTestWidth, kTestHeight);
     clearTo(0.5f);
-    glAccum(GL_MULT, 1.0f);
-    glAccum(GL_RETURN, 1.0f);
+    accumulateMotionBlur(1.0f, 0.0f);
     EXPECT_EQ(readPixel(10, 10)[0], 0) << "the picture builds up again from black";
 }
 
