@@ -8,8 +8,10 @@
 // Billboards go out from a client vertex array, one GL_QUADS draw per jet and
 // pass, in slot order: the same vertices in the same order as the immediate
 // mode they replace (kept behind g_literalParticles), for less work on the
-// calling thread. In a pass that clips (plane 0) or scissors, billboards that
-// lie wholly on the hidden side are left out first; they would draw no pixel.
+// calling thread. Billboards that lie wholly behind clip plane 0 (when it is
+// on) or wholly outside the viewport, or the scissor box when that test is on,
+// are left out first; they would draw no pixel, yet each of their triangles
+// would still cost the driver its setup.
 // NOTE: the driver batches vertices differently when the draw holds other
 // vertices, so a pixel here and there may differ by one from the literal
 // drawing, as it does between two literal drawings; the tests bound that.
@@ -17,6 +19,7 @@
 
 #include <GL/gl.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 
@@ -29,7 +32,7 @@ constexpr float kHeightFadePerUnit = 0.2f;  // alpha lost per unit of height whe
 constexpr double kDegreesToRadians = 3.14159265358979323846 / 180.0;
 // Culling leaves a billboard in unless it is clear of the visible side by this
 // much of its distance from the eye (plus one unit), in eye units, and by this
-// many pixels of the scissor box: room for the float rounding of the corners
+// many pixels of the window box: room for the float rounding of the corners
 // and of the driver's transform.
 constexpr double kCullSlackPerEyeUnit = 1e-3;
 constexpr double kCullMarginPixels = 2.0;
@@ -95,7 +98,7 @@ void endAdditive() {
 // e + s (+-rightEye +-upEye). A linear function g of eye space therefore takes
 // values within g(e) +- s (|g.rightEye| + |g.upEye|) at the corners, and over
 // the whole quad. Where g < 0 draws nothing (behind clip plane 0, or past one
-// edge of the scissor box), a billboard whose largest value is still below 0
+// edge of the window box), a billboard whose largest value is still below 0
 // is left out.
 
 // An eye-space linear function and what the billboard's extent and rounding
@@ -110,7 +113,7 @@ struct BillboardCull {
     double modelview[16];
     bool clipPlane = false;
     HalfSpace plane;
-    bool scissor = false;
+    bool box = false;
     HalfSpace edges[4];  // left, right, bottom, top: g < 0 outside the box
     HalfSpace w;         // clip w, which must stay positive for the edges to hold
 };
@@ -136,16 +139,35 @@ void projectionRow(const GLdouble projection[16], int i, double row[4]) {
     for (int c = 0; c < 4; ++c) row[c] = projection[c * 4 + i];
 }
 
-// The scissor box's edges, widened by the margin, as clip-space conditions:
+// The part of the window a pass can write: the viewport, cut down to the
+// scissor box when the test is on. False when it is empty (the driver then
+// draws nothing anyway).
+bool readWindowBox(const GLint viewport[4], GLint box[4]) {
+    for (int i = 0; i < 4; ++i) box[i] = viewport[i];
+    if (viewport[2] <= 0 || viewport[3] <= 0) return false;
+    if (!glIsEnabled(GL_SCISSOR_TEST)) return true;
+    GLint scissor[4];
+    glGetIntegerv(GL_SCISSOR_BOX, scissor);
+    for (int axis = 0; axis < 2; ++axis) {
+        const GLint from = std::max(viewport[axis], scissor[axis]);
+        const GLint to =
+            std::min(viewport[axis] + viewport[axis + 2], scissor[axis] + scissor[axis + 2]);
+        if (to <= from) return false;
+        box[axis] = from;
+        box[axis + 2] = to - from;
+    }
+    return true;
+}
+
+// The window box's edges, widened by the margin, as clip-space conditions:
 // left of window column X means x - X' w < 0, X' the column in device units.
-void readScissorEdges(const double rightEye[3], const double upEye[3], BillboardCull& cull) {
+void readWindowEdges(const double rightEye[3], const double upEye[3], BillboardCull& cull) {
     GLint viewport[4];
     GLint box[4];
     GLdouble projection[16];
     glGetIntegerv(GL_VIEWPORT, viewport);
-    glGetIntegerv(GL_SCISSOR_BOX, box);
+    if (!readWindowBox(viewport, box)) return;
     glGetDoublev(GL_PROJECTION_MATRIX, projection);
-    if (viewport[2] <= 0 || viewport[3] <= 0) return;
     double rows[4][4];
     for (int i = 0; i < 4; ++i) projectionRow(projection, i, rows[i]);
     for (int axis = 0; axis < 2; ++axis) {
@@ -164,7 +186,7 @@ void readScissorEdges(const double rightEye[3], const double upEye[3], Billboard
         cull.edges[axis * 2 + 1] = makeHalfSpace(above, rightEye, upEye);
     }
     cull.w = makeHalfSpace(rows[3], rightEye, upEye);
-    cull.scissor = true;
+    cull.box = true;
 }
 
 // What the current pass hides, read from GL state under the given modelview.
@@ -184,12 +206,12 @@ BillboardCull readBillboardCull(const GLfloat m[16], const Vector3& right, const
         cull.plane = makeHalfSpace(equation, rightEye, upEye);
         cull.clipPlane = true;
     }
-    if (glIsEnabled(GL_SCISSOR_TEST)) readScissorEdges(rightEye, upEye, cull);
+    readWindowEdges(rightEye, upEye, cull);
     return cull;
 }
 
 // Whether the whole billboard lies on the hidden side of the plane or outside
-// the scissor box. Unsure (a corner near or behind the eye for the box, NaN
+// the window box. Unsure (a corner near or behind the eye for the box, NaN
 // anywhere) means drawn.
 bool hidesBillboard(const BillboardCull& cull, const Vector3& p, float size) {
     const double* m = cull.modelview;
@@ -204,7 +226,7 @@ bool hidesBillboard(const BillboardCull& cull, const Vector3& p, float size) {
         return eyeValue(h.g, e) + s * h.reach + slack * h.slope;
     };
     if (cull.clipPlane && highest(cull.plane) < 0.0) return true;
-    if (!cull.scissor) return false;
+    if (!cull.box) return false;
     const double lowestW = eyeValue(cull.w.g, e) - s * cull.w.reach - slack * cull.w.slope;
     if (!(lowestW > 0.0)) return false;
     for (const HalfSpace& edge : cull.edges) {
@@ -454,7 +476,7 @@ void ParticleFountain::drawBillboardsLiteral(const Vector3& right, const Vector3
 void ParticleFountain::drawBillboardArrays(const GLfloat modelview[16], const Vector3& right,
                                            const Vector3& up, bool heightFade) {
     const BillboardCull cull = readBillboardCull(modelview, right, up);
-    const bool culling = cull.clipPlane || cull.scissor;
+    const bool culling = cull.clipPlane || cull.box;
     BillboardVertex* vertices = billboardVertices_.get();
     int count = 0;
     float rgba[4] = {0, 0, 0, 0};

@@ -328,8 +328,11 @@ TEST(ParticleArrays, CraftedJetsAsTheImmediateDrawing) {
          -5, 200, {0, 0, 0.02f}, 0, {100, 100, 250, 200}, false, false, true},
         {"height_fade", {{-1, 0.2f, -0.5f}, {1, 3.8f, 0.5f}, {17, 37, 3}},
          20, 0, {0, 2.0f, 5}, 1.0f, {300, 180, 200, 260}, true, true, true},
-        {"no_plane_no_box", {{-1, -1, -1}, {1, 1, 1}, {9, 9, 9}},
-         30, 40, {0, 0, 4}, 0, {0, 0, 0, 0}, true, false, false},
+        // No plane, no box: only the viewport bounds the pass.
+        {"past_the_window_edges", {{-2.5f, -1.2f, -0.5f}, {2.5f, 1.2f, 0.5f}, {41, 21, 2}},
+         0, 0, {0.4f, 0.3f, 3}, 0, {0, 0, 0, 0}, false, false, true},
+        {"all_in_view", {{-1, -1, -1}, {1, 1, 1}, {9, 9, 9}},
+         5, -5, {0.2f, 0.3f, 5.5f}, 0, {0, 0, 0, 0}, true, false, false},
     };
     const GLuint texture = makeCheckerTexture();
     ParticleFountain jet(1400, 10.0f, {0, 0, 0}, {0, 0, 0}, 1, -100.0f);
@@ -433,13 +436,14 @@ void setUpPass(const PassState& s) {
 }
 
 // How many billboards of the jets from..to-1 go out under the frame camera
-// mirrored about the given surface, clip plane 0 as the pool pass sets it.
-int billboardsUnderMirror(float height, int from, int to) {
+// mirrored about the given surface, with clip plane 0 as the pool pass sets it
+// or without.
+int billboardsUnderMirror(float height, int from, int to, bool clipPlane) {
     glPushMatrix();
     placeFrameCamera(0, g_light0Position);
     const double plane[4] = {0.0, -1.0, 0.0, height};
     glClipPlane(GL_CLIP_PLANE0, plane);
-    glEnable(GL_CLIP_PLANE0);
+    if (clipPlane) glEnable(GL_CLIP_PLANE0);
     glScalef(1, -1, 1);
     glTranslatef(0, -2.0f * height, 0);
     int sent = 0;
@@ -469,6 +473,7 @@ TEST(ParticleArrays, GardenFramesWhileTheJetsRunAsTheImmediateDrawing) {
 
     int compared = 0;
     int passesLeavingOut = 0;
+    int framesWithLowerJetsMirrored = 0;
     for (double showTime : {45.0, 52.0, 60.0, 67.0, 74.0, 81.0, 88.0, 95.0, 99.0}) {
         runShowUntil(showTime);
         if (g_sceneMode != 0) continue;
@@ -486,18 +491,13 @@ TEST(ParticleArrays, GardenFramesWhileTheJetsRunAsTheImmediateDrawing) {
         EXPECT_LE(largestDifference(literal, optimized), kWaterSplitLevels);
 
         // The lower jets stay below the upper basin's surface: its mirror
-        // keeps none of them. The upper jets stay above the lower pool's.
-        int lowerLive = 0;
-        int upperLive = 0;
-        for (int i = 0; i < kFountainCount; ++i) {
-            (i < 4 ? lowerLive : upperLive) += g_fountains[i]->liveCount;
-        }
-        if (lowerLive > 0) {
-            EXPECT_EQ(billboardsUnderMirror(2.32f, 0, 4), 0);
-        }
-        if (upperLive > 0) {
-            EXPECT_EQ(billboardsUnderMirror(1.5f, 4, 8), upperLive);
-        }
+        // keeps none of them in view. The upper jets stay above the lower
+        // pool's, whose plane keeps all of them.
+        EXPECT_EQ(billboardsUnderMirror(2.32f, 0, 4, true), 0);
+        const int lowerInView = billboardsUnderMirror(2.32f, 0, 4, false);
+        framesWithLowerJetsMirrored += lowerInView > 0;
+        EXPECT_EQ(billboardsUnderMirror(1.5f, 4, 8, true),
+                  billboardsUnderMirror(1.5f, 4, 8, false));
 
         // Each jet in each pass of the frame, replayed alone.
         std::vector<std::unique_ptr<RecordingJet>> recorders;
@@ -528,6 +528,7 @@ TEST(ParticleArrays, GardenFramesWhileTheJetsRunAsTheImmediateDrawing) {
         }
     }
     EXPECT_GE(compared, 6) << "too few garden frames";
+    EXPECT_GE(framesWithLowerJetsMirrored, compared / 2) << "the upper mirror shows the lower jets";
     EXPECT_GT(passesLeavingOut, compared * 4) << "the reflections leave billboards out";
 }
 
