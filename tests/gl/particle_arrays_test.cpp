@@ -289,23 +289,26 @@ void setUpCase(const Case& c) {
     }
 }
 
-// A small quad drawn after the jet with whatever colour (and, lit, material)
-// the jet left current; its pixel.
+// A small quad in the window's corner, drawn after the jet with whatever
+// colour (and, lit, material) the jet left current; its pixel.
 std::array<int, 3> leftCurrentColour(ParticleFountain& jet, const Case& c, bool literal) {
+    g_literalParticles = literal;
+    glClearColor(0, 0, 0, 1);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     glPushAttrib(GL_ALL_ATTRIB_BITS);
-    glColor4f(0.2f, 0.4f, 0.6f, 1.0f);
-    drawJet(jet, [&] { setUpCase(c); }, c.heightFade, literal);
-    glPushAttrib(GL_ALL_ATTRIB_BITS);
-    if (c.lighting) {
-        glEnable(GL_LIGHTING);
-        glEnable(GL_LIGHT0);
-        glEnable(GL_COLOR_MATERIAL);
-    }
     glMatrixMode(GL_PROJECTION);
     glPushMatrix();
-    glLoadIdentity();
     glMatrixMode(GL_MODELVIEW);
     glPushMatrix();
+    glColor4f(0.2f, 0.4f, 0.6f, 1.0f);
+    setUpCase(c);
+    jet.render(c.heightFade);
+    glDisable(GL_DEPTH_TEST);
+    glDisable(GL_SCISSOR_TEST);
+    glDisable(GL_CLIP_PLANE0);
+    glMatrixMode(GL_PROJECTION);
+    glLoadIdentity();
+    glMatrixMode(GL_MODELVIEW);
     glLoadIdentity();
     glBegin(GL_QUADS);
     glVertex2f(-1.0f, 0.9f);
@@ -318,7 +321,7 @@ std::array<int, 3> leftCurrentColour(ParticleFountain& jet, const Case& c, bool 
     glMatrixMode(GL_MODELVIEW);
     glPopMatrix();
     glPopAttrib();
-    glPopAttrib();
+    g_literalParticles = false;
     return readPixel(20, kTestHeight - 10);
 }
 
@@ -369,7 +372,16 @@ TEST(ParticleArrays, CraftedJetsAsTheImmediateDrawing) {
         } else {
             EXPECT_EQ(check.sent, check.live);
         }
-        EXPECT_EQ(leftCurrentColour(jet, c, false), leftCurrentColour(jet, c, true));
+        const std::array<int, 3> leftByLiteral = leftCurrentColour(jet, c, true);
+        EXPECT_EQ(leftCurrentColour(jet, c, false), leftByLiteral);
+        if (!c.lighting) {
+            int last = jet.capacity - 1;
+            while (!jet.particles[last].alive) --last;
+            for (int i = 0; i < 3; ++i) {
+                EXPECT_NEAR(leftByLiteral[i], jet.particles[last].color[i] * 255, 1)
+                    << "the last live particle's colour";
+            }
+        }
     }
     glDeleteTextures(1, &texture);
 }
