@@ -155,23 +155,38 @@ struct JetCheck {
 
 using PassSetUp = std::function<void()>;
 
+// The state setUp makes, for as long as it lives; the previous state, both
+// matrices included, comes back after.
+class SavedState {
+  public:
+    explicit SavedState(const PassSetUp& setUp) {
+        glPushAttrib(GL_ALL_ATTRIB_BITS);
+        glMatrixMode(GL_PROJECTION);
+        glPushMatrix();
+        glMatrixMode(GL_MODELVIEW);
+        glPushMatrix();
+        setUp();
+    }
+    ~SavedState() {
+        glMatrixMode(GL_PROJECTION);
+        glPopMatrix();
+        glMatrixMode(GL_MODELVIEW);
+        glPopMatrix();
+        glPopAttrib();
+    }
+    SavedState(const SavedState&) = delete;
+    SavedState& operator=(const SavedState&) = delete;
+};
+
 // The jet drawn under the state setUp makes, the previous state put back.
 Bytes drawJet(ParticleFountain& jet, const PassSetUp& setUp, bool heightFade, bool literal) {
     g_literalParticles = literal;
     glClearColor(0, 0, 0, 1);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
-    glPushAttrib(GL_ALL_ATTRIB_BITS);
-    glMatrixMode(GL_PROJECTION);
-    glPushMatrix();
-    glMatrixMode(GL_MODELVIEW);
-    glPushMatrix();
-    setUp();
-    jet.render(heightFade);
-    glMatrixMode(GL_PROJECTION);
-    glPopMatrix();
-    glMatrixMode(GL_MODELVIEW);
-    glPopMatrix();
-    glPopAttrib();
+    {
+        const SavedState saved(setUp);
+        jet.render(heightFade);
+    }
     g_literalParticles = false;
     return readBackBuffer();
 }
@@ -181,23 +196,15 @@ std::vector<bool> leftOutSlots(ParticleFountain& jet, const PassSetUp& setUp, bo
     std::vector<bool> alive(jet.capacity);
     std::vector<bool> leftOut(jet.capacity, false);
     for (int i = 0; i < jet.capacity; ++i) alive[i] = jet.particles[i].alive;
-    glPushAttrib(GL_ALL_ATTRIB_BITS);
-    glMatrixMode(GL_PROJECTION);
-    glPushMatrix();
-    glMatrixMode(GL_MODELVIEW);
-    glPushMatrix();
-    setUp();
-    for (int k = 0; k < jet.capacity; ++k) {
-        if (!alive[k]) continue;
-        for (int i = 0; i < jet.capacity; ++i) jet.particles[i].alive = i == k;
-        jet.render(heightFade);
-        leftOut[k] = jet.billboardsSent == 0;
+    {
+        const SavedState saved(setUp);
+        for (int k = 0; k < jet.capacity; ++k) {
+            if (!alive[k]) continue;
+            for (int i = 0; i < jet.capacity; ++i) jet.particles[i].alive = i == k;
+            jet.render(heightFade);
+            leftOut[k] = jet.billboardsSent == 0;
+        }
     }
-    glMatrixMode(GL_PROJECTION);
-    glPopMatrix();
-    glMatrixMode(GL_MODELVIEW);
-    glPopMatrix();
-    glPopAttrib();
     for (int i = 0; i < jet.capacity; ++i) jet.particles[i].alive = alive[i];
     return leftOut;
 }
