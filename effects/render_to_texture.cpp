@@ -15,19 +15,30 @@
 // The cube maps rebuild their mipmaps on every copy, yet are minified with
 // GL_LINEAR, which reads level 0 only; in software rendering that rebuild costs
 // more than the views themselves, so the pass skips it while no mipmap is read.
+//
+// The sky is drawn before the translation to the eye, so a face's sky is the
+// same from both places. Off-screen, the pass draws the six skies once into
+// targets of their own, each view starts from a copy of its sky (colour and
+// depth, bit for bit), and a view whose frustum its objects lie wholly
+// outside is copied into its face straight from the sky. A frame then pays
+// for six skies instead of twelve, and draws the statue only into the views
+// from the orb that can see it.
 #define GL_GLEXT_PROTOTYPES 1
 #include <GL/gl.h>
 #include <GL/glext.h>
 #include <GL/glu.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 
 #include "app/program_state.h"
+#include "effects/cube_face_culling.h"
 #include "effects/cube_map_pass.h"
 #include "effects/effects.h"
 #include "scene/scene.h"
 #include "scene/scene_state.h"
+#include "timeline/timeline_state.h"
 
 namespace {
 
@@ -56,14 +67,32 @@ const CubeFaceView kCubeFaceViews[6] = {
     {GL_TEXTURE_CUBE_MAP_NEGATIVE_Z, {0, 0, -1}, {0, -1, 0}},
 };
 
-// The framebuffer object the views are drawn into; made on first use.
-struct OffscreenTarget {
-    bool tried = false;
-    bool ready = false;
+constexpr double kGlowReach = 1.4142136;  // corner distance of the glow square, per unit size
+
+// An off-screen 512 x 512 colour and depth/stencil target.
+struct FaceTarget {
     GLuint framebuffer = 0;
     GLuint colour = 0;
     GLuint depthStencil = 0;
+};
+
+// The target the views are drawn into and, for the shared-sky views, one
+// target per face holding that face's sky; made on first use.
+struct OffscreenTargets {
+    bool tried = false;
+    bool ready = false;
+    FaceTarget view;
+    bool skyTried = false;
+    bool skyReady = false;
+    FaceTarget sky[6];
 } s_offscreen;
+
+// The statue list's extent, measured when a new list shows up.
+struct StatueExtent {
+    bool measured = false;
+    GLuint list = 0;
+    ListBounds bounds;
+} s_statueExtent;
 
 bool hasFramebufferObjects() {
     const char* extensions = reinterpret_cast<const char*>(glGetString(GL_EXTENSIONS));
@@ -72,26 +101,40 @@ bool hasFramebufferObjects() {
 
 // Same formats as the window (RGBA8, 24-bit depth with 8-bit stencil), so the
 // pictures match the ones drawn in the window.
-bool makeOffscreenTarget() {
-    if (!hasFramebufferObjects()) return false;
+bool makeFaceTarget(FaceTarget& target) {
     GLint previous = 0;
     glGetIntegerv(GL_FRAMEBUFFER_BINDING, &previous);
-    glGenRenderbuffers(1, &s_offscreen.colour);
-    glBindRenderbuffer(GL_RENDERBUFFER, s_offscreen.colour);
+    glGenRenderbuffers(1, &target.colour);
+    glBindRenderbuffer(GL_RENDERBUFFER, target.colour);
     glRenderbufferStorage(GL_RENDERBUFFER, GL_RGBA8, kFaceSize, kFaceSize);
-    glGenRenderbuffers(1, &s_offscreen.depthStencil);
-    glBindRenderbuffer(GL_RENDERBUFFER, s_offscreen.depthStencil);
+    glGenRenderbuffers(1, &target.depthStencil);
+    glBindRenderbuffer(GL_RENDERBUFFER, target.depthStencil);
     glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH24_STENCIL8, kFaceSize, kFaceSize);
     glBindRenderbuffer(GL_RENDERBUFFER, 0);
-    glGenFramebuffers(1, &s_offscreen.framebuffer);
-    glBindFramebuffer(GL_FRAMEBUFFER, s_offscreen.framebuffer);
+    glGenFramebuffers(1, &target.framebuffer);
+    glBindFramebuffer(GL_FRAMEBUFFER, target.framebuffer);
     glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER,
-                              s_offscreen.colour);
+                              target.colour);
     glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_RENDERBUFFER,
-                              s_offscreen.depthStencil);
+                              target.depthStencil);
     const bool complete = glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
     glBindFramebuffer(GL_FRAMEBUFFER, static_cast<GLuint>(previous));
     return complete;
+}
+
+bool makeOffscreenTarget() {
+    return hasFramebufferObjects() && makeFaceTarget(s_offscreen.view);
+}
+
+bool skyTargetsReady() {
+    if (!s_offscreen.skyTried) {
+        s_offscreen.skyTried = true;
+        s_offscreen.skyReady = true;
+        for (FaceTarget& target : s_offscreen.sky) {
+            s_offscreen.skyReady = s_offscreen.skyReady && makeFaceTarget(target);
+        }
+    }
+    return s_offscreen.skyReady;
 }
 
 bool offscreenReady() {
@@ -124,36 +167,122 @@ void setFaceProjection() {
     glMatrixMode(GL_MODELVIEW);
 }
 
+// What every view starts with: depth test and writes on, lighting off.
+void beginFaceView() {
+    glEnable(GL_DEPTH_TEST);
+    glDepthMask(GL_TRUE);
+    glDisable(GL_LIGHTING);
+}
+
+// The face's view under the camera rotation, before the translation to the
+// eye (the sky is drawn here).
+void setFaceRotation(const CubeFaceView& face) {
+    glLoadIdentity();
+    gluLookAt(0, 0, 0, face.look[0], face.look[1], face.look[2], face.up[0], face.up[1],
+              face.up[2]);
+    glRotatef(g_cameraPitch, 1, 0, 0);
+    glRotatef(g_cameraYaw, 0, 1, 0);
+}
+
+void drawFaceSky() { drawSkybox(0, 0, 0, kSkyboxSize, kSkyboxSize, kSkyboxSize, g_skyboxSet); }
+
+void copyIntoFace(const CubeFaceView& face, GLuint cubeMap, int copyWidth, int copyHeight) {
+    glEnable(GL_TEXTURE_CUBE_MAP);
+    glBindTexture(GL_TEXTURE_CUBE_MAP, cubeMap);
+    glCopyTexSubImage2D(face.target, 0, 0, 0, 0, 0, copyWidth, copyHeight);
+    glDisable(GL_TEXTURE_CUBE_MAP);
+}
+
 // Draws the view of one face from eye and copies it into that face of
 // cubeMap. copyWidth and copyHeight are less than the face only when a window
 // smaller than the face has to serve.
 void renderFace(const CubeFaceView& face, int scenePass, const float* eye, GLuint cubeMap,
                 int copyWidth, int copyHeight) {
     glPushMatrix();
-    glEnable(GL_DEPTH_TEST);
-    glDepthMask(GL_TRUE);
-    glDisable(GL_LIGHTING);
+    beginFaceView();
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-    glLoadIdentity();
-    gluLookAt(0, 0, 0, face.look[0], face.look[1], face.look[2], face.up[0], face.up[1],
-              face.up[2]);
-    glRotatef(g_cameraPitch, 1, 0, 0);
-    glRotatef(g_cameraYaw, 0, 1, 0);
-    drawSkybox(0, 0, 0, kSkyboxSize, kSkyboxSize, kSkyboxSize, g_skyboxSet);
+    setFaceRotation(face);
+    drawFaceSky();
     glTranslatef(-eye[0], -eye[1], -eye[2]);
     drawMirrorSphereScene(scenePass);
+    copyIntoFace(face, cubeMap, copyWidth, copyHeight);
+    glPopMatrix();
+}
 
-    glEnable(GL_TEXTURE_CUBE_MAP);
-    glBindTexture(GL_TEXTURE_CUBE_MAP, cubeMap);
-    glCopyTexSubImage2D(face.target, 0, 0, 0, 0, 0, copyWidth, copyHeight);
-    glDisable(GL_TEXTURE_CUBE_MAP);
+// The six skies into their own targets, each as renderFace draws it.
+void renderSkyViews() {
+    for (int k = 0; k < 6; ++k) {
+        glBindFramebuffer(GL_FRAMEBUFFER, s_offscreen.sky[k].framebuffer);
+        glPushMatrix();
+        beginFaceView();
+        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+        setFaceRotation(kCubeFaceViews[k]);
+        drawFaceSky();
+        glPopMatrix();
+    }
+}
+
+// The state drawSkybox leaves behind, which a view that copies its sky
+// instead of drawing it sets itself: the objects' drawing (the orb's alpha
+// comes from lighting) and the frame after the pass see the same.
+void matchStateAfterSky() {
+    glColor3f(1.0f, 1.0f, 1.0f);
+    glDisable(GL_TEXTURE_2D);
+    if (g_useLighting) glEnable(GL_LIGHTING);
+}
+
+void updateStatueExtent() {
+    if (s_statueExtent.measured && s_statueExtent.list == g_elfList) return;
+    s_statueExtent.bounds = measureListBounds(g_elfList);
+    s_statueExtent.list = g_elfList;
+    s_statueExtent.measured = true;
+}
+
+// Whether anything scenePass draws may reach the view under the current
+// matrices: pass 0 draws the glow and the orb, pass 1 the statue.
+bool viewSeesObjects(int scenePass) {
+    GLdouble projection[16], modelview[16];
+    glGetDoublev(GL_PROJECTION_MATRIX, projection);
+    glGetDoublev(GL_MODELVIEW_MATRIX, modelview);
+    const ViewPlanes view = viewPlanes(projection, modelview);
+    if (scenePass == 1) return !boxOutsideView(view, s_statueExtent.bounds);
+    const bool glow = g_orbGlowVisible &&
+                      !sphereOutsideView(view, g_lightPosition, kGlowReach * std::fabs(g_lightGlowSize));
+    const bool orb = g_orbVisible && !sphereOutsideView(view, g_lightPosition, kMirrorOrbRadius);
+    return glow || orb;
+}
+
+// renderFace, starting from the face's sky target: a copy of it when the
+// view has objects to draw, the sky target itself when it has none.
+void renderSharedFace(int k, int scenePass, const float* eye, GLuint cubeMap) {
+    const CubeFaceView& face = kCubeFaceViews[k];
+    const GLuint sky = s_offscreen.sky[k].framebuffer;
+    const GLuint view = s_offscreen.view.framebuffer;
+    glPushMatrix();
+    beginFaceView();
+    setFaceRotation(face);
+    glTranslatef(-eye[0], -eye[1], -eye[2]);
+    matchStateAfterSky();
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, sky);
+    if (viewSeesObjects(scenePass)) {
+        // Same size and formats, no scaling: an exact copy of colour,
+        // depth and stencil.
+        glBindFramebuffer(GL_DRAW_FRAMEBUFFER, view);
+        glBlitFramebuffer(0, 0, kFaceSize, kFaceSize, 0, 0, kFaceSize, kFaceSize,
+                          GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT,
+                          GL_NEAREST);
+        glBindFramebuffer(GL_FRAMEBUFFER, view);
+        drawMirrorSphereScene(scenePass);
+    }
+    copyIntoFace(face, cubeMap, kFaceSize, kFaceSize);
+    glBindFramebuffer(GL_FRAMEBUFFER, view);
     glPopMatrix();
 }
 
 // Renders the six faces of one cube map from eye, with the objects of
-// scenePass.
+// scenePass; shared: from this frame's sky targets.
 void renderCubeMap(int scenePass, const float* eye, GLuint cubeMap, CubeMapMipmaps mipmaps,
-                   int copyWidth, int copyHeight) {
+                   bool shared, int copyWidth, int copyHeight) {
     // Without mipmap sampling the chain is never read, so rebuilding it on
     // every copy (the dearest step in software rendering) would change no pixel.
     const bool skipMipmaps = mipmaps == CubeMapMipmaps::kWhenSampled && !mipmapsSampled(cubeMap);
@@ -163,8 +292,12 @@ void renderCubeMap(int scenePass, const float* eye, GLuint cubeMap, CubeMapMipma
         glGetTexParameteriv(GL_TEXTURE_CUBE_MAP, GL_GENERATE_MIPMAP, &generate);
         glTexParameteri(GL_TEXTURE_CUBE_MAP, GL_GENERATE_MIPMAP, GL_FALSE);
     }
-    for (const CubeFaceView& face : kCubeFaceViews) {
-        renderFace(face, scenePass, eye, cubeMap, copyWidth, copyHeight);
+    for (int k = 0; k < 6; ++k) {
+        if (shared) {
+            renderSharedFace(k, scenePass, eye, cubeMap);
+        } else {
+            renderFace(kCubeFaceViews[k], scenePass, eye, cubeMap, copyWidth, copyHeight);
+        }
     }
     if (skipMipmaps) {
         glBindTexture(GL_TEXTURE_CUBE_MAP, cubeMap);
@@ -193,23 +326,36 @@ void renderEnvironmentCubeMaps() { renderEnvironmentCubeMaps(CubeMapPassOptions{
 
 void renderEnvironmentCubeMaps(const CubeMapPassOptions& options) {
     const bool offscreen = useOffscreen(options.surface);
+    // A scissored clear would keep old pixels the shared skies do not have.
+    const bool shared = offscreen && options.views == CubeMapViews::kSharedSky &&
+                        !glIsEnabled(GL_SCISSOR_TEST) && skyTargetsReady();
     // Without an off-screen target a small window can only give what it has.
     const int copyWidth = offscreen ? kFaceSize : std::clamp(g_windowWidth, 0, kFaceSize);
     const int copyHeight = offscreen ? kFaceSize : std::clamp(g_windowHeight, 0, kFaceSize);
-    GLint previousFramebuffer = 0;
+    GLint previousDraw = 0, previousRead = 0;
     if (offscreen) {
-        glGetIntegerv(GL_FRAMEBUFFER_BINDING, &previousFramebuffer);
-        glBindFramebuffer(GL_FRAMEBUFFER, s_offscreen.framebuffer);
+        glGetIntegerv(GL_DRAW_FRAMEBUFFER_BINDING, &previousDraw);
+        glGetIntegerv(GL_READ_FRAMEBUFFER_BINDING, &previousRead);
+        glBindFramebuffer(GL_FRAMEBUFFER, s_offscreen.view.framebuffer);
     }
 
     setFaceProjection();
+    if (shared) {
+        updateStatueExtent();
+        renderSkyViews();
+        glBindFramebuffer(GL_FRAMEBUFFER, s_offscreen.view.framebuffer);
+    }
     const float statuePlace[3] = {0.0f, 0.0f, 0.0f};
-    renderCubeMap(0, statuePlace, g_environmentCubeMaps[0], options.mipmaps, copyWidth,
+    renderCubeMap(0, statuePlace, g_environmentCubeMaps[0], options.mipmaps, shared, copyWidth,
                   copyHeight);
     // The orb's place is read only now, after the statue's views are done.
     const float orbPlace[3] = {g_lightPosition[0], g_lightPosition[1], g_lightPosition[2]};
-    renderCubeMap(1, orbPlace, g_environmentCubeMaps[1], options.mipmaps, copyWidth, copyHeight);
+    renderCubeMap(1, orbPlace, g_environmentCubeMaps[1], options.mipmaps, shared, copyWidth,
+                  copyHeight);
 
-    if (offscreen) glBindFramebuffer(GL_FRAMEBUFFER, static_cast<GLuint>(previousFramebuffer));
+    if (offscreen) {
+        glBindFramebuffer(GL_DRAW_FRAMEBUFFER, static_cast<GLuint>(previousDraw));
+        glBindFramebuffer(GL_READ_FRAMEBUFFER, static_cast<GLuint>(previousRead));
+    }
     restoreFrameProjection();
 }
