@@ -76,8 +76,10 @@ struct FaceTarget {
     GLuint depthStencil = 0;
 };
 
-// The target the views are drawn into and, for the shared-sky views, one
-// target per face holding that face's sky; made on first use.
+// The target the views are drawn into and, for the shared-sky views, per
+// face one target holding that face's sky and one for its view, so that all
+// views of a pass are drawn before the first is copied (a copy waits until
+// its picture is finished); made on first use.
 struct OffscreenTargets {
     bool tried = false;
     bool ready = false;
@@ -85,6 +87,7 @@ struct OffscreenTargets {
     bool skyTried = false;
     bool skyReady = false;
     FaceTarget sky[6];
+    FaceTarget faceViews[6];
 } s_offscreen;
 
 // The statue list's extent, measured when a new list shows up.
@@ -130,8 +133,9 @@ bool skyTargetsReady() {
     if (!s_offscreen.skyTried) {
         s_offscreen.skyTried = true;
         s_offscreen.skyReady = true;
-        for (FaceTarget& target : s_offscreen.sky) {
-            s_offscreen.skyReady = s_offscreen.skyReady && makeFaceTarget(target);
+        for (int k = 0; k < 6; ++k) {
+            s_offscreen.skyReady = s_offscreen.skyReady && makeFaceTarget(s_offscreen.sky[k]) &&
+                                   makeFaceTarget(s_offscreen.faceViews[k]);
         }
     }
     return s_offscreen.skyReady;
@@ -252,21 +256,21 @@ bool viewSeesObjects(int scenePass) {
     return glow || orb;
 }
 
-// renderFace, starting from the face's sky target: a copy of it when the
-// view has objects to draw, the sky target itself when it has none.
-void renderSharedFace(int k, int scenePass, const float* eye, GLuint cubeMap) {
-    const CubeFaceView& face = kCubeFaceViews[k];
-    const GLuint sky = s_offscreen.sky[k].framebuffer;
-    const GLuint view = s_offscreen.view.framebuffer;
+// renderFace's drawing, starting from the face's sky target: when the view
+// has objects to draw, they are drawn over an exact copy of the sky in the
+// face's view target. Returns whether it did.
+bool drawSharedView(int k, int scenePass, const float* eye) {
     glPushMatrix();
     beginFaceView();
-    setFaceRotation(face);
+    setFaceRotation(kCubeFaceViews[k]);
     glTranslatef(-eye[0], -eye[1], -eye[2]);
     matchStateAfterSky();
-    glBindFramebuffer(GL_READ_FRAMEBUFFER, sky);
-    if (viewSeesObjects(scenePass)) {
-        // Same size and formats, no scaling: an exact copy of colour,
-        // depth and stencil.
+    const bool drawn = viewSeesObjects(scenePass);
+    if (drawn) {
+        // Same size and formats, no scaling: colour, depth and stencil
+        // arrive bit for bit.
+        const GLuint view = s_offscreen.faceViews[k].framebuffer;
+        glBindFramebuffer(GL_READ_FRAMEBUFFER, s_offscreen.sky[k].framebuffer);
         glBindFramebuffer(GL_DRAW_FRAMEBUFFER, view);
         glBlitFramebuffer(0, 0, kFaceSize, kFaceSize, 0, 0, kFaceSize, kFaceSize,
                           GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT,
@@ -274,9 +278,20 @@ void renderSharedFace(int k, int scenePass, const float* eye, GLuint cubeMap) {
         glBindFramebuffer(GL_FRAMEBUFFER, view);
         drawMirrorSphereScene(scenePass);
     }
-    copyIntoFace(face, cubeMap, kFaceSize, kFaceSize);
-    glBindFramebuffer(GL_FRAMEBUFFER, view);
     glPopMatrix();
+    return drawn;
+}
+
+// The six views of one cube map from the sky targets: first every view that
+// has objects, then the copies, each from its view or straight from its sky.
+void renderSharedCubeMap(int scenePass, const float* eye, GLuint cubeMap) {
+    bool drawn[6];
+    for (int k = 0; k < 6; ++k) drawn[k] = drawSharedView(k, scenePass, eye);
+    for (int k = 0; k < 6; ++k) {
+        const FaceTarget& source = drawn[k] ? s_offscreen.faceViews[k] : s_offscreen.sky[k];
+        glBindFramebuffer(GL_READ_FRAMEBUFFER, source.framebuffer);
+        copyIntoFace(kCubeFaceViews[k], cubeMap, kFaceSize, kFaceSize);
+    }
 }
 
 // Renders the six faces of one cube map from eye, with the objects of
@@ -292,11 +307,11 @@ void renderCubeMap(int scenePass, const float* eye, GLuint cubeMap, CubeMapMipma
         glGetTexParameteriv(GL_TEXTURE_CUBE_MAP, GL_GENERATE_MIPMAP, &generate);
         glTexParameteri(GL_TEXTURE_CUBE_MAP, GL_GENERATE_MIPMAP, GL_FALSE);
     }
-    for (int k = 0; k < 6; ++k) {
-        if (shared) {
-            renderSharedFace(k, scenePass, eye, cubeMap);
-        } else {
-            renderFace(kCubeFaceViews[k], scenePass, eye, cubeMap, copyWidth, copyHeight);
+    if (shared) {
+        renderSharedCubeMap(scenePass, eye, cubeMap);
+    } else {
+        for (const CubeFaceView& face : kCubeFaceViews) {
+            renderFace(face, scenePass, eye, cubeMap, copyWidth, copyHeight);
         }
     }
     if (skipMipmaps) {
@@ -343,7 +358,6 @@ void renderEnvironmentCubeMaps(const CubeMapPassOptions& options) {
     if (shared) {
         updateStatueExtent();
         renderSkyViews();
-        glBindFramebuffer(GL_FRAMEBUFFER, s_offscreen.view.framebuffer);
     }
     const float statuePlace[3] = {0.0f, 0.0f, 0.0f};
     renderCubeMap(0, statuePlace, g_environmentCubeMaps[0], options.mipmaps, shared, copyWidth,
