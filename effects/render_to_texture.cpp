@@ -341,9 +341,11 @@ void renderEnvironmentCubeMaps() { renderEnvironmentCubeMaps(CubeMapPassOptions{
 
 void renderEnvironmentCubeMaps(const CubeMapPassOptions& options) {
     const bool offscreen = useOffscreen(options.surface);
-    // A scissored clear would keep old pixels the shared skies do not have.
+    // A scissored clear would keep old pixels the shared skies do not have,
+    // and a stencil test would read stencil values only the literal views keep.
     const bool shared = offscreen && options.views == CubeMapViews::kSharedSky &&
-                        !glIsEnabled(GL_SCISSOR_TEST) && skyTargetsReady();
+                        !glIsEnabled(GL_SCISSOR_TEST) && !glIsEnabled(GL_STENCIL_TEST) &&
+                        skyTargetsReady();
     // Without an off-screen target a small window can only give what it has.
     const int copyWidth = offscreen ? kFaceSize : std::clamp(g_windowWidth, 0, kFaceSize);
     const int copyHeight = offscreen ? kFaceSize : std::clamp(g_windowHeight, 0, kFaceSize);
