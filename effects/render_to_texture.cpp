@@ -227,14 +227,16 @@ void renderSkyViews() {
 }
 
 // The state drawSkybox leaves behind, which a view that copies its sky
-// instead of drawing it sets itself: the objects' drawing (the orb's alpha
-// comes from lighting) and the frame after the pass see the same.
+// instead of drawing it sets itself, so that the objects' drawing and the
+// frame after the pass find what they find after the literal views.
 void matchStateAfterSky() {
     glColor3f(1.0f, 1.0f, 1.0f);
     glDisable(GL_TEXTURE_2D);
     if (g_useLighting) glEnable(GL_LIGHTING);
 }
 
+// NOTE: the extent is kept per list name; a list recorded anew under the
+// same name would keep the old one. The show records the statue's list once.
 void updateStatueExtent() {
     if (s_statueExtent.measured && s_statueExtent.list == g_elfList) return;
     s_statueExtent.bounds = measureListBounds(g_elfList);
