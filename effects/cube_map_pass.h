@@ -14,9 +14,18 @@ enum class CubeMapMipmaps {
     kAlways,       // on every copy, as the cube maps were created to do
 };
 
+// How each off-screen view is put together (the window surface always draws
+// every view in full).
+enum class CubeMapViews {
+    kSharedSky,  // the sky of each direction drawn once, copied into both views;
+                 // objects left out of the views they lie wholly outside
+    kLiteral,    // every view cleared and drawn with the sky and its objects
+};
+
 struct CubeMapPassOptions {
     CubeMapSurface surface = CubeMapSurface::kOffscreen;
     CubeMapMipmaps mipmaps = CubeMapMipmaps::kWhenSampled;
+    CubeMapViews views = CubeMapViews::kSharedSky;
 };
 
 void renderEnvironmentCubeMaps(const CubeMapPassOptions& options);

@@ -9,13 +9,13 @@
 #include <initializer_list>
 
 #include "app/program_state.h"
+#include "effects/cube_face_culling.h"
 #include "effects/effects.h"
 #include "scene/scene_state.h"
 #include "timeline/timeline_state.h"
 
 namespace {
 
-constexpr double kOrbRadius = 0.3;
 constexpr int kOrbSlices = 25;
 constexpr int kOrbStacks = 25;
 
@@ -55,7 +55,7 @@ void drawOrb() {
     glColor4f(1.0f, 1.0f, 1.0f, g_orbAlpha);
     glBindTexture(GL_TEXTURE_CUBE_MAP, g_environmentCubeMaps[1]);
     glTranslatef(g_lightPosition[0], g_lightPosition[1], g_lightPosition[2]);
-    glutSolidSphere(kOrbRadius, kOrbSlices, kOrbStacks);
+    glutSolidSphere(kMirrorOrbRadius, kOrbSlices, kOrbStacks);
     glDisable(GL_BLEND);
     glPopMatrix();
 }

@@ -1,0 +1,266 @@
+// The cube-map pass drawn two ways in one run: every view in full, and from
+// the shared skies with objects left out of the views they cannot reach. Both
+// start from the same orb cube map; the twelve faces (read back texel for
+// texel) and the window frame drawn with them must be identical.
+#include <GL/freeglut.h>
+#include <GL/gl.h>
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "app/program_state.h"
+#include "effects/cube_map_pass.h"
+#include "effects/effects.h"
+#include "scene/scene.h"
+#include "scene/scene_state.h"
+#include "support/generated_show.h"
+#include "support/gl_context.h"
+#include "support/image_fixtures.h"
+#include "timeline/timeline_state.h"
+
+#ifdef FOUNTAIN_GENERATED_DATA_PARENT
+#include "app/show_driver.h"
+#endif
+
+namespace {
+
+using Image = std::vector<unsigned char>;
+
+constexpr int kFace = kEnvironmentCubeMapSize;
+constexpr size_t kFaceBytes = static_cast<size_t>(kFace) * kFace * 3;
+constexpr int kTestSet = 1;  // TGA faces: lossless
+const float kLight0[4] = {0.0f, 15.0f, 5.0f, 1.0f};
+
+Image readCubeMap(GLuint cubeMap) {
+    Image texels(kFaceBytes * 6);
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    glBindTexture(GL_TEXTURE_CUBE_MAP, cubeMap);
+    for (int face = 0; face < 6; ++face) {
+        glGetTexImage(kCubeMapFaceTargets[face], 0, GL_RGB, GL_UNSIGNED_BYTE,
+                      &texels[kFaceBytes * face]);
+    }
+    return texels;
+}
+
+void writeCubeMap(GLuint cubeMap, const Image& texels) {
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    glBindTexture(GL_TEXTURE_CUBE_MAP, cubeMap);
+    for (int face = 0; face < 6; ++face) {
+        glTexSubImage2D(kCubeMapFaceTargets[face], 0, 0, 0, kFace, kFace, GL_RGB,
+                        GL_UNSIGNED_BYTE, &texels[kFaceBytes * face]);
+    }
+}
+
+struct Pictures {
+    Image statueMap, orbMap, frame;
+};
+
+// One frame's cube maps by the given method, from orbStart as last frame's
+// view from the orb, and the window frame that samples them.
+Pictures renderWith(CubeMapViews views, const Image& orbStart) {
+    writeCubeMap(g_environmentCubeMaps[1], orbStart);
+    CubeMapPassOptions options;
+    options.views = views;
+    renderEnvironmentCubeMaps(options);
+    Pictures pictures;
+    pictures.statueMap = readCubeMap(g_environmentCubeMaps[0]);
+    pictures.orbMap = readCubeMap(g_environmentCubeMaps[1]);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
+    placeFrameCamera(g_skyboxSet, kLight0);
+    drawMirrorSphereScene(2);
+    pictures.frame = readBackBuffer();
+    return pictures;
+}
+
+// Counts differing bytes and names the first one, as face and texel for a
+// cube map (faces == 6) or as a window pixel.
+int countDifferences(const Image& a, const Image& b, int faces, std::string& first) {
+    int differing = 0;
+    for (size_t i = 0; i < a.size(); ++i) {
+        if (a[i] == b[i]) continue;
+        if (differing++ == 0) {
+            const size_t pixel = i / 3;
+            const size_t width = faces == 6 ? kFace : kTestWidth;
+            const size_t perFace = faces == 6 ? static_cast<size_t>(kFace) * kFace : a.size() / 3;
+            char where[96];
+            std::snprintf(where, sizeof where, "%s %zu at %zu,%zu: %d instead of %d",
+                          faces == 6 ? "face" : "frame", pixel / perFace, pixel % perFace % width,
+                          pixel % perFace / width, b[i], a[i]);
+            first = where;
+        }
+    }
+    return differing;
+}
+
+// Renders the state as it stands both ways and requires the same pictures.
+// Returns the shared pass's pictures.
+Pictures expectSameAsLiteral(const std::string& what) {
+    const Image orbStart = readCubeMap(g_environmentCubeMaps[1]);
+    const Pictures literal = renderWith(CubeMapViews::kLiteral, orbStart);
+    const Pictures shared = renderWith(CubeMapViews::kSharedSky, orbStart);
+    struct Compared {
+        const char* name;
+        const Image& literal;
+        const Image& shared;
+        int faces;
+    } compared[] = {{"view from the statue", literal.statueMap, shared.statueMap, 6},
+                    {"view from the orb", literal.orbMap, shared.orbMap, 6},
+                    {"window frame", literal.frame, shared.frame, 1}};
+    for (const Compared& c : compared) {
+        std::string first;
+        EXPECT_EQ(countDifferences(c.literal, c.shared, c.faces, first), 0)
+            << what << ", " << c.name << ": first at " << first;
+    }
+    return shared;
+}
+
+// True when the faces hold more than the sky alone would give: something was
+// drawn in at least one view (so a case does not pass by drawing nothing).
+bool differsFromSky(const Image& faces, const Image& skyOnly) { return faces != skyOnly; }
+
+}  // namespace
+
+// Crafted scenes: a statue (a teapot or a sphere list) and the orb placed so
+// that objects straddle face edges, lie just outside a face, hide behind each
+// other or are switched off.
+class CubeMapReuse : public testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        createEnvironmentCubeMaps();
+        createGlowTexture();
+        ScratchDataDir scratch;
+        writeTextureFixtures();
+        loadSkyboxTextures();
+    }
+    void SetUp() override {
+        while (glGetError() != GL_NO_ERROR) {
+        }
+        glEnable(GL_DEPTH_TEST);
+        glDepthFunc(GL_LEQUAL);
+        glEnable(GL_COLOR_MATERIAL);
+        glEnable(GL_LIGHT0);
+        glEnable(GL_LIGHTING);
+        glDisable(GL_BLEND);
+        g_skyboxSet = kTestSet;
+        g_windowWidth = kTestWidth;
+        g_windowHeight = kTestHeight;
+        g_cameraDistance = 0.0f;
+        g_cameraX = 0.0f;
+        g_cameraY = -1.0f;
+        g_cameraZ = -7.0f;
+        g_flashColor[0] = g_flashColor[1] = g_flashColor[2] = 0.0f;
+        g_flashColor[3] = 1.0f;
+        g_orbAlpha = 0.8f;
+        teapot_ = glGenLists(1);
+        glNewList(teapot_, GL_COMPILE);
+        glutSolidTeapot(0.8);
+        glEndList();
+        ball_ = glGenLists(1);
+        glNewList(ball_, GL_COMPILE);
+        glutSolidSphere(1.0, 32, 32);
+        glEndList();
+        box_ = glGenLists(1);
+        glNewList(box_, GL_COMPILE);
+        glutSolidCube(1.6);
+        glEndList();
+        empty_ = glGenLists(1);
+        glNewList(empty_, GL_COMPILE);
+        glEndList();
+        resetTestView();
+    }
+    void TearDown() override {
+        EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR)) << "no GL error along the way";
+        g_elfList = 0;
+        glDeleteLists(teapot_, 1);
+        glDeleteLists(ball_, 1);
+        glDeleteLists(box_, 1);
+        glDeleteLists(empty_, 1);
+    }
+    GLuint teapot_ = 0, ball_ = 0, box_ = 0, empty_ = 0;
+};
+
+TEST_F(CubeMapReuse, CraftedScenesGiveTheLiteralPictures) {
+    ASSERT_TRUE(cubeMapOffscreenAvailable());
+    enum Statue { kTeapot, kBall, kBox, kNone };
+    struct Case {
+        const char* name;
+        float light[3];
+        float glowSize;
+        bool orb, glow;
+        Statue statue;
+        float pitch, yaw;
+    } cases[] = {
+        // Across the +x/+y edge of the view from the statue (0.02 from the
+        // plane between them), poking 0.03 into the +x view, and just clear
+        // of it (0.31 from the plane).
+        {"orb across a face edge", {2.0f, 2.03f, 0.4f}, 0.5f, true, false, kTeapot, 0, 0},
+        {"orb poking into a face", {2.0f, 2.0f + 0.27f * 1.4142f, 0.0f}, 0.5f, true, false,
+         kTeapot, 0, 0},
+        {"orb just clear of a face", {2.0f, 2.0f + 0.31f * 1.4142f, 0.0f}, 0.5f, true, false,
+         kTeapot, 0, 0},
+        {"glow reaching into a second face", {0.2f, 3.0f, 2.6f}, 0.6f, false, true, kTeapot, 0, 0},
+        {"orb and glow, turned camera", {1.2f, 2.0f, 2.5f}, 0.6f, true, true, kTeapot, -20, 35},
+        {"orb behind the statue", {0.0f, 0.3f, -2.5f}, 0.4f, true, true, kTeapot, 0, 0},
+        // A cube statue's edges poke 0.03 into the four side views of the
+        // orb above its +z face.
+        {"statue poking into faces", {0.0f, 0.0f, 1.57f}, 0.3f, false, false, kBox, 0, 0},
+        {"statue across the orb's face edges", {1.5f, 1.6f, 1.45f}, 0.3f, true, false, kBall, 10,
+         -50},
+        {"orb hidden, glow shown", {0.0f, 2.0f, 2.5f}, 0.6f, false, true, kBall, 0, 0},
+        {"glow hidden, orb shown", {0.0f, 2.0f, 2.5f}, 0.6f, true, false, kBall, 0, 0},
+        {"both hidden", {0.0f, 2.0f, 2.5f}, 0.6f, false, false, kTeapot, 0, 0},
+        {"eye inside the statue", {0.2f, 0.1f, 0.3f}, 0.2f, true, false, kBall, 0, 0},
+        {"no statue at all", {0.0f, 2.0f, 2.5f}, 0.6f, true, true, kNone, 25, -140},
+    };
+    for (const Case& c : cases) {
+        g_lightPosition[0] = c.light[0];
+        g_lightPosition[1] = c.light[1];
+        g_lightPosition[2] = c.light[2];
+        g_lightGlowSize = c.glowSize;
+        g_orbVisible = c.orb;
+        g_orbGlowVisible = c.glow;
+        g_cameraPitch = c.pitch;
+        g_cameraYaw = c.yaw;
+        const GLuint statues[] = {teapot_, ball_, box_, empty_};
+        g_elfList = statues[c.statue];
+        // Last frame's view from the orb: one round of the pass.
+        renderEnvironmentCubeMaps();
+        const Pictures shared = expectSameAsLiteral(c.name);
+        if (std::string(c.name) == "orb behind the statue") saveBackBufferPng("cube_map_reuse_crafted.png");
+
+        // Each case draws something into its cube maps, or it proves nothing.
+        const bool anyFromStatue = c.orb || c.glow;
+        const bool anyFromOrb = c.statue != kNone;
+        g_orbVisible = g_orbGlowVisible = false;
+        g_elfList = empty_;
+        CubeMapPassOptions literal;
+        literal.views = CubeMapViews::kLiteral;
+        renderEnvironmentCubeMaps(literal);
+        EXPECT_EQ(differsFromSky(shared.statueMap, readCubeMap(g_environmentCubeMaps[0])),
+                  anyFromStatue)
+            << c.name << ": objects in the view from the statue";
+        EXPECT_EQ(differsFromSky(shared.orbMap, readCubeMap(g_environmentCubeMaps[1])), anyFromOrb)
+            << c.name << ": objects in the view from the orb";
+    }
+}
+
+#ifdef FOUNTAIN_GENERATED_DATA_PARENT
+
+// The generated show's mirror frames, each brought about by playing up to it.
+TEST(CubeMapReuseShow, MirrorFramesGiveTheLiteralPictures) {
+    GeneratedShow show(FOUNTAIN_GENERATED_DATA_PARENT, 1.0 / 60);
+    ASSERT_TRUE(show.started());
+    ASSERT_TRUE(cubeMapOffscreenAvailable());
+    for (double showTime : {196.0, 204.0, 212.0, 216.0, 224.0, 236.0, 248.0, 258.0, 268.0, 277.0}) {
+        runShowUntil(showTime, 0.1);
+        ASSERT_EQ(g_sceneMode, 2) << "at " << showTime;
+        char name[32];
+        std::snprintf(name, sizeof name, "show time %.0f s", showTime);
+        expectSameAsLiteral(name);
+    }
+    saveBackBufferPng("cube_map_reuse_show.png");
+}
+
+#endif
