@@ -1,12 +1,12 @@
 #include "effects/window_projection.h"
 
 #include <algorithm>
-#include <cmath>
 
 WindowProjection::WindowProjection() {
     glGetDoublev(GL_MODELVIEW_MATRIX, modelview_);
     glGetDoublev(GL_PROJECTION_MATRIX, projection_);
     glGetIntegerv(GL_VIEWPORT, viewport_);
+    planes_ = viewPlanes(projection_, modelview_);
 }
 
 void WindowProjection::clipCorner(const double low[3], const double high[3], int corner,
@@ -55,19 +55,12 @@ bool WindowProjection::mayReach(const WorldBox& box, const GLint rectangle[4]) c
 }
 
 bool WindowProjection::mayBeInView(const WorldBox& box) const {
-    bool beyond[6] = {true, true, true, true, true, true};
-    for (int corner = 0; corner < 8; ++corner) {
-        double clip[4];
-        clipCorner(box.low, box.high, corner, clip);
-        // A corner counts as beyond a plane only by more than rounding.
-        for (int axis = 0; axis < 3; ++axis) {
-            const double margin = 1e-4 * (std::fabs(clip[axis]) + std::fabs(clip[3])) + 1e-5;
-            beyond[2 * axis] = beyond[2 * axis] && clip[axis] > clip[3] + margin;
-            beyond[2 * axis + 1] = beyond[2 * axis + 1] && clip[axis] < -clip[3] - margin;
-        }
+    ListBounds bounds;
+    bounds.known = true;
+    bounds.empty = false;
+    for (int axis = 0; axis < 3; ++axis) {
+        bounds.lo[axis] = box.low[axis];
+        bounds.hi[axis] = box.high[axis];
     }
-    for (bool b : beyond) {
-        if (b) return false;
-    }
-    return true;
+    return !boxOutsideView(planes_, bounds);
 }

@@ -5,6 +5,7 @@
 
 #include <GL/gl.h>
 
+#include "effects/cube_face_culling.h"
 #include "models/model_runs.h"
 
 class WindowProjection {
@@ -18,8 +19,8 @@ class WindowProjection {
     // Whether anything inside the box may land in the window rectangle
     // (x, y, width, height); true when that cannot be told.
     bool mayReach(const WorldBox& box, const GLint rectangle[4]) const;
-    // Whether anything inside the box may be drawn: false only when all its
-    // corners lie beyond one of the view volume's planes.
+    // Whether anything inside the box may be drawn: false only when it lies
+    // wholly beyond one of the view volume's planes.
     bool mayBeInView(const WorldBox& box) const;
 
   private:
@@ -29,4 +30,5 @@ class WindowProjection {
     GLdouble modelview_[16];
     GLdouble projection_[16];
     GLint viewport_[4];
+    ViewPlanes planes_;
 };
