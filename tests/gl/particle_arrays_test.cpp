@@ -22,6 +22,7 @@
 #include "app/show_driver.h"
 #include "particles/fountains.h"
 #include "particles/particle_system.h"
+#include "support/frame_compare.h"
 #include "support/generated_show.h"
 #include "support/gl_context.h"
 
@@ -485,14 +486,15 @@ int billboardsUnderMirror(float height, int from, int to, bool clipPlane) {
     return sent;
 }
 
-// NOTE: the frames as a whole cannot be compared pixel for pixel here: the
-// pool surfaces go out in immediate mode, in blocks longer than the driver's
-// vertex buffer, which splits them where it wraps; that place moves with all
-// the immediate-mode vertices sent before (the literal jets among them) and
-// changes pixels of the water by a few levels. The whole frame is held to that
-// bound; each jet of each pass, replayed alone under the pass's own state, to
-// the exact checks of the crafted jets.
-constexpr int kWaterSplitLevels = 4;
+// NOTE: the frames as a whole cannot be held to exact equality: the literal
+// jets go out in immediate mode, whose vertex buffer splits them where it
+// wraps, and that place moves with the particles (their random start differs
+// from run to run); a batch split elsewhere may move a pixel by one, or flip
+// an edge pixel. The whole frame must stay within one of the literal one but
+// for isolated pixels, at most 0.01 % of the window; each jet of each pass,
+// replayed alone under the pass's own state, meets the exact checks of the
+// crafted jets. As for the jets alone, the frame is compared with two literal
+// drawings, one of them moved past the buffer's split.
 
 TEST(ParticleArrays, GardenFramesWhileTheJetsRunAsTheImmediateDrawing) {
     const fs::path data = fs::path(FOUNTAIN_GENERATED_DATA_PARENT);
@@ -510,6 +512,8 @@ TEST(ParticleArrays, GardenFramesWhileTheJetsRunAsTheImmediateDrawing) {
         SCOPED_TRACE(showTime);
         const Bytes literal = drawGarden(true);
         const Bytes optimized = drawGarden(false);
+        moveImmediateBufferOn();
+        const Bytes literalMoved = drawGarden(true);
         if (std::getenv("FOUNTAIN_TEST_VERBOSE")) {
             char name[64];
             std::snprintf(name, sizeof name, "/tmp/particle_arrays_garden_%g.png", showTime);
@@ -517,7 +521,11 @@ TEST(ParticleArrays, GardenFramesWhileTheJetsRunAsTheImmediateDrawing) {
             std::printf("%g s: frame %d px differ (largest %d)\n", showTime,
                         differingPixels(literal, optimized), largestDifference(literal, optimized));
         }
-        EXPECT_LE(largestDifference(literal, optimized), kWaterSplitLevels);
+        const FrameOutliers outliers =
+            outliersBeyondOne(literal, literalMoved, optimized, kTestWidth, kTestHeight);
+        EXPECT_TRUE(withinDriverRounding(outliers, kTestWidth, kTestHeight))
+            << outliers.pixels << " pixels off by more than one, largest cluster "
+            << outliers.largestCluster;
 
         // The lower jets stay below the upper basin's surface: its mirror
         // keeps none of them in view. The upper jets stay above the lower

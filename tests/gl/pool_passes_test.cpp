@@ -24,6 +24,7 @@
 #include "app/show_driver.h"
 #include "platform/platform.h"
 #include "scene/scene.h"
+#include "support/frame_compare.h"
 #include "support/generated_show.h"
 #include "support/gl_context.h"
 
@@ -87,56 +88,15 @@ bool lowerPoolInView() {
     return wx >= 0 && wy >= 0 && wx < kTestWidth && wy < kTestHeight && wz > 0 && wz < 1;
 }
 
-// Pixels of the optimized frame more than one away, in any channel, from both
-// literal drawings, and how many of them have such a neighbour as well.
-struct Outliers {
-    int pixels = 0;
-    int clustered = 0;
-};
-
-Outliers outsideLiteral(const Bytes& first, const Bytes& second, const Bytes& optimized) {
-    const int pixels = kTestWidth * kTestHeight;
-    std::vector<char> out(pixels, 0);
-    Outliers result;
-    for (int p = 0; p < pixels; ++p) {
-        bool near = true;
-        for (int c = p * 3; c < p * 3 + 3; ++c) {
-            const int low = std::min(first[c], second[c]) - 1;
-            const int high = std::max(first[c], second[c]) + 1;
-            near = near && optimized[c] >= low && optimized[c] <= high;
-        }
-        out[p] = !near;
-        result.pixels += !near;
-    }
-    for (int y = 0; y < kTestHeight; ++y) {
-        for (int x = 0; x < kTestWidth; ++x) {
-            if (!out[y * kTestWidth + x]) continue;
-            bool neighbour = false;
-            for (int dy = -1; dy <= 1; ++dy) {
-                for (int dx = -1; dx <= 1; ++dx) {
-                    const int nx = x + dx;
-                    const int ny = y + dy;
-                    if ((dx || dy) && nx >= 0 && ny >= 0 && nx < kTestWidth && ny < kTestHeight)
-                        neighbour = neighbour || out[ny * kTestWidth + nx];
-                }
-            }
-            result.clustered += neighbour;
-        }
-    }
-    return result;
-}
-
 // Mesa's immediate mode splits the stream where its vertex buffer wraps, and
-// that place moves on with every drawing; a batch holding a vertex that needs
-// clipping goes through the clipper, which rounds window positions a little
+// that place moves on with every drawing; the jets' arrays shrink when their
+// culling leaves billboards out; a batch holding a vertex that needs clipping
+// goes through the clipper, which rounds window positions a little
 // differently. So even the same frame drawn twice may differ here and there by
 // one, and an edge pixel may flip. Each optimized frame is drawn between two
-// literal ones. With only the reflections confined (either restore), every
-// pixel must stay within one of what they show (the same quads go to the same
-// batches). The recorded pool surfaces and models go as other batches, as
-// they could have in some literal drawing: they must stay within one as well
-// except at isolated edge pixels, at most 0.01 % of the window. A box or a left-out run
-// that cut into a reflection would lose whole areas (the sky against black).
+// literal ones and must stay within one of what they show but for such edge
+// pixels (see withinDriverRounding). A box or a left-out run that cut into a
+// reflection would lose whole areas (the sky against black).
 void expectSameFrame(const char* what) {
     SCOPED_TRACE(what);
     drawGarden(Passes::kLiteral);
@@ -147,12 +107,17 @@ void expectSameFrame(const char* what) {
     const Bytes again = drawGarden(Passes::kLiteral);
     ASSERT_EQ(literal.size(), optimized.size());
     ASSERT_EQ(again.size(), optimized.size());
-    EXPECT_EQ(outsideLiteral(literal, again, redrawn).pixels, 0);
-    EXPECT_EQ(outsideLiteral(literal, again, confined).pixels, 0);
-    const Outliers outliers = outsideLiteral(literal, again, optimized);
-    EXPECT_EQ(outliers.clustered, 0);
-    EXPECT_LE(outliers.pixels, kTestWidth * kTestHeight / 10000);
+    for (const Bytes* drawn : {&redrawn, &confined, &optimized}) {
+        const FrameOutliers outliers =
+            outliersBeyondOne(literal, again, *drawn, kTestWidth, kTestHeight);
+        EXPECT_TRUE(withinDriverRounding(outliers, kTestWidth, kTestHeight))
+            << (drawn == &redrawn ? "redrawn depth" : drawn == &confined ? "confined" : "optimized")
+            << ": " << outliers.pixels << " pixels off by more than one, largest cluster "
+            << outliers.largestCluster;
+    }
     if (std::getenv("FOUNTAIN_TEST_VERBOSE")) {
+        const FrameOutliers outliers =
+            outliersBeyondOne(literal, again, optimized, kTestWidth, kTestHeight);
         saveBackBufferPng(std::string("pool_passes_") + what + ".png");
         const Difference repeat = compare(literal, again);
         const Difference c = compare(literal, confined);
