@@ -67,8 +67,10 @@ const Pool kUpperBasin = {0.83f, 2.32f, 2};
 // within 0..31; the clamp only keeps a stray value inside the table.
 int causticTextureIndex(double causticFrame) {
     int frame = static_cast<int>(causticFrame);
-    if (frame < 0) frame = 0;
-    if (frame >= kCausticFrameCount) frame = kCausticFrameCount - 1;
+    if (frame < 0)
+        frame = 0;
+    if (frame >= kCausticFrameCount)
+        frame = kCausticFrameCount - 1;
     return frame;
 }
 
@@ -81,42 +83,39 @@ void drawPoolSurface(const Pool& pool) {
     static GLuint s_lists[2] = {0, 0};
     GLuint& list = s_lists[&pool == &kLowerPool ? 0 : 1];
     if (list == 0 || !glIsList(list)) {
-        list = glGenLists(1);
-        glNewList(list, GL_COMPILE);
-        drawWaterDisc(pool.radius, kPoolCells, pool.height, pool.textureRepeat);
-        glEndList();
+        list = recordDisplayList(
+            [&] { drawWaterDisc(pool.radius, kPoolCells, pool.height, pool.textureRepeat); });
     }
     glCallList(list);
 }
 
-
-// The parts of a list in view; the whole list when the runs were not recorded
-// from the list in use.
-void drawListInView(GLuint list, const ModelRuns& runs) {
-    if (!g_literalGardenModels && runs.sourceList != 0 && runs.sourceList == list) {
-        const WindowProjection projection;
-        drawModelRuns(runs, [&](const WorldBox& box) { return projection.mayBeInView(box); });
+// A list without the runs keep rejects; the whole list when the runs were not
+// recorded from the list in use.
+template <typename Keep>
+void drawListParts(GLuint list, const ModelRuns& runs, Keep keep) {
+    if (runs.sourceList != 0 && runs.sourceList == list) {
+        drawModelRuns(runs, keep);
     } else {
         glCallList(list);
     }
 }
 
-// The fountain, leaving out the runs keep rejects; the whole list when the
-// runs were not recorded from the list in use.
-template <typename Keep>
-void drawFountainParts(Keep keep) {
-    if (g_springRuns.sourceList != 0 && g_springRuns.sourceList == g_springList) {
-        drawModelRuns(g_springRuns, keep);
-    } else {
-        glCallList(g_springList);
+// The parts of a list in view.
+void drawListInView(GLuint list, const ModelRuns& runs) {
+    if (g_literalGardenModels) {
+        glCallList(list);
+        return;
     }
+    const WindowProjection projection;
+    drawListParts(list, runs, [&](const WorldBox& box) { return projection.mayBeInView(box); });
 }
 
 // NOTE: a jet slot is empty only before createFountains (or after cleanup);
 // the frame then draws the rest of the garden rather than crash.
 void drawJets() {
     for (ParticleFountain* jet : g_fountains) {
-        if (jet != nullptr) jet->render(false);
+        if (jet != nullptr)
+            jet->render(false);
     }
 }
 
@@ -150,14 +149,16 @@ bool poolScissorBox(const Pool& pool, GLint box[4]) {
     const double opposite[3] = {-reach, pool.height, -reach};
     double low[2];
     double high[2];
-    if (!WindowProjection().bounds(opposite, corner, low, high)) return false;
+    if (!WindowProjection().bounds(opposite, corner, low, high))
+        return false;
     constexpr double kMargin = 2.0;
     for (int axis = 0; axis < 2; ++axis) {
         const double first = viewport[axis];
         const double last = viewport[axis] + viewport[axis + 2];
         const double from = std::max(first, std::floor(low[axis] - kMargin));
         const double to = std::min(last, std::ceil(high[axis] + kMargin));
-        if (!(to > from)) return false;
+        if (!(to > from))
+            return false;
         box[axis] = static_cast<GLint>(from);
         box[axis + 2] = static_cast<GLint>(to - from);
     }
@@ -171,12 +172,15 @@ struct Confinement {
     GLint box[4] = {0, 0, 0, 0};
 };
 
+void scissorToBox(const Confinement& confinement) {
+    glScissor(confinement.box[0], confinement.box[1], confinement.box[2], confinement.box[3]);
+    glEnable(GL_SCISSOR_TEST);
+}
+
 // The depth clear of the mirrored passes, within the box when there is one.
 void clearPassDepth(const Confinement& confinement) {
-    if (confinement.scissored) {
-        glScissor(confinement.box[0], confinement.box[1], confinement.box[2], confinement.box[3]);
-        glEnable(GL_SCISSOR_TEST);
-    }
+    if (confinement.scissored)
+        scissorToBox(confinement);
     glClear(GL_DEPTH_BUFFER_BIT);
     glDisable(GL_SCISSOR_TEST);
 }
@@ -200,15 +204,17 @@ void drawMirroredWorld(const Pool& pool, const Confinement& confinement) {
     glScalef(1, -1, 1);
     glDisable(GL_LIGHTING);
     drawSkybox(0, 0, 0, kSkyboxSize, kSkyboxSize, kSkyboxSize, g_skyboxSet);
-    if (g_useLighting) glEnable(GL_LIGHTING);
+    if (g_useLighting)
+        glEnable(GL_LIGHTING);
     glTranslatef(0, -2.0f * pool.height, 0);
     if (g_literalPoolReflections) {
         glCallList(g_springList);
     } else {
         constexpr double kPlaneMargin = 1e-3;  // world units, for rounding
         const WindowProjection projection;
-        drawFountainParts([&](const WorldBox& box) {
-            if (box.high[1] < pool.height - kPlaneMargin) return false;
+        drawListParts(g_springList, g_springRuns, [&](const WorldBox& box) {
+            if (box.high[1] < pool.height - kPlaneMargin)
+                return false;
             return !confinement.scissored || projection.mayReach(box, confinement.box);
         });
     }
@@ -233,10 +239,10 @@ void finishMirroredPass(const Confinement& confinement) {
     glColorMask(0, 0, 0, 0);
     if (confinement.scissored) {
         const WindowProjection projection;
-        glScissor(confinement.box[0], confinement.box[1], confinement.box[2], confinement.box[3]);
-        glEnable(GL_SCISSOR_TEST);
-        drawFountainParts(
-            [&](const WorldBox& box) { return projection.mayReach(box, confinement.box); });
+        scissorToBox(confinement);
+        drawListParts(g_springList, g_springRuns, [&](const WorldBox& box) {
+            return projection.mayReach(box, confinement.box);
+        });
         glDisable(GL_SCISSOR_TEST);
     } else {
         glCallList(g_springList);
@@ -251,10 +257,8 @@ void drawPoolReflection(const Pool& pool) {
     if (confinement.scissored && !g_literalDepthRestore)
         confinement.depthKept = s_depthKeeper.save(confinement.box);
     prepareMirroredPass(pool, confinement);
-    if (confinement.scissored) {
-        glScissor(confinement.box[0], confinement.box[1], confinement.box[2], confinement.box[3]);
-        glEnable(GL_SCISSOR_TEST);
-    }
+    if (confinement.scissored)
+        scissorToBox(confinement);
     drawMirroredWorld(pool, confinement);
     glDisable(GL_SCISSOR_TEST);
     finishMirroredPass(confinement);
@@ -289,7 +293,8 @@ void drawLampBulbs() {
 
 // Drawn with the depth mask still off from the bulbs.
 void drawLampGlows() {
-    if (!g_showStarted) return;
+    if (!g_showStarted)
+        return;
     for (int lamp = 0; lamp < kLampGlowCount; ++lamp) {
         if (g_lampGlowEnabled[lamp]) {
             drawGlowSprite(&g_lampGlowPositions[lamp].x, g_lampGlowSizes[lamp]);
@@ -306,7 +311,8 @@ void drawLampGlass() {
 }
 
 void drawMovingLight() {
-    if (!g_lightGlowVisible) return;
+    if (!g_lightGlowVisible)
+        return;
     drawGlowSprite(g_lightPosition, g_lightGlowSize);
     glEnable(GL_BLEND);
     glBlendFunc(GL_ONE, GL_ONE);
@@ -316,7 +322,8 @@ void drawMovingLight() {
 
 // Lets the rasterizer start on what has been sent so far.
 void startRasterizing() {
-    if (!g_literalGardenFlushes) glFlush();
+    if (!g_literalGardenFlushes)
+        glFlush();
 }
 
 }  // namespace

@@ -8,21 +8,27 @@
 #include "app/program_state.h"
 
 bool DepthKeeper::save(const GLint box[4]) {
-    if (!ready()) return false;
+    if (!ready())
+        return false;
     blit(0, framebuffer_, box);
     return true;
 }
 
-void DepthKeeper::restore(const GLint box[4]) { blit(framebuffer_, 0, box); }
+void DepthKeeper::restore(const GLint box[4]) {
+    blit(framebuffer_, 0, box);
+}
 
 // The buffer follows the window's size; made again when it changes.
 bool DepthKeeper::ready() {
-    if (tried_ && width_ == g_windowWidth && height_ == g_windowHeight) return framebuffer_ != 0;
+    if (tried_ && width_ == g_windowWidth && height_ == g_windowHeight)
+        return framebuffer_ != 0;
     tried_ = true;
     width_ = g_windowWidth;
     height_ = g_windowHeight;
-    if (framebuffer_ != 0 && glIsFramebuffer(framebuffer_)) glDeleteFramebuffers(1, &framebuffer_);
-    if (depth_ != 0 && glIsRenderbuffer(depth_)) glDeleteRenderbuffers(1, &depth_);
+    if (framebuffer_ != 0 && glIsFramebuffer(framebuffer_))
+        glDeleteFramebuffers(1, &framebuffer_);
+    if (depth_ != 0 && glIsRenderbuffer(depth_))
+        glDeleteRenderbuffers(1, &depth_);
     framebuffer_ = 0;
     depth_ = 0;
     const char* extensions = reinterpret_cast<const char*>(glGetString(GL_EXTENSIONS));
@@ -33,7 +39,8 @@ bool DepthKeeper::ready() {
     GLint stencilBits = 0;
     glGetIntegerv(GL_DEPTH_BITS, &depthBits);
     glGetIntegerv(GL_STENCIL_BITS, &stencilBits);
-    if (depthBits != 24 || stencilBits != 8) return false;  // the one format made here
+    if (depthBits != 24 || stencilBits != 8)
+        return false;  // the one format made here
     GLint previous = 0;
     glGetIntegerv(GL_FRAMEBUFFER_BINDING, &previous);
     glGenRenderbuffers(1, &depth_);
@@ -42,8 +49,7 @@ bool DepthKeeper::ready() {
     glBindRenderbuffer(GL_RENDERBUFFER, 0);
     glGenFramebuffers(1, &framebuffer_);
     glBindFramebuffer(GL_FRAMEBUFFER, framebuffer_);
-    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_RENDERBUFFER,
-                              depth_);
+    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_RENDERBUFFER, depth_);
     glDrawBuffer(GL_NONE);
     glReadBuffer(GL_NONE);
     const bool complete = glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
@@ -67,5 +73,6 @@ void DepthKeeper::blit(GLuint from, GLuint to, const GLint box[4]) {
     glBlitFramebuffer(box[0], box[1], x1, y1, box[0], box[1], x1, y1, GL_DEPTH_BUFFER_BIT,
                       GL_NEAREST);
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
-    if (scissor) glEnable(GL_SCISSOR_TEST);
+    if (scissor)
+        glEnable(GL_SCISSOR_TEST);
 }

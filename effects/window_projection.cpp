@@ -31,7 +31,8 @@ bool WindowProjection::bounds(const double low[3], const double high[3], double 
     for (int corner = 0; corner < 8; ++corner) {
         double clip[4];
         clipCorner(low, high, corner, clip);
-        if (!(clip[3] > 1e-6)) return false;
+        if (!(clip[3] > 1e-6))
+            return false;
         for (int axis = 0; axis < 2; ++axis) {
             const double window =
                 viewport_[axis] + viewport_[axis + 2] * (clip[axis] / clip[3] + 1.0) * 0.5;
@@ -46,10 +47,13 @@ bool WindowProjection::mayReach(const WorldBox& box, const GLint rectangle[4]) c
     constexpr double kMargin = 2.0;  // pixels, for rounding
     double low[2];
     double high[2];
-    if (!bounds(box.low, box.high, low, high)) return true;
+    if (!bounds(box.low, box.high, low, high))
+        return true;
     for (int axis = 0; axis < 2; ++axis) {
-        if (high[axis] < rectangle[axis] - kMargin) return false;
-        if (low[axis] > rectangle[axis] + rectangle[axis + 2] + kMargin) return false;
+        if (high[axis] < rectangle[axis] - kMargin)
+            return false;
+        if (low[axis] > rectangle[axis] + rectangle[axis + 2] + kMargin)
+            return false;
     }
     return true;
 }

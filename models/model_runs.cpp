@@ -75,15 +75,6 @@ bool coversEveryVertex(const ModelObject& object) {
            static_cast<size_t>(std::max(object.texCoordCount, 0)) >= vertices;
 }
 
-template <typename Record>
-GLuint recordStep(Record record) {
-    const GLuint list = glGenLists(1);
-    glNewList(list, GL_COMPILE);
-    record();
-    glEndList();
-    return list;
-}
-
 // What the model's faces leave as current attributes, in drawing order.
 struct Current {
     bool normalSet = false;
@@ -107,20 +98,19 @@ void appendModelRuns(SceneModel& model, int facesPerRun, ModelRuns* runs) {
     const size_t runLength = static_cast<size_t>(std::max(facesPerRun, 1));
     const Matrix m = placement(model);
 
-    runs->steps.push_back({recordStep([&] {
-                               glPushMatrix();
-                               glTranslatef(model.position.x, model.position.y, model.position.z);
-                               glRotatef(model.rotation.x, 1.0f, 0.0f, 0.0f);
-                               glRotatef(model.rotation.y, 0.0f, 1.0f, 0.0f);
-                               glRotatef(model.rotation.z, 0.0f, 0.0f, 1.0f);
-                           }),
-                           true, {}});
+    appendAlwaysStep(runs, [&] {
+        glPushMatrix();
+        glTranslatef(model.position.x, model.position.y, model.position.z);
+        glRotatef(model.rotation.x, 1.0f, 0.0f, 0.0f);
+        glRotatef(model.rotation.y, 0.0f, 1.0f, 0.0f);
+        glRotatef(model.rotation.z, 0.0f, 0.0f, 1.0f);
+    });
     Current current;
     for (const ModelObject& object : model.data.objects) {
         bool textured = false;
-        runs->steps.push_back(
-            {recordStep([&] { textured = model.setObjectState(object); }), true, {}});
-        const bool coloured = !textured && model.data.materialCount > 0 && object.materialIndex >= 0;
+        appendAlwaysStep(runs, [&] { textured = model.setObjectState(object); });
+        const bool coloured =
+            !textured && model.data.materialCount > 0 && object.materialIndex >= 0;
         current.colourFromMaterial = false;
         const size_t length = coversEveryVertex(object) ? runLength : object.faces.size();
         for (size_t first = 0; first < object.faces.size(); first += length) {
@@ -144,26 +134,26 @@ void appendModelRuns(SceneModel& model, int facesPerRun, ModelRuns* runs) {
                     }
                 }
             }
-            step.list = recordStep([&] { model.drawObjectFaces(object, first, end - first); });
+            step.list =
+                recordDisplayList([&] { model.drawObjectFaces(object, first, end - first); });
             runs->steps.push_back(step);
         }
     }
-    runs->steps.push_back({recordStep([&] {
-                               glPopMatrix();
-                               if (current.normalSet)
-                                   glNormal3f(current.normal.x, current.normal.y, current.normal.z);
-                               if (current.texCoordSet)
-                                   glTexCoord2f(current.texCoord.u, current.texCoord.v);
-                               if (current.colourFromMaterial)
-                                   glColor3ub(current.colour[0], current.colour[1],
-                                              current.colour[2]);
-                           }),
-                           true, {}});
+    appendAlwaysStep(runs, [&] {
+        glPopMatrix();
+        if (current.normalSet)
+            glNormal3f(current.normal.x, current.normal.y, current.normal.z);
+        if (current.texCoordSet)
+            glTexCoord2f(current.texCoord.u, current.texCoord.v);
+        if (current.colourFromMaterial)
+            glColor3ub(current.colour[0], current.colour[1], current.colour[2]);
+    });
 }
 
 void deleteModelRuns(ModelRuns* runs) {
     for (const ModelRunStep& step : runs->steps) {
-        if (step.list != 0 && glIsList(step.list)) glDeleteLists(step.list, 1);
+        if (step.list != 0 && glIsList(step.list))
+            glDeleteLists(step.list, 1);
     }
     runs->steps.clear();
     runs->sourceList = 0;

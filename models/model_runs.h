@@ -38,14 +38,19 @@ struct ModelRuns {
 void recordModelRuns(SceneModel& model, GLuint sourceList, int facesPerRun, ModelRuns* runs);
 // The same, added after the steps runs already has.
 void appendModelRuns(SceneModel& model, int facesPerRun, ModelRuns* runs);
-// Adds a step that always runs: whatever record sends, in a list of its own.
+// A new display list of whatever record sends.
 template <typename Record>
-void appendAlwaysStep(ModelRuns* runs, Record record) {
+GLuint recordDisplayList(Record record) {
     const GLuint list = glGenLists(1);
     glNewList(list, GL_COMPILE);
     record();
     glEndList();
-    runs->steps.push_back({list, true, {}});
+    return list;
+}
+// Adds a step that always runs: whatever record sends, in a list of its own.
+template <typename Record>
+void appendAlwaysStep(ModelRuns* runs, Record record) {
+    runs->steps.push_back({recordDisplayList(record), true, {}});
 }
 // Replays the steps, leaving out every run for which keep(box) is false.
 template <typename Keep>

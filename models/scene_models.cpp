@@ -28,14 +28,6 @@ void loadPlaced(const Placement& p) {
     p.model->position = p.position;
 }
 
-GLuint recordList(void (*record)()) {
-    const GLuint list = glGenLists(1);
-    glNewList(list, GL_COMPILE);
-    record();
-    glEndList();
-    return list;
-}
-
 void drawInOwnMatrix(SceneModel& model) {
     glPushMatrix();
     model.draw();
@@ -120,9 +112,9 @@ void loadSceneModels() {
     loadPlaced({&g_lampX5Model, "Data/Models/lampX5.3DS", 0.07f, kLampStand});
     loadPlaced({&g_lampX5LampsModel, "Data/Models/lampX5_lamps.3DS", 0.07f, kLampStand});
 
-    g_lampLampList = recordList(recordLampGlass);
-    g_gardenList = recordList(recordGarden);
-    g_springList = recordList(recordFountain);
+    g_lampLampList = recordDisplayList(recordLampGlass);
+    g_gardenList = recordDisplayList(recordGarden);
+    g_springList = recordDisplayList(recordFountain);
     recordModelRuns(g_springModel, g_springList, kFountainFacesPerRun, &g_springRuns);
     recordGardenRuns();
 }
@@ -136,9 +128,9 @@ void loadRemainingSceneModels() {
 
 // The plain rock gets no list: it only casts the island's shadow.
 void recordSceneModelLists() {
-    g_elfList = recordList([] { drawInOwnMatrix(g_elfModel); });
-    g_palmList = recordList([] { drawInOwnMatrix(g_palmModel); });
-    g_rockGrassList = recordList([] { drawInOwnMatrix(g_rockGrassModel); });
+    g_elfList = recordDisplayList([] { drawInOwnMatrix(g_elfModel); });
+    g_palmList = recordDisplayList([] { drawInOwnMatrix(g_palmModel); });
+    g_rockGrassList = recordDisplayList([] { drawInOwnMatrix(g_rockGrassModel); });
 }
 
 void resetSceneModels() {

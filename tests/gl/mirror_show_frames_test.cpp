@@ -67,14 +67,8 @@ Image showFrame(double showTime, const std::string& name) {
 Image redrawMirrorFrame() {
     renderEnvironmentCubeMaps();
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
-    glLoadIdentity();
-    glRotatef(g_cameraPitch, 1, 0, 0);
-    glRotatef(g_cameraYaw, 0, 1, 0);
-    drawSkybox(0, 0, 0, 500, 500, 500, g_skyboxSet);
-    glTranslatef(0, 0, g_cameraDistance);
-    glTranslatef(g_cameraX, g_cameraY, g_cameraZ);
     const float light0[4] = {0, 15, 5, 1};
-    glLightfv(GL_LIGHT0, GL_POSITION, light0);
+    placeFrameCamera(g_skyboxSet, light0);
     drawMirrorSphereScene(2);
     return readBackBuffer();
 }
