@@ -126,6 +126,8 @@ void drawFountain() {
 }
 
 // Stencil 1 wherever the pool surface is in front of what is already drawn.
+// No colour is written, so the surface goes unlit: lighting only spends
+// vertex work on colours the mask throws away.
 void markPoolInStencil(const Pool& pool) {
     glColorMask(0, 0, 0, 0);
     glDepthMask(GL_FALSE);
@@ -133,23 +135,37 @@ void markPoolInStencil(const Pool& pool) {
     glStencilFunc(GL_ALWAYS, 1, 1);
     glStencilOp(GL_REPLACE, GL_KEEP, GL_REPLACE);
     glColor3f(1, 1, 1);
+    const bool unlit = !g_literalPoolSurfaces && glIsEnabled(GL_LIGHTING);
+    if (unlit)
+        glDisable(GL_LIGHTING);
     drawPoolSurface(pool);
+    if (unlit)
+        glEnable(GL_LIGHTING);
 }
 
 // The window box, in pixels, that holds every pixel the pool surface can
-// cover under the current matrices: the bounding square of the disc (whose
-// outer cells reach half a cell past the radius) projected, plus a margin for
-// rounding. False when a corner is not in front of the eye, or the box is
-// empty, and the drawing is then left unscissored.
+// cover under the current matrices: the bounding box of a polygon around the
+// disc projected, plus a margin for rounding. No cell corner lies farther
+// from the centre than the radius plus half a cell diagonal; the polygon's
+// sides touch a circle a whole cell wider, and a projection keeps the disc
+// inside the polygon's outline. False when a vertex is not in front of the
+// eye, or the box is empty, and the drawing is then left unscissored.
 bool poolScissorBox(const Pool& pool, GLint box[4]) {
     GLint viewport[4];
     glGetIntegerv(GL_VIEWPORT, viewport);
-    const double reach = pool.radius * (1.0 + 2.0 / kPoolCells);
-    const double corner[3] = {reach, pool.height, reach};
-    const double opposite[3] = {-reach, pool.height, -reach};
+    constexpr int kSides = 32;
+    const double kPi = std::acos(-1.0);
+    const double reach = pool.radius * (1.0 + 2.0 / kPoolCells) / std::cos(kPi / kSides);
+    double outline[kSides][3];
+    for (int k = 0; k < kSides; ++k) {
+        const double angle = 2.0 * kPi * k / kSides;
+        outline[k][0] = reach * std::cos(angle);
+        outline[k][1] = pool.height;
+        outline[k][2] = reach * std::sin(angle);
+    }
     double low[2];
     double high[2];
-    if (!WindowProjection().bounds(opposite, corner, low, high))
+    if (!WindowProjection().pointBounds(outline, kSides, low, high))
         return false;
     constexpr double kMargin = 2.0;
     for (int axis = 0; axis < 2; ++axis) {

@@ -9,10 +9,8 @@ WindowProjection::WindowProjection() {
     planes_ = viewPlanes(projection_, modelview_);
 }
 
-void WindowProjection::clipCorner(const double low[3], const double high[3], int corner,
-                                  double clip[4]) const {
-    const double p[4] = {corner & 1 ? high[0] : low[0], corner & 2 ? high[1] : low[1],
-                         corner & 4 ? high[2] : low[2], 1.0};
+void WindowProjection::clipPoint(const double point[3], double clip[4]) const {
+    const double p[4] = {point[0], point[1], point[2], 1.0};
     double eye[4];
     for (int r = 0; r < 4; ++r) {
         eye[r] = 0;
@@ -26,11 +24,22 @@ void WindowProjection::clipCorner(const double low[3], const double high[3], int
 
 bool WindowProjection::bounds(const double low[3], const double high[3], double windowLow[2],
                               double windowHigh[2]) const {
+    double corners[8][3];
+    for (int corner = 0; corner < 8; ++corner) {
+        corners[corner][0] = corner & 1 ? high[0] : low[0];
+        corners[corner][1] = corner & 2 ? high[1] : low[1];
+        corners[corner][2] = corner & 4 ? high[2] : low[2];
+    }
+    return pointBounds(corners, 8, windowLow, windowHigh);
+}
+
+bool WindowProjection::pointBounds(const double (*points)[3], int count, double windowLow[2],
+                                   double windowHigh[2]) const {
     windowLow[0] = windowLow[1] = 1e300;
     windowHigh[0] = windowHigh[1] = -1e300;
-    for (int corner = 0; corner < 8; ++corner) {
+    for (int i = 0; i < count; ++i) {
         double clip[4];
-        clipCorner(low, high, corner, clip);
+        clipPoint(points[i], clip);
         if (!(clip[3] > 1e-6))
             return false;
         for (int axis = 0; axis < 2; ++axis) {
@@ -40,7 +49,7 @@ bool WindowProjection::bounds(const double low[3], const double high[3], double 
             windowHigh[axis] = std::max(windowHigh[axis], window);
         }
     }
-    return true;
+    return count > 0;
 }
 
 bool WindowProjection::mayReach(const WorldBox& box, const GLint rectangle[4]) const {

@@ -16,6 +16,9 @@ class WindowProjection {
     // not in front of the eye (the bounds would not hold).
     bool bounds(const double low[3], const double high[3], double windowLow[2],
                 double windowHigh[2]) const;
+    // The same for count world points.
+    bool pointBounds(const double (*points)[3], int count, double windowLow[2],
+                     double windowHigh[2]) const;
     // Whether anything inside the box may land in the window rectangle
     // (x, y, width, height); true when that cannot be told.
     bool mayReach(const WorldBox& box, const GLint rectangle[4]) const;
@@ -24,8 +27,7 @@ class WindowProjection {
     bool mayBeInView(const WorldBox& box) const;
 
   private:
-    // Clip coordinates of corner 0..7 of the box (bit 0 picks x, 1 y, 2 z).
-    void clipCorner(const double low[3], const double high[3], int corner, double clip[4]) const;
+    void clipPoint(const double point[3], double clip[4]) const;
 
     GLdouble modelview_[16];
     GLdouble projection_[16];
