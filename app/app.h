@@ -20,6 +20,12 @@ extern bool g_literalGardenModels;      // garden models, lamps drawn whole; tes
 extern bool g_literalDepthRestore;      // reflections redraw depth, keep none; tests only
 extern bool g_literalPoolReflections;   // reflections unscissored, whole fountain; tests only
 extern bool g_literalPoolSurfaces;      // pool surfaces in immediate mode; tests only
+extern bool g_literalGardenSky;         // garden sky drawn whole; tests only
+
+// The frame's sky box of skyboxSet under the camera rotation. In the garden
+// the sky is left out where the floor's opaque middle will cover it; those
+// pixels keep the cleared depth.
+void drawFrameSky(int skyboxSet);
 
 // GLUT callbacks.
 void onDisplay();

@@ -12,8 +12,6 @@
 
 namespace {
 
-constexpr float kSkyboxSize = 500.0f;
-
 void placeLight0() {
     const float* position = g_light0Position;
     if (g_sceneMode == 0) {
@@ -84,7 +82,7 @@ void onDisplay() {
     glLoadIdentity();
     glRotatef(g_cameraPitch, 1, 0, 0);
     glRotatef(g_cameraYaw, 0, 1, 0);
-    drawSkybox(0, 0, 0, kSkyboxSize, kSkyboxSize, kSkyboxSize, g_skyboxSet);
+    drawFrameSky(g_skyboxSet);
     glTranslatef(0, 0, g_cameraDistance);
     glTranslatef(g_cameraX, g_cameraY, g_cameraZ);
     placeLight0();

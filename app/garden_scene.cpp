@@ -29,6 +29,15 @@
 // The pool surfaces never change; each is recorded once into a display list of
 // the same quads, which replays several times faster than immediate mode.
 //
+// The floor's middle is opaque and drawn after everything that could let the
+// sky show through it: the fountain and the garden are opaque, and the pools'
+// own pixels get their mirrored sky. Wherever it lies the frame's sky is never
+// seen, so the sky is drawn only outside a mark of it in the stencil buffer
+// (one bit the pool marks do not test; the mark stays a little inside the
+// floor's edges, so rounding cannot take a pixel the floor does not cover).
+// Those pixels keep the cleared depth instead of the sky's, which nothing in
+// the garden lies beyond.
+//
 // A software rasterizer bins the whole frame before it shades any of it unless
 // it is flushed; handing it the frame in parts lets it shade one part while
 // the next is being set up. A flush changes no pixel.
@@ -336,6 +345,38 @@ void drawMovingLight() {
     glDisable(GL_BLEND);
 }
 
+constexpr GLuint kFloorStencilBit = 0x80;
+constexpr float kFloorMarkInset = 1.0f;  // world units inside the opaque middle
+
+// The floor's opaque middle, less the inset, under the frame's camera, into
+// the floor bit of the stencil buffer; nothing else is touched.
+void markFloorMiddle() {
+    glPushAttrib(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_ENABLE_BIT);
+    glColorMask(0, 0, 0, 0);
+    glDepthMask(GL_FALSE);
+    glDisable(GL_DEPTH_TEST);
+    glDisable(GL_LIGHTING);
+    glDisable(GL_TEXTURE_2D);
+    glDisable(GL_BLEND);
+    glDisable(GL_CULL_FACE);
+    glEnable(GL_STENCIL_TEST);
+    glStencilMask(kFloorStencilBit);
+    glStencilFunc(GL_ALWAYS, kFloorStencilBit, kFloorStencilBit);
+    glStencilOp(GL_REPLACE, GL_REPLACE, GL_REPLACE);
+    glPushMatrix();
+    glTranslatef(0, 0, g_cameraDistance);
+    glTranslatef(g_cameraX, g_cameraY, g_cameraZ);
+    const float m = kGardenFloorHalfSize - kFloorMarkInset;
+    glBegin(GL_QUADS);
+    glVertex3f(m, 0, m);
+    glVertex3f(-m, 0, m);
+    glVertex3f(-m, 0, -m);
+    glVertex3f(m, 0, -m);
+    glEnd();
+    glPopMatrix();
+    glPopAttrib();
+}
+
 // Lets the rasterizer start on what has been sent so far.
 void startRasterizing() {
     if (!g_literalGardenFlushes)
@@ -349,6 +390,21 @@ bool g_literalGardenModels = false;
 bool g_literalDepthRestore = false;
 bool g_literalPoolReflections = false;
 bool g_literalPoolSurfaces = false;
+bool g_literalGardenSky = false;
+
+void drawFrameSky(int skyboxSet) {
+    const bool underFloorLeftOut = g_sceneMode == 0 && !g_literalGardenSky && g_gardenList != 0;
+    if (underFloorLeftOut) {
+        glPushAttrib(GL_STENCIL_BUFFER_BIT);
+        markFloorMiddle();
+        glEnable(GL_STENCIL_TEST);
+        glStencilFunc(GL_EQUAL, 0, kFloorStencilBit);
+        glStencilOp(GL_KEEP, GL_KEEP, GL_KEEP);
+    }
+    drawSkybox(0, 0, 0, kSkyboxSize, kSkyboxSize, kSkyboxSize, skyboxSet);
+    if (underFloorLeftOut)
+        glPopAttrib();
+}
 
 void drawGardenScene() {
     drawFountain();

@@ -53,7 +53,7 @@ void recordLampGlass() {
 void recordFloor() {
     glEnable(GL_BLEND);
     glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
-    drawGroundPlane(40.0f, 10.0f, g_marbleTexture, 10.0f, 2.0f);
+    drawGroundPlane(kGardenFloorHalfSize, kGardenFloorBorder, g_marbleTexture, 10.0f, 2.0f);
     glDisable(GL_BLEND);
 }
 

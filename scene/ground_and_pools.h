@@ -9,6 +9,9 @@
 // blending. Leaves texturing off and the colour white.
 void drawGroundPlane(float halfSize, float borderWidth, GLuint texture, float innerRepeat,
                      float borderRepeat);
+// The garden's floor: its opaque middle and the border that fades out.
+constexpr float kGardenFloorHalfSize = 40.0f;
+constexpr float kGardenFloorBorder = 10.0f;
 // A round surface at y = height centred on the y axis, made of square cells
 // (`cells` across the diameter) whose centres lie inside the radius; the
 // bound texture repeats about textureRepeat times across it. Sets only the

@@ -4,7 +4,7 @@
 // box; the mirrored fountain without the runs below the mirror)
 // and the pool surfaces replayed from display lists, the garden's models and
 // lamps replayed without the runs out of view, the frame flushed to the
-// rasterizer in parts, against the literal drawing in the same run. On the show's garden frames and on crafted views:
+// rasterizer in parts, the sky left out under the floor, against the literal drawing in the same run. On the show's garden frames and on crafted views:
 // the eye low over the water (corners behind it, no scissor), the pools at the
 // window's edges and far away.
 #ifdef FOUNTAIN_GENERATED_DATA_PARENT
@@ -49,6 +49,7 @@ Bytes drawGarden(Passes passes) {
     g_literalPoolSurfaces = passes != Passes::kAllOptimized;
     g_literalGardenFlushes = passes != Passes::kAllOptimized;
     g_literalGardenModels = passes != Passes::kAllOptimized;
+    g_literalGardenSky = passes != Passes::kAllOptimized;
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
     placeFrameCamera(0, g_light0Position);
     drawGardenScene();
@@ -57,6 +58,7 @@ Bytes drawGarden(Passes passes) {
     g_literalPoolSurfaces = false;
     g_literalGardenFlushes = false;
     g_literalGardenModels = false;
+    g_literalGardenSky = false;
     return readBackBuffer();
 }
 

@@ -40,7 +40,7 @@ void placeFrameCamera(int skyboxSet, const float* light0Position) {
     glLoadIdentity();
     glRotatef(g_cameraPitch, 1, 0, 0);
     glRotatef(g_cameraYaw, 0, 1, 0);
-    drawSkybox(0, 0, 0, 500, 500, 500, skyboxSet);
+    drawFrameSky(skyboxSet);
     glTranslatef(0, 0, g_cameraDistance);
     glTranslatef(g_cameraX, g_cameraY, g_cameraZ);
     glLightfv(GL_LIGHT0, GL_POSITION, light0Position);
