@@ -194,6 +194,7 @@ bool poolScissorBox(const Pool& pool, GLint box[4]) {
 struct Confinement {
     bool scissored = false;
     bool depthKept = false;  // the depth inside the box waits off-screen
+    bool onlyMarkCleared = false;  // the depth is cleared at the mark alone
     GLint box[4] = {0, 0, 0, 0};
 };
 
@@ -202,8 +203,46 @@ void scissorToBox(const Confinement& confinement) {
     glEnable(GL_SCISSOR_TEST);
 }
 
+// The clear depth value at the pixels the stencil test lets through, within
+// the box: a window-filling square at the far end of the depth range, drawn
+// with every test but the stencil's passing; nothing else is written.
+void clearDepthAtMark(const Confinement& confinement) {
+    glPushAttrib(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_ENABLE_BIT | GL_VIEWPORT_BIT);
+    glColorMask(0, 0, 0, 0);
+    glDepthMask(GL_TRUE);
+    glDepthFunc(GL_ALWAYS);
+    glDepthRange(1.0, 1.0);
+    glDisable(GL_CLIP_PLANE0);
+    glDisable(GL_LIGHTING);
+    glDisable(GL_TEXTURE_2D);
+    glDisable(GL_BLEND);
+    glDisable(GL_CULL_FACE);
+    scissorToBox(confinement);
+    glMatrixMode(GL_PROJECTION);
+    glPushMatrix();
+    glLoadIdentity();
+    glMatrixMode(GL_MODELVIEW);
+    glPushMatrix();
+    glLoadIdentity();
+    glBegin(GL_QUADS);
+    glVertex2f(-1, -1);
+    glVertex2f(1, -1);
+    glVertex2f(1, 1);
+    glVertex2f(-1, 1);
+    glEnd();
+    glPopMatrix();
+    glMatrixMode(GL_PROJECTION);
+    glPopMatrix();
+    glMatrixMode(GL_MODELVIEW);
+    glPopAttrib();
+}
+
 // The depth clear of the mirrored passes, within the box when there is one.
 void clearPassDepth(const Confinement& confinement) {
+    if (confinement.onlyMarkCleared) {
+        clearDepthAtMark(confinement);
+        return;
+    }
     if (confinement.scissored)
         scissorToBox(confinement);
     glClear(GL_DEPTH_BUFFER_BIT);
@@ -250,8 +289,24 @@ void drawMirroredWorld(const Pool& pool, const Confinement& confinement) {
 // The depth inside a pool's box while its mirrored world is drawn.
 DepthKeeper s_depthKeeper;
 
+// World height of the eye under the current modelview, a rotation and a
+// translation: the eye sits at -R^T t.
+double eyeHeight() {
+    GLdouble m[16];
+    glGetDoublev(GL_MODELVIEW_MATRIX, m);
+    return -(m[4] * m[12] + m[5] * m[13] + m[6] * m[14]);
+}
+
+constexpr double kEyeMargin = 0.01;  // world units above the surface
+
 // The fountain goes back into depth only, so later passes hide behind it.
 void finishMirroredPass(const Confinement& confinement) {
+    if (confinement.onlyMarkCleared) {
+        clearPassDepth(confinement);
+        glDisable(GL_CLIP_PLANE0);
+        glDisable(GL_STENCIL_TEST);
+        return;
+    }
     if (confinement.depthKept) {
         s_depthKeeper.restore(confinement.box);
         glDisable(GL_CLIP_PLANE0);
@@ -279,8 +334,12 @@ void drawPoolReflection(const Pool& pool) {
     Confinement confinement;
     confinement.scissored = !g_literalPoolReflections && poolScissorBox(pool, confinement.box);
     markPoolInStencil(pool);
-    if (confinement.scissored && !g_literalDepthRestore)
-        confinement.depthKept = s_depthKeeper.save(confinement.box);
+    if (confinement.scissored && !g_literalDepthRestore) {
+        confinement.onlyMarkCleared = &pool == &kLowerPool && !g_literalLowerPoolDepth &&
+                                      eyeHeight() > kLowerPool.height + kEyeMargin;
+        if (!confinement.onlyMarkCleared)
+            confinement.depthKept = s_depthKeeper.save(confinement.box);
+    }
     prepareMirroredPass(pool, confinement);
     if (confinement.scissored)
         scissorToBox(confinement);
@@ -391,6 +450,7 @@ bool g_literalDepthRestore = false;
 bool g_literalPoolReflections = false;
 bool g_literalPoolSurfaces = false;
 bool g_literalGardenSky = false;
+bool g_literalLowerPoolDepth = false;
 
 void drawFrameSky(int skyboxSet) {
     const bool underFloorLeftOut = g_sceneMode == 0 && !g_literalGardenSky && g_gardenList != 0;

@@ -50,6 +50,7 @@ Bytes drawGarden(Passes passes) {
     g_literalGardenFlushes = passes != Passes::kAllOptimized;
     g_literalGardenModels = passes != Passes::kAllOptimized;
     g_literalGardenSky = passes != Passes::kAllOptimized;
+    g_literalLowerPoolDepth = passes != Passes::kAllOptimized;
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
     placeFrameCamera(0, g_light0Position);
     drawGardenScene();
@@ -59,6 +60,7 @@ Bytes drawGarden(Passes passes) {
     g_literalGardenFlushes = false;
     g_literalGardenModels = false;
     g_literalGardenSky = false;
+    g_literalLowerPoolDepth = false;
     return readBackBuffer();
 }
 
