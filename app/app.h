@@ -22,6 +22,7 @@ extern bool g_literalPoolReflections;   // reflections unscissored, whole founta
 extern bool g_literalPoolSurfaces;      // pool surfaces in immediate mode; tests only
 extern bool g_literalGardenSky;         // garden sky drawn whole; tests only
 extern bool g_literalLowerPoolDepth;    // lower pool's box depth kept off-screen; tests only
+extern bool g_literalUpperBasinDepth;   // upper basin's box depth kept off-screen; tests only
 
 // The frame's sky box of skyboxSet under the camera rotation. In the garden
 // the sky is left out where the floor's opaque middle will cover it; those

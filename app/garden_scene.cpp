@@ -10,18 +10,21 @@
 // of the passes and the state between them matter: the stencil mark relies on
 // the fountain's depth, and the glows are drawn with the depth mask off.
 //
-// The mirrored drawing is scissored to the pool's projected bounding square:
-// outside it the stencil mark is 0, so nothing there could be written, but the
-// rasterizer would still shade the whole mirrored sky box. The same box bounds
-// the depth the pass disturbs, so its clears are scissored to it too, and the
-// depth inside the box is kept off-screen and copied back afterwards instead
-// of drawing the fountain into depth once more (without framebuffer objects
-// the fountain is drawn again, scissored). Either way the depth ends as the
-// fountain left it over the sky's own depth rather than over a cleared one,
-// which makes no difference since nothing in the garden lies beyond the sky.
+// The mirrored drawing is scissored to the box of the pool's projected
+// outline: outside it the stencil mark is 0, so nothing there could be
+// written, but the rasterizer would still shade the whole mirrored sky box.
 // The fountain is replayed in runs of faces, and runs that cannot reach the
 // box, or that the clip plane removes whole, are left out; their fragments
 // would all have been cut away.
+//
+// While the eye is above a pool the mirrored world's depth is cleared at the
+// mark alone, and afterwards the mark gets a depth that every later test
+// answers as it would the depth that was there, until the water writes its
+// own (see drawPoolReflections). Otherwise the box's depth is cleared, kept
+// off-screen and copied back (without framebuffer objects the fountain is
+// drawn into it again, scissored): the depth then ends as the fountain left
+// it over the sky's own depth rather than over a cleared one, which makes no
+// difference since nothing in the garden lies beyond the sky.
 //
 // The garden's models, the lamp glass and the bulbs are replayed in runs too,
 // leaving out runs that lie wholly outside the view.
@@ -83,6 +86,12 @@ int causticTextureIndex(double causticFrame) {
     return frame;
 }
 
+// Lets the rasterizer start on what has been sent so far.
+void startRasterizing() {
+    if (!g_literalGardenFlushes)
+        glFlush();
+}
+
 void drawPoolSurface(const Pool& pool) {
     if (g_literalPoolSurfaces) {
         drawWaterDisc(pool.radius, kPoolCells, pool.height, pool.textureRepeat);
@@ -134,15 +143,17 @@ void drawFountain() {
     glDisable(GL_TEXTURE_2D);
 }
 
-// Stencil 1 wherever the pool surface is in front of what is already drawn.
-// No colour is written, so the surface goes unlit: lighting only spends
-// vertex work on colours the mask throws away.
-void markPoolInStencil(const Pool& pool) {
+// Stencil 1 wherever the pool surface is in front of what is already drawn;
+// writeMask keeps the other bits where it is not all of them. No colour is
+// written, so the surface goes unlit: lighting only spends vertex work on
+// colours the mask throws away.
+void markPoolInStencil(const Pool& pool, GLuint writeMask) {
     glColorMask(0, 0, 0, 0);
     glDepthMask(GL_FALSE);
     glEnable(GL_STENCIL_TEST);
     glStencilFunc(GL_ALWAYS, 1, 1);
     glStencilOp(GL_REPLACE, GL_KEEP, GL_REPLACE);
+    glStencilMask(writeMask);
     glColor3f(1, 1, 1);
     const bool unlit = !g_literalPoolSurfaces && glIsEnabled(GL_LIGHTING);
     if (unlit)
@@ -150,6 +161,7 @@ void markPoolInStencil(const Pool& pool) {
     drawPoolSurface(pool);
     if (unlit)
         glEnable(GL_LIGHTING);
+    glStencilMask(~0u);
 }
 
 // The window box, in pixels, that holds every pixel the pool surface can
@@ -190,34 +202,49 @@ bool poolScissorBox(const Pool& pool, GLint box[4]) {
     return true;
 }
 
+// How a reflection puts back the depth its mirrored world needs cleared.
+enum class PassDepth {
+    kBox,              // clears the box (or the window); the depth is kept or drawn again
+    kClearAtMark,      // clears only at the mark and leaves the clear value there
+    kJustBelowAtMark,  // the same, then leaves the depth of a plane just below the
+                       // surface, except where the lower pool's mark lies too
+};
+
 // The window box the reflection of a pool is confined to, when it has one.
 struct Confinement {
     bool scissored = false;
-    bool depthKept = false;  // the depth inside the box waits off-screen
-    bool onlyMarkCleared = false;  // the depth is cleared at the mark alone
+    PassDepth depth = PassDepth::kBox;
+    bool depthKept = false;  // kBox: the depth inside the box waits off-screen
     GLint box[4] = {0, 0, 0, 0};
 };
+
+// The stencil bits of the pools' marks: the mark being mirrored, and the lower
+// pool's mark kept while the upper basin is mirrored.
+constexpr GLuint kMarkBit = 0x01;
+constexpr GLuint kLowerMarkBit = 0x02;
 
 void scissorToBox(const Confinement& confinement) {
     glScissor(confinement.box[0], confinement.box[1], confinement.box[2], confinement.box[3]);
     glEnable(GL_SCISSOR_TEST);
 }
 
-// The clear depth value at the pixels the stencil test lets through, within
-// the box: a window-filling square at the far end of the depth range, drawn
-// with every test but the stencil's passing; nothing else is written.
-void clearDepthAtMark(const Confinement& confinement) {
+// Sets up a drawing into depth alone, within the box, at the pixels the
+// stencil test lets through: every other test passes, nothing else is written.
+void beginDepthOnlyDrawing(const Confinement& confinement) {
     glPushAttrib(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_ENABLE_BIT | GL_VIEWPORT_BIT);
     glColorMask(0, 0, 0, 0);
     glDepthMask(GL_TRUE);
     glDepthFunc(GL_ALWAYS);
-    glDepthRange(1.0, 1.0);
     glDisable(GL_CLIP_PLANE0);
     glDisable(GL_LIGHTING);
     glDisable(GL_TEXTURE_2D);
     glDisable(GL_BLEND);
     glDisable(GL_CULL_FACE);
     scissorToBox(confinement);
+}
+
+// A square over the whole window, in the middle of the depth range.
+void drawWindowSquare() {
     glMatrixMode(GL_PROJECTION);
     glPushMatrix();
     glLoadIdentity();
@@ -234,12 +261,61 @@ void clearDepthAtMark(const Confinement& confinement) {
     glMatrixMode(GL_PROJECTION);
     glPopMatrix();
     glMatrixMode(GL_MODELVIEW);
+}
+
+// The clear depth value at the pixels the stencil test lets through, within
+// the box: the window square at the far end of the depth range.
+void clearDepthAtMark(const Confinement& confinement) {
+    beginDepthOnlyDrawing(confinement);
+    glDepthRange(1.0, 1.0);
+    drawWindowSquare();
+    glPopAttrib();
+}
+
+// The depth of the plane a little below a pool's surface at the pixels the
+// stencil test lets through, within the box, under the frame's camera. Seen
+// from above the surface the plane lies just behind it, and far in front of
+// anything lower.
+void drawDepthJustBelow(const Pool& pool, const Confinement& confinement) {
+    constexpr float kDepthBelow = 0.01f;  // world units
+    constexpr float kReach = kGardenFloorHalfSize + kGardenFloorBorder;
+    beginDepthOnlyDrawing(confinement);
+    const float y = pool.height - kDepthBelow;
+    glBegin(GL_QUADS);
+    glVertex3f(kReach, y, kReach);
+    glVertex3f(-kReach, y, kReach);
+    glVertex3f(-kReach, y, -kReach);
+    glVertex3f(kReach, y, -kReach);
+    glEnd();
+    glPopAttrib();
+}
+
+// The lower pool's mark moves from the mark bit to its own bit, within its
+// box, so that the upper basin's mark can take the mark bit.
+void keepLowerMark(const Confinement& lower) {
+    glPushAttrib(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_ENABLE_BIT |
+                 GL_STENCIL_BUFFER_BIT);
+    glDisable(GL_DEPTH_TEST);
+    glDepthMask(GL_FALSE);
+    glEnable(GL_STENCIL_TEST);
+    glStencilMask(kMarkBit | kLowerMarkBit);
+    // Passes where the mark bit is set, and writes lower-bit-only there.
+    glStencilFunc(GL_NOTEQUAL, kLowerMarkBit, kMarkBit);
+    glStencilOp(GL_KEEP, GL_REPLACE, GL_REPLACE);
+    glColorMask(0, 0, 0, 0);
+    glDisable(GL_CLIP_PLANE0);
+    glDisable(GL_LIGHTING);
+    glDisable(GL_TEXTURE_2D);
+    glDisable(GL_BLEND);
+    glDisable(GL_CULL_FACE);
+    scissorToBox(lower);
+    drawWindowSquare();
     glPopAttrib();
 }
 
 // The depth clear of the mirrored passes, within the box when there is one.
 void clearPassDepth(const Confinement& confinement) {
-    if (confinement.onlyMarkCleared) {
+    if (confinement.depth != PassDepth::kBox) {
         clearDepthAtMark(confinement);
         return;
     }
@@ -297,12 +373,17 @@ double eyeHeight() {
     return -(m[4] * m[12] + m[5] * m[13] + m[6] * m[14]);
 }
 
-constexpr double kEyeMargin = 0.01;  // world units above the surface
-
 // The fountain goes back into depth only, so later passes hide behind it.
-void finishMirroredPass(const Confinement& confinement) {
-    if (confinement.onlyMarkCleared) {
-        clearPassDepth(confinement);
+void finishMirroredPass(const Pool& pool, const Confinement& confinement) {
+    if (confinement.depth == PassDepth::kJustBelowAtMark) {
+        drawDepthJustBelow(pool, confinement);
+        glStencilFunc(GL_EQUAL, kMarkBit | kLowerMarkBit, kMarkBit | kLowerMarkBit);
+        clearDepthAtMark(confinement);
+        glStencilFunc(GL_EQUAL, 1, 1);
+    } else if (confinement.depth == PassDepth::kClearAtMark) {
+        clearDepthAtMark(confinement);
+    }
+    if (confinement.depth != PassDepth::kBox) {
         glDisable(GL_CLIP_PLANE0);
         glDisable(GL_STENCIL_TEST);
         return;
@@ -330,22 +411,60 @@ void finishMirroredPass(const Confinement& confinement) {
     glColorMask(1, 1, 1, 1);
 }
 
-void drawPoolReflection(const Pool& pool) {
+// The box of a pool's reflection and how its depth is put back: wanted when
+// the box is there and the depth is not to be drawn again.
+Confinement confineReflection(const Pool& pool, PassDepth wanted) {
     Confinement confinement;
     confinement.scissored = !g_literalPoolReflections && poolScissorBox(pool, confinement.box);
-    markPoolInStencil(pool);
-    if (confinement.scissored && !g_literalDepthRestore) {
-        confinement.onlyMarkCleared = &pool == &kLowerPool && !g_literalLowerPoolDepth &&
-                                      eyeHeight() > kLowerPool.height + kEyeMargin;
-        if (!confinement.onlyMarkCleared)
-            confinement.depthKept = s_depthKeeper.save(confinement.box);
-    }
+    if (confinement.scissored && !g_literalDepthRestore)
+        confinement.depth = wanted;
+    return confinement;
+}
+
+void drawPoolReflection(const Pool& pool, Confinement& confinement) {
+    const bool keepsLowerMark = confinement.depth == PassDepth::kJustBelowAtMark;
+    markPoolInStencil(pool, keepsLowerMark ? kMarkBit : ~0u);
+    if (confinement.scissored && !g_literalDepthRestore && confinement.depth == PassDepth::kBox)
+        confinement.depthKept = s_depthKeeper.save(confinement.box);
     prepareMirroredPass(pool, confinement);
     if (confinement.scissored)
         scissorToBox(confinement);
     drawMirroredWorld(pool, confinement);
     glDisable(GL_SCISSOR_TEST);
-    finishMirroredPass(confinement);
+    finishMirroredPass(pool, confinement);
+}
+
+// Both reflections. While the eye is above a surface every ray through it
+// goes down, so nothing drawn before its water can tell the clear value at
+// its mark from what was there: the lower pool's water passes the depth test
+// there either way and writes its own depth, and the upper basin's water
+// could only lie behind the lower pool's (the eye would have to be below
+// it). The upper basin cannot leave the clear value: behind its water the
+// lower pool's must fail where something stood between the two, so its mark
+// gets the depth of a plane just below the surface, which lies in front of
+// all of the lower pool and behind the upper basin's water; the clear value
+// stays only where the lower pool's mark lies too, kept in a stencil bit of
+// its own. Otherwise the depth in the box waits off-screen.
+void drawPoolReflections() {
+    constexpr double kEyeMargin = 0.01;       // world units above the lower pool
+    constexpr double kUpperEyeMargin = 0.25;  // and above the upper basin
+    const double eye = eyeHeight();
+    const bool lowerAtMark = !g_literalLowerPoolDepth && eye > kLowerPool.height + kEyeMargin;
+    Confinement lower =
+        confineReflection(kLowerPool, lowerAtMark ? PassDepth::kClearAtMark : PassDepth::kBox);
+    drawPoolReflection(kLowerPool, lower);
+    startRasterizing();
+    const bool upperAtMark = lower.depth == PassDepth::kClearAtMark && !g_literalUpperBasinDepth &&
+                             eye > kUpperBasin.height + kUpperEyeMargin;
+    Confinement upper = confineReflection(
+        kUpperBasin, upperAtMark ? PassDepth::kJustBelowAtMark : PassDepth::kBox);
+    if (upper.depth == PassDepth::kJustBelowAtMark) {
+        keepLowerMark(lower);
+    } else {
+        glClear(GL_STENCIL_BUFFER_BIT);
+    }
+    glDisable(GL_TEXTURE_2D);
+    drawPoolReflection(kUpperBasin, upper);
 }
 
 void drawWaterSurfaces() {
@@ -436,12 +555,6 @@ void markFloorMiddle() {
     glPopAttrib();
 }
 
-// Lets the rasterizer start on what has been sent so far.
-void startRasterizing() {
-    if (!g_literalGardenFlushes)
-        glFlush();
-}
-
 }  // namespace
 
 bool g_literalGardenFlushes = false;
@@ -451,6 +564,7 @@ bool g_literalPoolReflections = false;
 bool g_literalPoolSurfaces = false;
 bool g_literalGardenSky = false;
 bool g_literalLowerPoolDepth = false;
+bool g_literalUpperBasinDepth = false;
 
 void drawFrameSky(int skyboxSet) {
     const bool underFloorLeftOut = g_sceneMode == 0 && !g_literalGardenSky && g_gardenList != 0;
@@ -469,11 +583,7 @@ void drawFrameSky(int skyboxSet) {
 void drawGardenScene() {
     drawFountain();
     startRasterizing();
-    drawPoolReflection(kLowerPool);
-    startRasterizing();
-    glClear(GL_STENCIL_BUFFER_BIT);
-    glDisable(GL_TEXTURE_2D);
-    drawPoolReflection(kUpperBasin);
+    drawPoolReflections();
     startRasterizing();
     drawWaterSurfaces();
     startRasterizing();

@@ -51,6 +51,7 @@ Bytes drawGarden(Passes passes) {
     g_literalGardenModels = passes != Passes::kAllOptimized;
     g_literalGardenSky = passes != Passes::kAllOptimized;
     g_literalLowerPoolDepth = passes != Passes::kAllOptimized;
+    g_literalUpperBasinDepth = passes != Passes::kAllOptimized;
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
     placeFrameCamera(0, g_light0Position);
     drawGardenScene();
@@ -61,6 +62,7 @@ Bytes drawGarden(Passes passes) {
     g_literalGardenModels = false;
     g_literalGardenSky = false;
     g_literalLowerPoolDepth = false;
+    g_literalUpperBasinDepth = false;
     return readBackBuffer();
 }
 
