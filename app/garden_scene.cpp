@@ -51,6 +51,7 @@
 
 #include "app/app.h"
 #include "app/program_state.h"
+#include "effects/clip_space.h"
 #include "effects/depth_keeper.h"
 #include "effects/effects.h"
 #include "effects/window_projection.h"
@@ -90,6 +91,17 @@ int causticTextureIndex(double causticFrame) {
 void startRasterizing() {
     if (!g_literalGardenFlushes)
         glFlush();
+}
+
+// For drawings into depth or stencil alone: no colour, no shading, every
+// fragment kept; the caller saves the colour-buffer and enable bits.
+void stopColourAndShading() {
+    glColorMask(0, 0, 0, 0);
+    glDisable(GL_CLIP_PLANE0);
+    glDisable(GL_LIGHTING);
+    glDisable(GL_TEXTURE_2D);
+    glDisable(GL_BLEND);
+    glDisable(GL_CULL_FACE);
 }
 
 void drawPoolSurface(const Pool& pool) {
@@ -232,35 +244,22 @@ void scissorToBox(const Confinement& confinement) {
 // stencil test lets through: every other test passes, nothing else is written.
 void beginDepthOnlyDrawing(const Confinement& confinement) {
     glPushAttrib(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_ENABLE_BIT | GL_VIEWPORT_BIT);
-    glColorMask(0, 0, 0, 0);
+    stopColourAndShading();
     glDepthMask(GL_TRUE);
     glDepthFunc(GL_ALWAYS);
-    glDisable(GL_CLIP_PLANE0);
-    glDisable(GL_LIGHTING);
-    glDisable(GL_TEXTURE_2D);
-    glDisable(GL_BLEND);
-    glDisable(GL_CULL_FACE);
     scissorToBox(confinement);
 }
 
 // A square over the whole window, in the middle of the depth range.
 void drawWindowSquare() {
-    glMatrixMode(GL_PROJECTION);
-    glPushMatrix();
-    glLoadIdentity();
-    glMatrixMode(GL_MODELVIEW);
-    glPushMatrix();
-    glLoadIdentity();
-    glBegin(GL_QUADS);
-    glVertex2f(-1, -1);
-    glVertex2f(1, -1);
-    glVertex2f(1, 1);
-    glVertex2f(-1, 1);
-    glEnd();
-    glPopMatrix();
-    glMatrixMode(GL_PROJECTION);
-    glPopMatrix();
-    glMatrixMode(GL_MODELVIEW);
+    drawInClipSpace([] {
+        glBegin(GL_QUADS);
+        glVertex2f(-1, -1);
+        glVertex2f(1, -1);
+        glVertex2f(1, 1);
+        glVertex2f(-1, 1);
+        glEnd();
+    });
 }
 
 // The clear depth value at the pixels the stencil test lets through, within
@@ -302,12 +301,7 @@ void keepLowerMark(const Confinement& lower) {
     // Passes where the mark bit is set, and writes lower-bit-only there.
     glStencilFunc(GL_NOTEQUAL, kLowerMarkBit, kMarkBit);
     glStencilOp(GL_KEEP, GL_REPLACE, GL_REPLACE);
-    glColorMask(0, 0, 0, 0);
-    glDisable(GL_CLIP_PLANE0);
-    glDisable(GL_LIGHTING);
-    glDisable(GL_TEXTURE_2D);
-    glDisable(GL_BLEND);
-    glDisable(GL_CULL_FACE);
+    stopColourAndShading();
     scissorToBox(lower);
     drawWindowSquare();
     glPopAttrib();
@@ -530,13 +524,9 @@ constexpr float kFloorMarkInset = 1.0f;  // world units inside the opaque middle
 // the floor bit of the stencil buffer; nothing else is touched.
 void markFloorMiddle() {
     glPushAttrib(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_ENABLE_BIT);
-    glColorMask(0, 0, 0, 0);
+    stopColourAndShading();
     glDepthMask(GL_FALSE);
     glDisable(GL_DEPTH_TEST);
-    glDisable(GL_LIGHTING);
-    glDisable(GL_TEXTURE_2D);
-    glDisable(GL_BLEND);
-    glDisable(GL_CULL_FACE);
     glEnable(GL_STENCIL_TEST);
     glStencilMask(kFloorStencilBit);
     glStencilFunc(GL_ALWAYS, kFloorStencilBit, kFloorStencilBit);

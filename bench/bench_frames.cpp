@@ -31,6 +31,7 @@
 #include "app/program_state.h"
 #include "app/show_driver.h"
 #include "audio/music_track.h"
+#include "effects/clip_space.h"
 #include "models/models.h"
 #include "particles/fountains.h"
 #include "scene/scene.h"
@@ -109,12 +110,6 @@ double timeFullScreenQuad() {
     glTexImage2D(GL_TEXTURE_2D, 0, GL_RGB, 256, 256, 0, GL_RGB, GL_UNSIGNED_BYTE, texels.data());
 
     glPushAttrib(GL_ALL_ATTRIB_BITS);
-    glMatrixMode(GL_PROJECTION);
-    glPushMatrix();
-    glLoadIdentity();
-    glMatrixMode(GL_MODELVIEW);
-    glPushMatrix();
-    glLoadIdentity();
     glDisable(GL_DEPTH_TEST);
     glDisable(GL_LIGHTING);
     glEnable(GL_TEXTURE_2D);
@@ -131,18 +126,16 @@ double timeFullScreenQuad() {
         glEnd();
     };
     std::vector<double> perQuad;
-    for (int batch = 0; batch < kQuadBatches + 3; ++batch) {
-        glFinish();
-        const Clock::time_point start = Clock::now();
-        for (int i = 0; i < kQuadsPerBatch; ++i) drawQuad();
-        glFinish();
-        if (batch >= 3)
-            perQuad.push_back(millisecondsSince(start) / kQuadsPerBatch);
-    }
-    glMatrixMode(GL_PROJECTION);
-    glPopMatrix();
-    glMatrixMode(GL_MODELVIEW);
-    glPopMatrix();
+    drawInClipSpace([&] {
+        for (int batch = 0; batch < kQuadBatches + 3; ++batch) {
+            glFinish();
+            const Clock::time_point start = Clock::now();
+            for (int i = 0; i < kQuadsPerBatch; ++i) drawQuad();
+            glFinish();
+            if (batch >= 3)
+                perQuad.push_back(millisecondsSince(start) / kQuadsPerBatch);
+        }
+    });
     glPopAttrib();
     glDeleteTextures(1, &texture);
     return percentile(perQuad, 0.5);

@@ -20,6 +20,7 @@
 #include "app/app.h"
 #include "app/program_state.h"
 #include "app/show_driver.h"
+#include "effects/clip_space.h"
 #include "particles/fountains.h"
 #include "particles/particle_system.h"
 #include "support/frame_compare.h"
@@ -127,19 +128,11 @@ Comparison compareDrawings(const Bytes& drawing, const Bytes& first, const Bytes
 // sure at most one of them is split.
 void moveImmediateBufferOn() {
     constexpr int kPoints = 256 * 1024 / 12;
-    glMatrixMode(GL_PROJECTION);
-    glPushMatrix();
-    glLoadIdentity();
-    glMatrixMode(GL_MODELVIEW);
-    glPushMatrix();
-    glLoadIdentity();
-    glBegin(GL_POINTS);
-    for (int i = 0; i < kPoints; ++i) glVertex3f(3.0f, 3.0f, 3.0f);
-    glEnd();
-    glMatrixMode(GL_PROJECTION);
-    glPopMatrix();
-    glMatrixMode(GL_MODELVIEW);
-    glPopMatrix();
+    drawInClipSpace([] {
+        glBegin(GL_POINTS);
+        for (int i = 0; i < kPoints; ++i) glVertex3f(3.0f, 3.0f, 3.0f);
+        glEnd();
+    });
 }
 
 // What a pass does to a jet drawn alone onto black under a given GL state:
