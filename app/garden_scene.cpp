@@ -38,13 +38,15 @@
 // seen, so the sky is drawn only outside a mark of it in the stencil buffer
 // (one bit the pool marks do not test; the mark stays a little inside the
 // floor's edges, so rounding cannot take a pixel the floor does not cover).
-// Those pixels keep the cleared depth instead of the sky's, which nothing in
-// the garden lies beyond.
+// Bottom rows the mark covers whole are scissored away from the sky, which
+// spares the rasterizer even the stencil test there. Those pixels keep the
+// cleared depth instead of the sky's, which nothing in the garden lies beyond.
 //
 // A software rasterizer bins the whole frame before it shades any of it unless
 // it is flushed; handing it the frame in parts lets it shade one part while
 // the next is being set up. A flush changes no pixel.
 #include <GL/gl.h>
+#include <GL/glu.h>
 
 #include <algorithm>
 #include <cmath>
@@ -545,6 +547,73 @@ void markFloorMiddle() {
     glPopAttrib();
 }
 
+// The frame camera's matrices: the rotation the frame has set, and its
+// translation.
+struct FrameCamera {
+    GLdouble modelview[16];
+    GLdouble projection[16];
+    GLint viewport[4];
+};
+
+FrameCamera frameCamera() {
+    FrameCamera camera;
+    glPushMatrix();
+    glTranslatef(0, 0, g_cameraDistance);
+    glTranslatef(g_cameraX, g_cameraY, g_cameraZ);
+    glGetDoublev(GL_MODELVIEW_MATRIX, camera.modelview);
+    glGetDoublev(GL_PROJECTION_MATRIX, camera.projection);
+    glGetIntegerv(GL_VIEWPORT, camera.viewport);
+    glPopMatrix();
+    return camera;
+}
+
+// Whether the ray through window point (x, y) meets the floor plane between
+// the near and far planes, inside the square a margin within the mark.
+bool rayMeetsMarkedFloor(const FrameCamera& camera, double x, double y) {
+    const double reach = kGardenFloorHalfSize - 2.0 * kFloorMarkInset;
+    double near[3];
+    double far[3];
+    if (!gluUnProject(x, y, 0.0, camera.modelview, camera.projection, camera.viewport, &near[0],
+                      &near[1], &near[2]) ||
+        !gluUnProject(x, y, 1.0, camera.modelview, camera.projection, camera.viewport, &far[0],
+                      &far[1], &far[2]))
+        return false;
+    if (!(near[1] > 0.0 && far[1] < 0.0))
+        return false;
+    const double t = near[1] / (near[1] - far[1]);
+    return std::fabs(near[0] + t * (far[0] - near[0])) < reach &&
+           std::fabs(near[2] + t * (far[2] - near[2])) < reach;
+}
+
+// How many of the window's bottom rows the floor's mark covers whole. The
+// floor square seen through the camera is convex, so a window rectangle lies
+// inside it when its four corners do.
+int rowsUnderFloorMark() {
+    const FrameCamera camera = frameCamera();
+    const double left = camera.viewport[0];
+    const double right = left + camera.viewport[2];
+    const double bottom = camera.viewport[1];
+    const auto covered = [&](int rows) {
+        const double top = bottom + rows;
+        return rayMeetsMarkedFloor(camera, left, bottom) &&
+               rayMeetsMarkedFloor(camera, right, bottom) &&
+               rayMeetsMarkedFloor(camera, left, top) && rayMeetsMarkedFloor(camera, right, top);
+    };
+    int low = 0;  // rows known to be covered
+    int high = camera.viewport[3];
+    if (high <= 0 || !covered(0))
+        return 0;
+    while (low < high) {
+        const int middle = low + (high - low + 1) / 2;
+        if (covered(middle)) {
+            low = middle;
+        } else {
+            high = middle - 1;
+        }
+    }
+    return low;
+}
+
 }  // namespace
 
 bool g_literalGardenFlushes = false;
@@ -558,16 +627,24 @@ bool g_literalUpperBasinDepth = false;
 
 void drawFrameSky(int skyboxSet) {
     const bool underFloorLeftOut = g_sceneMode == 0 && !g_literalGardenSky && g_gardenList != 0;
-    if (underFloorLeftOut) {
-        glPushAttrib(GL_STENCIL_BUFFER_BIT);
-        markFloorMiddle();
-        glEnable(GL_STENCIL_TEST);
-        glStencilFunc(GL_EQUAL, 0, kFloorStencilBit);
-        glStencilOp(GL_KEEP, GL_KEEP, GL_KEEP);
+    if (!underFloorLeftOut) {
+        drawSkybox(0, 0, 0, kSkyboxSize, kSkyboxSize, kSkyboxSize, skyboxSet);
+        return;
     }
+    // Rows the mark covers whole would only reject every sky fragment. The
+    // sky is still sent when none are left, for the state it leaves.
+    GLint viewport[4];
+    glGetIntegerv(GL_VIEWPORT, viewport);
+    const int coveredRows = std::min(rowsUnderFloorMark(), viewport[3]);
+    glPushAttrib(GL_STENCIL_BUFFER_BIT | GL_SCISSOR_BIT);
+    glScissor(viewport[0], viewport[1] + coveredRows, viewport[2], viewport[3] - coveredRows);
+    glEnable(GL_SCISSOR_TEST);
+    markFloorMiddle();
+    glEnable(GL_STENCIL_TEST);
+    glStencilFunc(GL_EQUAL, 0, kFloorStencilBit);
+    glStencilOp(GL_KEEP, GL_KEEP, GL_KEEP);
     drawSkybox(0, 0, 0, kSkyboxSize, kSkyboxSize, kSkyboxSize, skyboxSet);
-    if (underFloorLeftOut)
-        glPopAttrib();
+    glPopAttrib();
 }
 
 void drawGardenScene() {
