@@ -38,7 +38,7 @@ namespace {
 
 constexpr float kAccumulationOne = 32767.0f;
 constexpr int16_t kClearAlpha = 32767;  // 1.0 as the clear stores it
-constexpr int kMaxBlurThreads = 4;      // the calling thread included
+constexpr int kMaxBlurThreads = 8;      // the calling thread included
 constexpr int kRowsPerThreadMin = 32;
 
 enum ChannelKind { kColourChannel = 0, kAlphaChannel = 1 };
