@@ -450,8 +450,11 @@ void drawPoolReflections() {
         confineReflection(kLowerPool, lowerAtMark ? PassDepth::kClearAtMark : PassDepth::kBox);
     drawPoolReflection(kLowerPool, lower);
     startRasterizing();
+    GLint stencilBits = 0;
+    glGetIntegerv(GL_STENCIL_BITS, &stencilBits);
+    const bool lowerMarkKeepable = stencilBits >= 2;
     const bool upperAtMark = lower.depth == PassDepth::kClearAtMark && !g_literalUpperBasinDepth &&
-                             eye > kUpperBasin.height + kUpperEyeMargin;
+                             lowerMarkKeepable && eye > kUpperBasin.height + kUpperEyeMargin;
     Confinement upper = confineReflection(
         kUpperBasin, upperAtMark ? PassDepth::kJustBelowAtMark : PassDepth::kBox);
     if (upper.depth == PassDepth::kJustBelowAtMark) {
