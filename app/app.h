@@ -24,6 +24,8 @@ extern bool g_literalGardenSky;         // garden sky drawn whole; tests only
 extern bool g_literalLowerPoolDepth;    // lower pool's box depth kept off-screen; tests only
 extern bool g_literalUpperBasinDepth;   // upper basin's box depth kept off-screen; tests only
 
+// The frame camera's translation, applied after its rotation and the sky.
+void translateFrameCamera();
 // The frame's sky box of skyboxSet under the camera rotation. In the garden
 // the sky is left out where the floor's opaque middle will cover it; those
 // pixels keep the cleared depth.

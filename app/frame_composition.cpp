@@ -63,6 +63,11 @@ void finishFrame() {
 
 }  // namespace
 
+void translateFrameCamera() {
+    glTranslatef(0, 0, g_cameraDistance);
+    glTranslatef(g_cameraX, g_cameraY, g_cameraZ);
+}
+
 void onDisplay() {
     // The sky-box set and the cube-map decision follow the mode the frame
     // starts with, even if the timeline switches scenes below.
@@ -83,8 +88,7 @@ void onDisplay() {
     glRotatef(g_cameraPitch, 1, 0, 0);
     glRotatef(g_cameraYaw, 0, 1, 0);
     drawFrameSky(g_skyboxSet);
-    glTranslatef(0, 0, g_cameraDistance);
-    glTranslatef(g_cameraX, g_cameraY, g_cameraZ);
+    translateFrameCamera();
     placeLight0();
     drawCurrentScene();
     finishFrame();

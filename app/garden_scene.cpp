@@ -95,6 +95,16 @@ void startRasterizing() {
         glFlush();
 }
 
+// A square of the given half size on the level y, centred over the origin.
+void drawLevelSquare(float half, float y) {
+    glBegin(GL_QUADS);
+    glVertex3f(half, y, half);
+    glVertex3f(-half, y, half);
+    glVertex3f(-half, y, -half);
+    glVertex3f(half, y, -half);
+    glEnd();
+}
+
 // For drawings into depth or stencil alone: no colour, no shading, every
 // fragment kept; the caller saves the colour-buffer and enable bits.
 void stopColourAndShading() {
@@ -281,13 +291,7 @@ void drawDepthJustBelow(const Pool& pool, const Confinement& confinement) {
     constexpr float kDepthBelow = 0.01f;  // world units
     constexpr float kReach = kGardenFloorHalfSize + kGardenFloorBorder;
     beginDepthOnlyDrawing(confinement);
-    const float y = pool.height - kDepthBelow;
-    glBegin(GL_QUADS);
-    glVertex3f(kReach, y, kReach);
-    glVertex3f(-kReach, y, kReach);
-    glVertex3f(-kReach, y, -kReach);
-    glVertex3f(kReach, y, -kReach);
-    glEnd();
+    drawLevelSquare(kReach, pool.height - kDepthBelow);
     glPopAttrib();
 }
 
@@ -537,15 +541,8 @@ void markFloorMiddle() {
     glStencilFunc(GL_ALWAYS, kFloorStencilBit, kFloorStencilBit);
     glStencilOp(GL_REPLACE, GL_REPLACE, GL_REPLACE);
     glPushMatrix();
-    glTranslatef(0, 0, g_cameraDistance);
-    glTranslatef(g_cameraX, g_cameraY, g_cameraZ);
-    const float m = kGardenFloorHalfSize - kFloorMarkInset;
-    glBegin(GL_QUADS);
-    glVertex3f(m, 0, m);
-    glVertex3f(-m, 0, m);
-    glVertex3f(-m, 0, -m);
-    glVertex3f(m, 0, -m);
-    glEnd();
+    translateFrameCamera();
+    drawLevelSquare(kGardenFloorHalfSize - kFloorMarkInset, 0.0f);
     glPopMatrix();
     glPopAttrib();
 }
@@ -561,8 +558,7 @@ struct FrameCamera {
 FrameCamera frameCamera() {
     FrameCamera camera;
     glPushMatrix();
-    glTranslatef(0, 0, g_cameraDistance);
-    glTranslatef(g_cameraX, g_cameraY, g_cameraZ);
+    translateFrameCamera();
     glGetDoublev(GL_MODELVIEW_MATRIX, camera.modelview);
     glGetDoublev(GL_PROJECTION_MATRIX, camera.projection);
     glGetIntegerv(GL_VIEWPORT, camera.viewport);
@@ -598,14 +594,12 @@ int rowsUnderFloorMark() {
     const double bottom = camera.viewport[1];
     const auto covered = [&](int rows) {
         const double top = bottom + rows;
-        return rayMeetsMarkedFloor(camera, left, bottom) &&
-               rayMeetsMarkedFloor(camera, right, bottom) &&
-               rayMeetsMarkedFloor(camera, left, top) && rayMeetsMarkedFloor(camera, right, top);
+        return rayMeetsMarkedFloor(camera, left, top) && rayMeetsMarkedFloor(camera, right, top);
     };
     int low = 0;  // rows known to be covered
     int high = camera.viewport[3];
     if (high <= 0 || !covered(0))
-        return 0;
+        return 0;  // the bottom corners are not on the mark
     while (low < high) {
         const int middle = low + (high - low + 1) / 2;
         if (covered(middle)) {

@@ -41,8 +41,7 @@ void placeFrameCamera(int skyboxSet, const float* light0Position) {
     glRotatef(g_cameraPitch, 1, 0, 0);
     glRotatef(g_cameraYaw, 0, 1, 0);
     drawFrameSky(skyboxSet);
-    glTranslatef(0, 0, g_cameraDistance);
-    glTranslatef(g_cameraX, g_cameraY, g_cameraZ);
+    translateFrameCamera();
     glLightfv(GL_LIGHT0, GL_POSITION, light0Position);
 }
 
@@ -52,8 +51,7 @@ void frameCameraMatrices(double modelview[16], double projection[16], int viewpo
     glLoadIdentity();
     glRotatef(g_cameraPitch, 1, 0, 0);
     glRotatef(g_cameraYaw, 0, 1, 0);
-    glTranslatef(0, 0, g_cameraDistance);
-    glTranslatef(g_cameraX, g_cameraY, g_cameraZ);
+    translateFrameCamera();
     glGetDoublev(GL_MODELVIEW_MATRIX, modelview);
     glPopMatrix();
     glGetDoublev(GL_PROJECTION_MATRIX, projection);
