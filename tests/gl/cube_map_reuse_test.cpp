@@ -13,6 +13,7 @@
 #include "app/program_state.h"
 #include "effects/cube_map_pass.h"
 #include "effects/effects.h"
+#include "models/model_runs.h"
 #include "scene/scene.h"
 #include "scene/scene_state.h"
 #include "support/generated_show.h"
@@ -137,12 +138,7 @@ protected:
     void SetUp() override {
         while (glGetError() != GL_NO_ERROR) {
         }
-        glEnable(GL_DEPTH_TEST);
-        glDepthFunc(GL_LEQUAL);
-        glEnable(GL_COLOR_MATERIAL);
-        glEnable(GL_LIGHT0);
-        glEnable(GL_LIGHTING);
-        glDisable(GL_BLEND);
+        setSceneGlState();
         g_skyboxSet = kTestSet;
         g_windowWidth = kTestWidth;
         g_windowHeight = kTestHeight;
@@ -153,21 +149,10 @@ protected:
         g_flashColor[0] = g_flashColor[1] = g_flashColor[2] = 0.0f;
         g_flashColor[3] = 1.0f;
         g_orbAlpha = 0.8f;
-        teapot_ = glGenLists(1);
-        glNewList(teapot_, GL_COMPILE);
-        glutSolidTeapot(0.8);
-        glEndList();
-        ball_ = glGenLists(1);
-        glNewList(ball_, GL_COMPILE);
-        glutSolidSphere(1.0, 32, 32);
-        glEndList();
-        box_ = glGenLists(1);
-        glNewList(box_, GL_COMPILE);
-        glutSolidCube(1.6);
-        glEndList();
-        empty_ = glGenLists(1);
-        glNewList(empty_, GL_COMPILE);
-        glEndList();
+        teapot_ = recordDisplayList([] { glutSolidTeapot(0.8); });
+        ball_ = recordDisplayList([] { glutSolidSphere(1.0, 32, 32); });
+        box_ = recordDisplayList([] { glutSolidCube(1.6); });
+        empty_ = recordDisplayList([] {});
         resetTestView();
     }
     void TearDown() override {

@@ -10,6 +10,7 @@
 
 #include "app/app.h"
 #include "app/program_state.h"
+#include "models/model_runs.h"
 #include "models/models.h"
 #include "particles/fountains.h"
 #include "scene/scene.h"
@@ -57,13 +58,7 @@ const Vec kEye = {0, 4, 5};
 GLuint makeColourTexture(int r, int g, int b) {
     const unsigned char texel[4] = {static_cast<unsigned char>(r), static_cast<unsigned char>(g),
                                     static_cast<unsigned char>(b), 255};
-    GLuint name = 0;
-    glGenTextures(1, &name);
-    glBindTexture(GL_TEXTURE_2D, name);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, 1, 1, 0, GL_RGBA, GL_UNSIGNED_BYTE, texel);
-    return name;
+    return makeTestTexture(GL_RGBA, 1, 1, texel, GL_NEAREST);
 }
 
 void emitMarker(const Marker& m) {
@@ -79,19 +74,14 @@ void emitMarker(const Marker& m) {
 // Untextured stand-in for the fountain model, drawn under whatever lighting
 // the pass has (the test's lighting leaves colours as they are).
 GLuint recordMarkerList(const std::vector<Marker>& markers) {
-    GLuint list = glGenLists(1);
-    glNewList(list, GL_COMPILE);
-    glDisable(GL_TEXTURE_2D);
-    for (const Marker& m : markers) emitMarker(m);
-    glEndList();
-    return list;
+    return recordDisplayList([&] {
+        glDisable(GL_TEXTURE_2D);
+        for (const Marker& m : markers) emitMarker(m);
+    });
 }
 
 GLuint recordEmptyList() {
-    GLuint list = glGenLists(1);
-    glNewList(list, GL_COMPILE);
-    glEndList();
-    return list;
+    return recordDisplayList([] {});
 }
 
 // The scene's inputs replaced by small fixtures: one-colour sky and caustic

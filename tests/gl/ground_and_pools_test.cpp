@@ -188,20 +188,11 @@ TEST(WaterDisc, FewerThanTwoCellsDrawNothing) {
 
 namespace {
 
-// A texture whose left half (u < 0.5) is blue and right half green.
+// A texture whose left half (u < 0.5) is blue and right half green; it
+// repeats, as a new texture does.
 GLuint stripeTexture() {
     const unsigned char texels[] = {0, 0, 255, 0, 255, 0};
-    GLuint texture = 0;
-    glGenTextures(1, &texture);
-    glBindTexture(GL_TEXTURE_2D, texture);
-    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGB, 2, 1, 0, GL_RGB, GL_UNSIGNED_BYTE, texels);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_REPEAT);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_REPEAT);
-    glBindTexture(GL_TEXTURE_2D, 0);
-    return texture;
+    return makeTestTexture(GL_RGB, 2, 1, texels, GL_NEAREST);
 }
 
 constexpr float kFloorPixelsPerUnit = 5.0f;  // 110 units fit across

@@ -14,6 +14,7 @@
 
 #include "app/app.h"
 #include "app/program_state.h"
+#include "models/model_runs.h"
 #include "models/models.h"
 #include "scene/scene.h"
 #include "scene/scene_state.h"
@@ -87,11 +88,7 @@ class IslandScene : public testing::Test {
             255, 255, 255, 255, 255, 255, 255, 255, 255, 255, 255, 255, 255, 255, 255, 255,
             255, 255, 255, 255, 255, 255, 255, 255, 255, 255, 255, 255, 255, 255, 255, 255,
             255, 255, 255, 255, 255, 255, 255, 255, 255, 255, 255, 255, 255, 255, 255, 255};
-        glGenTextures(1, &grass_);
-        glBindTexture(GL_TEXTURE_2D, grass_);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
-        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGB, 4, 4, 0, GL_RGB, GL_UNSIGNED_BYTE, white);
-        glBindTexture(GL_TEXTURE_2D, 0);
+        grass_ = makeTestTexture(GL_RGB, 4, 4, white, GL_LINEAR);
         g_dryGrassTexture = grass_;
         createGlowTexture();
 
@@ -102,10 +99,7 @@ class IslandScene : public testing::Test {
 
         makeBox(&g_palmModel, 0.5f, {0, 3, 0});    // spans y 2.5 .. 3.5
         makeBox(&g_rockModel, 0.25f, {3, 1, -2});  // never drawn, casts all the same
-        g_palmList = glGenLists(1);
-        glNewList(g_palmList, GL_COMPILE);
-        g_palmModel.draw();
-        glEndList();
+        g_palmList = recordDisplayList([] { g_palmModel.draw(); });
     }
 
     void TearDown() override {

@@ -18,6 +18,7 @@
 #include "app/program_state.h"
 #include "app/show_driver.h"
 #include "effects/effects.h"
+#include "models/model_runs.h"
 #include "platform/platform.h"
 #include "scene/scene.h"
 #include "support/generated_show.h"
@@ -87,9 +88,7 @@ void expectStatueMirrorsOrb(const std::string& name) {
     const Image withOrb = redrawMirrorFrame();
     saveBackBufferPng("mirror_show_" + name + "_redrawn.png");
     const GLuint statueList = g_elfList;
-    const GLuint emptyList = glGenLists(1);
-    glNewList(emptyList, GL_COMPILE);
-    glEndList();
+    const GLuint emptyList = recordDisplayList([] {});
     g_elfList = emptyList;
     const Image orbOnly = redrawMirrorFrame();
     g_orbVisible = false;

@@ -17,6 +17,7 @@
 #include "app/show_driver.h"
 #include "effects/cube_map_pass.h"
 #include "effects/effects.h"
+#include "models/model_runs.h"
 #include "scene/scene.h"
 #include "scene/scene_state.h"
 #include "support/gl_context.h"
@@ -148,12 +149,7 @@ GLuint s_noStatueList = 0;
 // The state of the show at the start of a mirror-scene frame.
 void prepareScene() {
     glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-    glEnable(GL_DEPTH_TEST);
-    glDepthFunc(GL_LEQUAL);
-    glEnable(GL_COLOR_MATERIAL);
-    glEnable(GL_LIGHT0);
-    glEnable(GL_LIGHTING);
-    glDisable(GL_BLEND);
+    setSceneGlState();
     glDisable(GL_TEXTURE_2D);
     g_skyboxSet = kTestSet;
     g_cameraPitch = 0.0f;
@@ -170,9 +166,7 @@ void prepareScene() {
     g_flashColor[0] = g_flashColor[1] = g_flashColor[2] = 0.0f;
     g_flashColor[3] = 1.0f;
     if (s_noStatueList == 0) {
-        s_noStatueList = glGenLists(1);
-        glNewList(s_noStatueList, GL_COMPILE);
-        glEndList();
+        s_noStatueList = recordDisplayList([] {});
     }
     g_elfList = s_noStatueList;
     resetTestView();
@@ -350,10 +344,7 @@ TEST_F(EnvironmentCubeMaps, OffscreenAndWindowGiveTheSameFacesAndSmallWindowsFil
     loadTestSky(true);
     g_cameraPitch = -30.0f;
     g_cameraYaw = 60.0f;
-    GLuint statue = glGenLists(1);
-    glNewList(statue, GL_COMPILE);
-    glutSolidTeapot(0.8);
-    glEndList();
+    const GLuint statue = recordDisplayList([] { glutSolidTeapot(0.8); });
     g_elfList = statue;
     g_orbVisible = true;
     g_orbGlowVisible = true;
@@ -409,10 +400,8 @@ namespace {
 // show draws its statue.
 class TestStatue {
 public:
-    explicit TestStatue(double size) : list_(glGenLists(1)) {
-        glNewList(list_, GL_COMPILE);
-        glutSolidTeapot(size);
-        glEndList();
+    explicit TestStatue(double size)
+        : list_(recordDisplayList([size] { glutSolidTeapot(size); })) {
         g_elfList = list_;
     }
     ~TestStatue() {
@@ -634,10 +623,7 @@ TEST_F(MirrorSphereScene, FlashAddsItsColourAndBlackAddsNothing) {
 // last frame's white view from the orb) and the statue samples that view.
 TEST_F(MirrorSphereScene, StatueReflectsTheOrbOnItsOrbSide) {
     loadTestSky(false);
-    GLuint sphere = glGenLists(1);
-    glNewList(sphere, GL_COMPILE);
-    glutSolidSphere(1.0, 48, 48);
-    glEndList();
+    const GLuint sphere = recordDisplayList([] { glutSolidSphere(1.0, 48, 48); });
     g_elfList = sphere;
     const auto centre = project(0, 0, 0);
     const auto top = project(0, 1, 0);

@@ -85,10 +85,7 @@ class ModelRunsTest : public ::testing::Test {
         glEnable(GL_LIGHT0);
         glEnable(GL_COLOR_MATERIAL);
         buildModel(model);
-        whole = glGenLists(1);
-        glNewList(whole, GL_COMPILE);
-        model.draw();
-        glEndList();
+        whole = recordDisplayList([&] { model.draw(); });
         recordModelRuns(model, whole, 64, &runs);
     }
     void TearDown() override {

@@ -63,14 +63,7 @@ GLuint makeCheckerTexture() {
         texels[i * 4 + 2] = static_cast<unsigned char>(255 - i * 3);
         texels[i * 4 + 3] = static_cast<unsigned char>(128 + i * 2);
     }
-    GLuint texture = 0;
-    glGenTextures(1, &texture);
-    glBindTexture(GL_TEXTURE_2D, texture);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, 8, 8, 0, GL_RGBA, GL_UNSIGNED_BYTE, texels);
-    glBindTexture(GL_TEXTURE_2D, 0);
-    return texture;
+    return makeTestTexture(GL_RGBA, 8, 8, texels, GL_LINEAR);
 }
 
 struct Grid {

@@ -22,6 +22,31 @@ void createTestWindow(int argc, char** argv) {
 
 void resetTestView() { onReshape(kTestWidth, kTestHeight); }
 
+unsigned int makeTestTexture(int format, int width, int height, const unsigned char* texels,
+                             int filter) {
+    GLuint texture = 0;
+    glGenTextures(1, &texture);
+    glBindTexture(GL_TEXTURE_2D, texture);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, filter);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, filter);
+    glPushClientAttrib(GL_CLIENT_PIXEL_STORE_BIT);
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    glTexImage2D(GL_TEXTURE_2D, 0, format, width, height, 0, static_cast<GLenum>(format),
+                 GL_UNSIGNED_BYTE, texels);
+    glPopClientAttrib();
+    glBindTexture(GL_TEXTURE_2D, 0);
+    return texture;
+}
+
+void setSceneGlState() {
+    glEnable(GL_DEPTH_TEST);
+    glDepthFunc(GL_LEQUAL);
+    glEnable(GL_COLOR_MATERIAL);
+    glEnable(GL_LIGHT0);
+    glEnable(GL_LIGHTING);
+    glDisable(GL_BLEND);
+}
+
 std::array<int, 3> readPixel(int x, int y) {
     unsigned char rgb[3] = {0, 0, 0};
     glPixelStorei(GL_PACK_ALIGNMENT, 1);

@@ -19,5 +19,14 @@ std::vector<unsigned char> readBackBuffer();
 // Writes the back buffer as PNG, for looking at what a test drew.
 void saveBackBufferPng(const std::string& path);
 
+// A texture of width x height texels in format (GL_RGB or GL_RGBA, bytes
+// packed), filtered with filter both ways; the binding is left at 0.
+unsigned int makeTestTexture(int format, int width, int height, const unsigned char* texels,
+                             int filter);
+
+// The GL state the show's frame finds where the scenes start: depth test with
+// GL_LEQUAL, colour material, light 0 and lighting on, blending off.
+void setSceneGlState();
+
 constexpr int kTestWidth = 800;
 constexpr int kTestHeight = 600;
