@@ -8,7 +8,7 @@ install_packages() {
     local wanted missing=()
     mapfile -t wanted < <(grep -v '^\s*#' "$FOUNTAIN_ROOT/scripts/debian-packages.txt" | sed '/^\s*$/d')
     for package in "${wanted[@]}"; do
-        dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q "install ok installed" ||
+        [[ "$(dpkg-query -W -f='${Status}' "$package" 2>/dev/null)" == *"install ok installed"* ]] ||
             missing+=("$package")
     done
     [ ${#missing[@]} -eq 0 ] && return 0

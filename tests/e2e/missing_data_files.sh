@@ -31,7 +31,7 @@ for named in Models/Terrain.raw Models/spring2.3DS Models/gardendoor.3DS Models/
     "Textures/Smashed Gray Marble.jpg" Textures/drygrass.jpg water/caust00.bmp water/caust31.bmp \
     Skybox/sky_front.jpg Skybox/grnplsntlf.tga Skybox/bottom.jpg \
     "Music/Brennock - Opening Theme.mp3" "Music/Ostravel - Drift.mp3" "Music/Quenmar - Depths.mp3"; do
-    printf '%s\n' "${files[@]}" | grep -qxF "$named" || fail "the generated tree lacks $named"
+    grep -qxF "$named" <<<"$(printf '%s\n' "${files[@]}")" || fail "the generated tree lacks $named"
 done
 echo "${#files[@]} files in the generated tree"
 for file in "${files[@]}"; do

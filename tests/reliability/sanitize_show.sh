@@ -26,7 +26,9 @@ cmake -S "$source_dir" -B "$asan_dir" -DFOUNTAIN_SANITIZE=ON -DCMAKE_BUILD_TYPE=
 # Only these two: the generator is not built here, the main build's data serves.
 cmake --build "$asan_dir" -j "$(nproc)" --target show_run damaged_data_tests \
     >"$work/build.log" 2>&1 || { tail -30 "$work/build.log"; fail "build"; }
-ldd "$asan_dir/tests/show_run" | grep -q libasan || fail "show_run is not built with AddressSanitizer"
+# grep -q reads from a here-string: in a pipe it may quit before ldd has
+# written everything, and pipefail would take the broken pipe for a failure.
+grep -q libasan <<<"$(ldd "$asan_dir/tests/show_run")" || fail "show_run is not built with AddressSanitizer"
 
 export ASAN_OPTIONS="detect_leaks=1:halt_on_error=1:detect_stack_use_after_return=0"
 export UBSAN_OPTIONS="halt_on_error=1:print_stacktrace=1"
