@@ -13,6 +13,7 @@
 #include "effects/shadow_volumes.h"
 #include "models/models.h"
 #include "particles/fountains.h"
+#include "platform/platform.h"
 #include "scene/scene.h"
 #include "scene/scene_state.h"
 
@@ -68,6 +69,7 @@ bool initScene() {
     if (!hasExtension(extensions, "GL_ARB_texture_cube_map")) return false;
     if (!hasExtension(extensions, "GL_EXT_stencil_wrap")) return false;
 
+    keepFreedMemoryForReuse();
     initFrameClock();
     setFixedGlState();
     setUpLight0();

@@ -1,5 +1,6 @@
-// The thin layer over the operating system: the clock's time sources and the
-// modal notices of the loaders. Everything is called on the GLUT thread.
+// The thin layer over the operating system: the clock's time sources, the
+// modal notices of the loaders and the allocator's policy. Everything is
+// called on the GLUT thread.
 #pragma once
 
 #include <cstdint>
@@ -35,3 +36,9 @@ void showNotice(const std::string& text, const std::string& caption);
 // Tests can take the notices instead of showing them.
 using NoticeRecorder = std::function<void(const std::string& text, const std::string& caption)>;
 void setNoticeRecorder(NoticeRecorder recorder);
+
+// ---- memory ----------------------------------------------------------------
+
+// Keeps large freed blocks in the process for reuse instead of handing them
+// back to the system at once. Called once, before anything is loaded.
+void keepFreedMemoryForReuse();

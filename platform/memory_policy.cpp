@@ -1,0 +1,17 @@
+// How the C library's allocator returns freed memory to the system.
+#include "platform/platform.h"
+
+#include <malloc.h>
+
+void keepFreedMemoryForReuse() {
+    // The software rasterizer frees and reallocates its large per-frame bins
+    // and vertex buffers on every frame. With the default thresholds each of
+    // those frees trims the heap or unmaps a block and the next frame maps it
+    // again: some twenty system calls and fresh zeroed pages per frame, which
+    // made the blurred garden's frame time vary by half. Larger thresholds
+    // keep that memory in the heap for the next frame.
+#ifdef M_MMAP_THRESHOLD
+    mallopt(M_MMAP_THRESHOLD, 32 * 1024 * 1024);
+    mallopt(M_TRIM_THRESHOLD, 64 * 1024 * 1024);
+#endif
+}
