@@ -17,12 +17,16 @@
 // more than the views themselves, so the pass skips it while no mipmap is read.
 //
 // The sky is drawn before the translation to the eye, so a face's sky is the
-// same from both places. Off-screen, the pass draws the six skies once into
-// targets of their own, each view starts from a copy of its sky (colour and
-// depth, bit for bit), and a view whose frustum its objects lie wholly
-// outside is copied into its face straight from the sky. A frame then pays
-// for six skies instead of twelve, and draws the statue only into the views
-// from the orb that can see it.
+// same from both places. Off-screen, the pass draws straight into the faces:
+// each view from the statue is drawn into its face of the statue's cube map,
+// its sky copied (colour only, bit for bit) into the same face of a spare cube
+// map before the objects are drawn over it. The views from the orb draw the
+// statue over those copies, and the spare then takes the orb cube map's place:
+// the orb cube map is still sampled while the statue's views are drawn, so it
+// cannot be written before they are done. A frame then pays for six skies
+// instead of twelve, no face copy, and draws objects only into the views they
+// may reach. The views from the orb start from cleared depth instead of the
+// sky's; the statue lies well inside the sky box, so no fragment can tell.
 #define GL_GLEXT_PROTOTYPES 1
 #include <GL/gl.h>
 #include <GL/glext.h>
@@ -31,6 +35,8 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <iterator>
+#include <utility>
 
 #include "app/program_state.h"
 #include "effects/cube_face_culling.h"
@@ -76,19 +82,23 @@ struct FaceTarget {
     GLuint depthStencil = 0;
 };
 
-// The target the views are drawn into and, for the shared-sky views, per
-// face one target holding that face's sky and one for its view, so that all
-// views of a pass are drawn before the first is copied (a copy waits until
-// its picture is finished); made on first use.
+// The target the views are drawn into; made on first use.
 struct OffscreenTargets {
     bool tried = false;
     bool ready = false;
     FaceTarget view;
-    bool skyTried = false;
-    bool skyReady = false;
-    FaceTarget sky[6];
-    FaceTarget faceViews[6];
 } s_offscreen;
+
+// Drawing straight into cube-map faces: a framebuffer that takes a face as its
+// colour and the view target's depth and stencil, one that reads a face for
+// the copies, and the spare cube map that becomes the orb's.
+struct FaceDrawing {
+    bool tried = false;
+    bool ready = false;
+    GLuint draw = 0;
+    GLuint read = 0;
+    GLuint spare = 0;
+} s_faces;
 
 // The statue list's extent, measured when a new list shows up.
 struct StatueExtent {
@@ -127,18 +137,6 @@ bool makeFaceTarget(FaceTarget& target) {
 
 bool makeOffscreenTarget() {
     return hasFramebufferObjects() && makeFaceTarget(s_offscreen.view);
-}
-
-bool skyTargetsReady() {
-    if (!s_offscreen.skyTried) {
-        s_offscreen.skyTried = true;
-        s_offscreen.skyReady = true;
-        for (int k = 0; k < 6; ++k) {
-            s_offscreen.skyReady = s_offscreen.skyReady && makeFaceTarget(s_offscreen.sky[k]) &&
-                                   makeFaceTarget(s_offscreen.faceViews[k]);
-        }
-    }
-    return s_offscreen.skyReady;
 }
 
 bool offscreenReady() {
@@ -213,19 +211,6 @@ void renderFace(const CubeFaceView& face, int scenePass, const float* eye, GLuin
     glPopMatrix();
 }
 
-// The six skies into their own targets, each as renderFace draws it.
-void renderSkyViews() {
-    for (int k = 0; k < 6; ++k) {
-        glBindFramebuffer(GL_FRAMEBUFFER, s_offscreen.sky[k].framebuffer);
-        glPushMatrix();
-        beginFaceView();
-        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-        setFaceRotation(kCubeFaceViews[k]);
-        drawFaceSky();
-        glPopMatrix();
-    }
-}
-
 // The state drawSkybox leaves behind, which a view that copies its sky
 // instead of drawing it sets itself, so that the objects' drawing and the
 // frame after the pass find what they find after the literal views.
@@ -258,48 +243,158 @@ bool viewSeesObjects(int scenePass) {
     return glow || orb;
 }
 
-// renderFace's drawing, starting from the face's sky target: when the view
-// has objects to draw, they are drawn over an exact copy of the sky in the
-// face's view target. Returns whether it did.
-bool drawSharedView(int k, int scenePass, const float* eye) {
-    glPushMatrix();
-    beginFaceView();
-    setFaceRotation(kCubeFaceViews[k]);
-    glTranslatef(-eye[0], -eye[1], -eye[2]);
-    matchStateAfterSky();
-    const bool drawn = viewSeesObjects(scenePass);
-    if (drawn) {
-        // Same size and formats, no scaling: colour, depth and stencil
-        // arrive bit for bit.
-        const GLuint view = s_offscreen.faceViews[k].framebuffer;
-        glBindFramebuffer(GL_READ_FRAMEBUFFER, s_offscreen.sky[k].framebuffer);
-        glBindFramebuffer(GL_DRAW_FRAMEBUFFER, view);
-        glBlitFramebuffer(0, 0, kFaceSize, kFaceSize, 0, 0, kFaceSize, kFaceSize,
-                          GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT,
-                          GL_NEAREST);
-        glBindFramebuffer(GL_FRAMEBUFFER, view);
-        drawMirrorSphereScene(scenePass);
+// The texture parameters the views from the orb must keep, though their faces
+// end up in another texture object.
+const GLenum kSamplingParameters[] = {GL_TEXTURE_MIN_FILTER, GL_TEXTURE_MAG_FILTER,
+                                      GL_TEXTURE_WRAP_S,     GL_TEXTURE_WRAP_T,
+                                      GL_TEXTURE_WRAP_R,     GL_TEXTURE_BASE_LEVEL,
+                                      GL_TEXTURE_MAX_LEVEL,  GL_GENERATE_MIPMAP};
+const GLenum kSamplingRanges[] = {GL_TEXTURE_MIN_LOD, GL_TEXTURE_MAX_LOD, GL_TEXTURE_LOD_BIAS};
+
+void matchSamplingParameters(GLuint from, GLuint to) {
+    GLint values[std::size(kSamplingParameters)];
+    GLfloat ranges[std::size(kSamplingRanges)];
+    GLfloat border[4];
+    glBindTexture(GL_TEXTURE_CUBE_MAP, from);
+    for (size_t i = 0; i < std::size(kSamplingParameters); ++i) {
+        glGetTexParameteriv(GL_TEXTURE_CUBE_MAP, kSamplingParameters[i], &values[i]);
     }
-    glPopMatrix();
-    return drawn;
+    for (size_t i = 0; i < std::size(kSamplingRanges); ++i) {
+        glGetTexParameterfv(GL_TEXTURE_CUBE_MAP, kSamplingRanges[i], &ranges[i]);
+    }
+    glGetTexParameterfv(GL_TEXTURE_CUBE_MAP, GL_TEXTURE_BORDER_COLOR, border);
+    glBindTexture(GL_TEXTURE_CUBE_MAP, to);
+    for (size_t i = 0; i < std::size(kSamplingParameters); ++i) {
+        glTexParameteri(GL_TEXTURE_CUBE_MAP, kSamplingParameters[i], values[i]);
+    }
+    for (size_t i = 0; i < std::size(kSamplingRanges); ++i) {
+        glTexParameterf(GL_TEXTURE_CUBE_MAP, kSamplingRanges[i], ranges[i]);
+    }
+    glTexParameterfv(GL_TEXTURE_CUBE_MAP, GL_TEXTURE_BORDER_COLOR, border);
 }
 
-// The six views of one cube map from the sky targets: first every view that
-// has objects, then the copies, each from its view or straight from its sky.
-void renderSharedCubeMap(int scenePass, const float* eye, GLuint cubeMap) {
-    bool drawn[6];
-    for (int k = 0; k < 6; ++k) drawn[k] = drawSharedView(k, scenePass, eye);
-    for (int k = 0; k < 6; ++k) {
-        const FaceTarget& source = drawn[k] ? s_offscreen.faceViews[k] : s_offscreen.sky[k];
-        glBindFramebuffer(GL_READ_FRAMEBUFFER, source.framebuffer);
-        copyIntoFace(kCubeFaceViews[k], cubeMap, kFaceSize, kFaceSize);
+struct FaceLevel {
+    GLint width = 0, height = 0, format = 0;
+    bool operator==(const FaceLevel& other) const {
+        return width == other.width && height == other.height && format == other.format;
     }
+};
+
+FaceLevel faceLevel(GLenum target) {
+    FaceLevel level;
+    glGetTexLevelParameteriv(target, 0, GL_TEXTURE_WIDTH, &level.width);
+    glGetTexLevelParameteriv(target, 0, GL_TEXTURE_HEIGHT, &level.height);
+    glGetTexLevelParameteriv(target, 0, GL_TEXTURE_INTERNAL_FORMAT, &level.format);
+    return level;
+}
+
+// Whether every face of cubeMap is a face-sized level 0 of one format, which
+// then goes to *format.
+bool hasFaceSizedLevels(GLuint cubeMap, GLint* format) {
+    if (!glIsTexture(cubeMap)) return false;
+    glBindTexture(GL_TEXTURE_CUBE_MAP, cubeMap);
+    const FaceLevel first = faceLevel(kCubeFaceViews[0].target);
+    for (const CubeFaceView& face : kCubeFaceViews) {
+        if (!(faceLevel(face.target) == first)) return false;
+    }
+    *format = first.format;
+    return first.width == kFaceSize && first.height == kFaceSize;
+}
+
+// Makes the spare cube map's faces what the orb's are and gives it the orb
+// cube map's sampling. False when the faces cannot be drawn into directly.
+bool prepareSpare() {
+    GLint statueFormat = 0, orbFormat = 0;
+    if (!hasFaceSizedLevels(g_environmentCubeMaps[0], &statueFormat) ||
+        !hasFaceSizedLevels(g_environmentCubeMaps[1], &orbFormat)) {
+        return false;
+    }
+    if (!glIsTexture(s_faces.spare) || s_faces.spare == g_environmentCubeMaps[0] ||
+        s_faces.spare == g_environmentCubeMaps[1]) {
+        glGenTextures(1, &s_faces.spare);
+    }
+    GLint spareFormat = 0;
+    if (!hasFaceSizedLevels(s_faces.spare, &spareFormat) || spareFormat != orbFormat) {
+        glBindTexture(GL_TEXTURE_CUBE_MAP, s_faces.spare);
+        for (const CubeFaceView& face : kCubeFaceViews) {
+            glTexImage2D(face.target, 0, orbFormat, kFaceSize, kFaceSize, 0, GL_RGB,
+                         GL_UNSIGNED_BYTE, nullptr);
+        }
+    }
+    matchSamplingParameters(g_environmentCubeMaps[1], s_faces.spare);
+    return true;
+}
+
+void attachFace(GLenum framebuffer, GLuint framebufferName, GLenum target, GLuint cubeMap) {
+    glBindFramebuffer(framebuffer, framebufferName);
+    glFramebufferTexture2D(framebuffer, GL_COLOR_ATTACHMENT0, target, cubeMap, 0);
+}
+
+// The two framebuffers, made once; and whether this frame's faces can be
+// drawn into: the spare ready and a face with the view target's depth a
+// complete framebuffer.
+bool faceDrawingReady() {
+    if (!s_faces.tried) {
+        s_faces.tried = true;
+        glGenFramebuffers(1, &s_faces.draw);
+        glGenFramebuffers(1, &s_faces.read);
+        glBindFramebuffer(GL_FRAMEBUFFER, s_faces.draw);
+        glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_RENDERBUFFER,
+                                  s_offscreen.view.depthStencil);
+        s_faces.ready = true;
+    }
+    if (!s_faces.ready || !prepareSpare()) return false;
+    attachFace(GL_FRAMEBUFFER, s_faces.draw, kCubeFaceViews[0].target, g_environmentCubeMaps[0]);
+    return glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
+}
+
+// The view from the statue in each face of its cube map, as renderFace draws
+// it, with each sky copied into the spare's face before the objects come.
+void renderStatueFaces(const float* eye) {
+    for (const CubeFaceView& face : kCubeFaceViews) {
+        attachFace(GL_FRAMEBUFFER, s_faces.draw, face.target, g_environmentCubeMaps[0]);
+        glPushMatrix();
+        beginFaceView();
+        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+        setFaceRotation(face);
+        drawFaceSky();
+        attachFace(GL_READ_FRAMEBUFFER, s_faces.read, face.target, g_environmentCubeMaps[0]);
+        attachFace(GL_DRAW_FRAMEBUFFER, s_faces.draw, face.target, s_faces.spare);
+        glBlitFramebuffer(0, 0, kFaceSize, kFaceSize, 0, 0, kFaceSize, kFaceSize,
+                          GL_COLOR_BUFFER_BIT, GL_NEAREST);
+        attachFace(GL_FRAMEBUFFER, s_faces.draw, face.target, g_environmentCubeMaps[0]);
+        glTranslatef(-eye[0], -eye[1], -eye[2]);
+        if (viewSeesObjects(0)) drawMirrorSphereScene(0);
+        glPopMatrix();
+    }
+}
+
+// The views from the orb: the statue over the copied skies, in the spare's
+// faces, which then become the orb's cube map.
+void renderOrbFaces(const float* eye) {
+    for (const CubeFaceView& face : kCubeFaceViews) {
+        glPushMatrix();
+        beginFaceView();
+        setFaceRotation(face);
+        glTranslatef(-eye[0], -eye[1], -eye[2]);
+        matchStateAfterSky();
+        if (viewSeesObjects(1)) {
+            attachFace(GL_FRAMEBUFFER, s_faces.draw, face.target, s_faces.spare);
+            glClear(GL_DEPTH_BUFFER_BIT);
+            drawMirrorSphereScene(1);
+        }
+        glPopMatrix();
+    }
+    std::swap(g_environmentCubeMaps[1], s_faces.spare);
+    // As after the literal views: the orb's cube map bound, its target off.
+    glBindTexture(GL_TEXTURE_CUBE_MAP, g_environmentCubeMaps[1]);
+    glDisable(GL_TEXTURE_CUBE_MAP);
 }
 
 // Renders the six faces of one cube map from eye, with the objects of
-// scenePass; shared: from this frame's sky targets.
+// scenePass, one view at a time, each copied into its face.
 void renderCubeMap(int scenePass, const float* eye, GLuint cubeMap, CubeMapMipmaps mipmaps,
-                   bool shared, int copyWidth, int copyHeight) {
+                   int copyWidth, int copyHeight) {
     // Without mipmap sampling the chain is never read, so rebuilding it on
     // every copy (the dearest step in software rendering) would change no pixel.
     const bool skipMipmaps = mipmaps == CubeMapMipmaps::kWhenSampled && !mipmapsSampled(cubeMap);
@@ -309,17 +404,25 @@ void renderCubeMap(int scenePass, const float* eye, GLuint cubeMap, CubeMapMipma
         glGetTexParameteriv(GL_TEXTURE_CUBE_MAP, GL_GENERATE_MIPMAP, &generate);
         glTexParameteri(GL_TEXTURE_CUBE_MAP, GL_GENERATE_MIPMAP, GL_FALSE);
     }
-    if (shared) {
-        renderSharedCubeMap(scenePass, eye, cubeMap);
-    } else {
-        for (const CubeFaceView& face : kCubeFaceViews) {
-            renderFace(face, scenePass, eye, cubeMap, copyWidth, copyHeight);
-        }
+    for (const CubeFaceView& face : kCubeFaceViews) {
+        renderFace(face, scenePass, eye, cubeMap, copyWidth, copyHeight);
     }
     if (skipMipmaps) {
         glBindTexture(GL_TEXTURE_CUBE_MAP, cubeMap);
         glTexParameteri(GL_TEXTURE_CUBE_MAP, GL_GENERATE_MIPMAP, generate);
     }
+}
+
+// Whether the views can be drawn straight into the faces: only while no
+// mipmap is read (drawing into a face rebuilds none), no scissor (a scissored
+// clear keeps old pixels of a face the copied skies do not have) and no
+// stencil test (the face views share one stencil buffer the literal views
+// would find in another state).
+bool drawIntoFaces(const CubeMapPassOptions& options) {
+    return options.views == CubeMapViews::kSharedSky &&
+           options.mipmaps == CubeMapMipmaps::kWhenSampled && !glIsEnabled(GL_SCISSOR_TEST) &&
+           !glIsEnabled(GL_STENCIL_TEST) && !mipmapsSampled(g_environmentCubeMaps[0]) &&
+           !mipmapsSampled(g_environmentCubeMaps[1]) && faceDrawingReady();
 }
 
 // The projection onReshape sets for the window.
@@ -343,11 +446,6 @@ void renderEnvironmentCubeMaps() { renderEnvironmentCubeMaps(CubeMapPassOptions{
 
 void renderEnvironmentCubeMaps(const CubeMapPassOptions& options) {
     const bool offscreen = useOffscreen(options.surface);
-    // A scissored clear would keep old pixels the shared skies do not have,
-    // and a stencil test would read stencil values only the literal views keep.
-    const bool shared = offscreen && options.views == CubeMapViews::kSharedSky &&
-                        !glIsEnabled(GL_SCISSOR_TEST) && !glIsEnabled(GL_STENCIL_TEST) &&
-                        skyTargetsReady();
     // Without an off-screen target a small window can only give what it has.
     const int copyWidth = offscreen ? kFaceSize : std::clamp(g_windowWidth, 0, kFaceSize);
     const int copyHeight = offscreen ? kFaceSize : std::clamp(g_windowHeight, 0, kFaceSize);
@@ -355,21 +453,27 @@ void renderEnvironmentCubeMaps(const CubeMapPassOptions& options) {
     if (offscreen) {
         glGetIntegerv(GL_DRAW_FRAMEBUFFER_BINDING, &previousDraw);
         glGetIntegerv(GL_READ_FRAMEBUFFER_BINDING, &previousRead);
-        glBindFramebuffer(GL_FRAMEBUFFER, s_offscreen.view.framebuffer);
     }
+    const bool intoFaces = offscreen && drawIntoFaces(options);
+    if (offscreen && !intoFaces) glBindFramebuffer(GL_FRAMEBUFFER, s_offscreen.view.framebuffer);
 
     setFaceProjection();
-    if (shared) {
-        updateStatueExtent();
-        renderSkyViews();
-    }
     const float statuePlace[3] = {0.0f, 0.0f, 0.0f};
-    renderCubeMap(0, statuePlace, g_environmentCubeMaps[0], options.mipmaps, shared, copyWidth,
-                  copyHeight);
+    if (intoFaces) {
+        updateStatueExtent();
+        renderStatueFaces(statuePlace);
+    } else {
+        renderCubeMap(0, statuePlace, g_environmentCubeMaps[0], options.mipmaps, copyWidth,
+                      copyHeight);
+    }
     // The orb's place is read only now, after the statue's views are done.
     const float orbPlace[3] = {g_lightPosition[0], g_lightPosition[1], g_lightPosition[2]};
-    renderCubeMap(1, orbPlace, g_environmentCubeMaps[1], options.mipmaps, shared, copyWidth,
-                  copyHeight);
+    if (intoFaces) {
+        renderOrbFaces(orbPlace);
+    } else {
+        renderCubeMap(1, orbPlace, g_environmentCubeMaps[1], options.mipmaps, copyWidth,
+                      copyHeight);
+    }
 
     if (offscreen) {
         glBindFramebuffer(GL_DRAW_FRAMEBUFFER, static_cast<GLuint>(previousDraw));

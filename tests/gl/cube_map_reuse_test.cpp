@@ -6,6 +6,7 @@
 #include <GL/gl.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -229,6 +230,71 @@ TEST_F(CubeMapReuse, CraftedScenesGiveTheLiteralPictures) {
         EXPECT_EQ(differsFromSky(shared.orbMap, readCubeMap(g_environmentCubeMaps[1])), anyFromOrb)
             << c.name << ": objects in the view from the orb";
     }
+}
+
+// The orb's views may end up in another texture object than the one they
+// started in; whatever that object is, it samples and stores as the orb cube
+// map did: its filters, wraps, level range, border and face format are kept,
+// on every frame, and the two cube maps stay two.
+TEST_F(CubeMapReuse, TheOrbCubeMapKeepsItsSamplingAndFormat) {
+    ASSERT_TRUE(cubeMapOffscreenAvailable());
+    g_lightPosition[0] = 1.2f;
+    g_lightPosition[1] = 2.0f;
+    g_lightPosition[2] = 2.5f;
+    g_lightGlowSize = 0.6f;
+    g_orbVisible = g_orbGlowVisible = true;
+    g_elfList = teapot_;
+    const float border[4] = {0.25f, 0.5f, 0.75f, 1.0f};
+    glBindTexture(GL_TEXTURE_CUBE_MAP, g_environmentCubeMaps[1]);
+    for (GLenum target : kCubeMapFaceTargets) {
+        glTexImage2D(target, 0, GL_RGBA8, kFace, kFace, 0, GL_RGB, GL_UNSIGNED_BYTE, nullptr);
+    }
+    glTexParameteri(GL_TEXTURE_CUBE_MAP, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+    glTexParameteri(GL_TEXTURE_CUBE_MAP, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+    glTexParameteri(GL_TEXTURE_CUBE_MAP, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_BORDER);
+    glTexParameteri(GL_TEXTURE_CUBE_MAP, GL_TEXTURE_MAX_LEVEL, 4);
+    glTexParameterf(GL_TEXTURE_CUBE_MAP, GL_TEXTURE_MAX_LOD, 3.0f);
+    glTexParameterfv(GL_TEXTURE_CUBE_MAP, GL_TEXTURE_BORDER_COLOR, border);
+    for (int frame = 0; frame < 3; ++frame) {
+        SCOPED_TRACE(frame);
+        expectSameAsLiteral("orb cube map with its own sampling");
+        renderEnvironmentCubeMaps();
+        ASSERT_NE(g_environmentCubeMaps[0], g_environmentCubeMaps[1]);
+        EXPECT_TRUE(glIsTexture(g_environmentCubeMaps[0]) && glIsTexture(g_environmentCubeMaps[1]));
+        glBindTexture(GL_TEXTURE_CUBE_MAP, g_environmentCubeMaps[1]);
+        GLint value = 0;
+        glGetTexParameteriv(GL_TEXTURE_CUBE_MAP, GL_TEXTURE_MIN_FILTER, &value);
+        EXPECT_EQ(value, GL_NEAREST);
+        glGetTexParameteriv(GL_TEXTURE_CUBE_MAP, GL_TEXTURE_MAG_FILTER, &value);
+        EXPECT_EQ(value, GL_NEAREST);
+        glGetTexParameteriv(GL_TEXTURE_CUBE_MAP, GL_TEXTURE_WRAP_S, &value);
+        EXPECT_EQ(value, GL_CLAMP_TO_BORDER);
+        glGetTexParameteriv(GL_TEXTURE_CUBE_MAP, GL_TEXTURE_WRAP_T, &value);
+        EXPECT_EQ(value, GL_CLAMP_TO_EDGE);
+        glGetTexParameteriv(GL_TEXTURE_CUBE_MAP, GL_TEXTURE_MAX_LEVEL, &value);
+        EXPECT_EQ(value, 4);
+        glGetTexParameteriv(GL_TEXTURE_CUBE_MAP, GL_GENERATE_MIPMAP, &value);
+        EXPECT_EQ(value, GL_TRUE);
+        GLfloat got[4] = {};
+        glGetTexParameterfv(GL_TEXTURE_CUBE_MAP, GL_TEXTURE_MAX_LOD, got);
+        EXPECT_EQ(got[0], 3.0f);
+        glGetTexParameterfv(GL_TEXTURE_CUBE_MAP, GL_TEXTURE_BORDER_COLOR, got);
+        EXPECT_TRUE(std::equal(got, got + 4, border));
+        for (GLenum target : kCubeMapFaceTargets) {
+            glGetTexLevelParameteriv(target, 0, GL_TEXTURE_INTERNAL_FORMAT, &value);
+            EXPECT_EQ(value, GL_RGBA8);
+        }
+    }
+    // Back to the cube map the other tests start from.
+    glBindTexture(GL_TEXTURE_CUBE_MAP, g_environmentCubeMaps[1]);
+    for (GLenum target : kCubeMapFaceTargets) {
+        glTexImage2D(target, 0, GL_RGB, kFace, kFace, 0, GL_RGB, GL_UNSIGNED_BYTE, nullptr);
+    }
+    glTexParameteri(GL_TEXTURE_CUBE_MAP, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_CUBE_MAP, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_CUBE_MAP, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_CUBE_MAP, GL_TEXTURE_MAX_LEVEL, 1000);
+    glTexParameterf(GL_TEXTURE_CUBE_MAP, GL_TEXTURE_MAX_LOD, 1000.0f);
 }
 
 #ifdef FOUNTAIN_GENERATED_DATA_PARENT
