@@ -3,6 +3,8 @@
 
 class SceneModel;
 
+extern bool g_literalScreenOverlays;  // every overlay drawn, even one adding nothing; tests only
+
 // Emits a closed shadow prism for every triangle of the model's objects, at
 // its scale and position (its rotation is not applied), away from the light
 // (x, y, z, w), extrusion times as far from it as the triangle. The caller
@@ -11,7 +13,8 @@ class SceneModel;
 void drawShadowVolume(const float* lightPosition, float extrusion, const SceneModel& model);
 
 // Covers the viewport with one quad of colour rgba (red, green, blue, alpha);
-// the caller chooses the blend. Leaves both matrices as they were, the matrix
+// the caller chooses the blend. An addition that cannot change a stored value
+// is left out; the colour is made current either way. Leaves both matrices as they were, the matrix
 // mode GL_MODELVIEW, the depth test on and lighting on when g_useLighting.
 void drawScreenOverlay(const float* rgba);
 

@@ -1,5 +1,12 @@
+#define GL_GLEXT_PROTOTYPES 1
 #include <GL/gl.h>
+#include <GL/glext.h>
 #include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstring>
+#include <functional>
+#include <vector>
 
 #include "app/program_state.h"
 #include "effects/effects.h"
@@ -72,4 +79,218 @@ TEST(ScreenOverlay, AdditiveBlackAddsNothingAndFadeScales) {
         auto pixel = readPixel(123, 456);
         EXPECT_NEAR(pixel[0], c.expected, 1) << "alpha " << c.rgba[3] << " red " << c.rgba[0];
     }
+}
+
+namespace {
+
+constexpr int kStripWidth = 256;  // one column per 8-bit value of the gradient
+constexpr int kStripHeight = 8;
+
+// Where an overlay is drawn: the window, or a framebuffer object of the given
+// colour format (with depth and stencil).
+struct OverlayTarget {
+    const char* name;
+    GLenum format;  // 0 = the window's back buffer
+    bool srgb;      // GL_FRAMEBUFFER_SRGB on while drawing, where it can be
+    GLuint framebuffer = 0, colour = 0, depthStencil = 0;
+
+    void bind() {
+        if (format != 0 && framebuffer == 0) {
+            glGenRenderbuffers(1, &colour);
+            glBindRenderbuffer(GL_RENDERBUFFER, colour);
+            glRenderbufferStorage(GL_RENDERBUFFER, format, kStripWidth, kStripHeight);
+            glGenRenderbuffers(1, &depthStencil);
+            glBindRenderbuffer(GL_RENDERBUFFER, depthStencil);
+            glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH24_STENCIL8, kStripWidth, kStripHeight);
+            glGenFramebuffers(1, &framebuffer);
+            glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
+            glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER,
+                                      colour);
+            glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT,
+                                      GL_RENDERBUFFER, depthStencil);
+            glDrawBuffer(GL_COLOR_ATTACHMENT0);
+            glReadBuffer(GL_COLOR_ATTACHMENT0);
+        }
+        glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
+        if (format == 0) {
+            glDrawBuffer(GL_BACK);
+            glReadBuffer(GL_BACK);
+        }
+        if (converts()) glEnable(GL_FRAMEBUFFER_SRGB);
+    }
+    // The GL test binary hides the sRGB write control (see gl_main); then an
+    // sRGB-encoded buffer is written as it is.
+    bool converts() const {
+        const char* extensions = reinterpret_cast<const char*>(glGetString(GL_EXTENSIONS));
+        return srgb && std::strstr(extensions, "GL_EXT_framebuffer_sRGB") != nullptr;
+    }
+    void release() {
+        if (converts()) glDisable(GL_FRAMEBUFFER_SRGB);
+        glBindFramebuffer(GL_FRAMEBUFFER, 0);
+        glDeleteFramebuffers(1, &framebuffer);
+        glDeleteRenderbuffers(1, &colour);
+        glDeleteRenderbuffers(1, &depthStencil);
+    }
+};
+
+// Everything the strip holds: colour as floats (exact for every format
+// here) and stencil.
+struct Strip {
+    std::vector<float> colour;
+    std::vector<unsigned char> stencil;
+};
+
+Strip readStrip() {
+    Strip strip;
+    strip.colour.resize(kStripWidth * kStripHeight * 4);
+    strip.stencil.resize(kStripWidth * kStripHeight);
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    glReadPixels(0, 0, kStripWidth, kStripHeight, GL_RGBA, GL_FLOAT, strip.colour.data());
+    glReadPixels(0, 0, kStripWidth, kStripHeight, GL_STENCIL_INDEX, GL_UNSIGNED_BYTE,
+                 strip.stencil.data());
+    return strip;
+}
+
+// A gradient through every 8-bit value in red, the other way in green, with
+// alpha and blue varying too, and stencil 5.
+void fillStrip() {
+    glViewport(0, 0, kStripWidth, kStripHeight);
+    glClearStencil(5);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
+    glPushAttrib(GL_ALL_ATTRIB_BITS);
+    glDisable(GL_BLEND);
+    glDisable(GL_LIGHTING);
+    glDisable(GL_DEPTH_TEST);
+    glShadeModel(GL_SMOOTH);
+    glMatrixMode(GL_PROJECTION);
+    glPushMatrix();
+    glLoadIdentity();
+    glOrtho(0, kStripWidth, 0, kStripHeight, -1, 1);
+    glMatrixMode(GL_MODELVIEW);
+    glPushMatrix();
+    glLoadIdentity();
+    glBegin(GL_QUADS);
+    glColor4f(0, 1, 0.3f, 0);
+    glVertex2f(0, 0);
+    glColor4f(1, 0, 0.9f, 1);
+    glVertex2f(kStripWidth, 0);
+    glColor4f(1, 0, 0.1f, 0.5f);
+    glVertex2f(kStripWidth, kStripHeight);
+    glColor4f(0, 1, 0.6f, 0.2f);
+    glVertex2f(0, kStripHeight);
+    glEnd();
+    glPopMatrix();
+    glMatrixMode(GL_PROJECTION);
+    glPopMatrix();
+    glMatrixMode(GL_MODELVIEW);
+    glPopAttrib();
+}
+
+}  // namespace
+
+// An additive overlay that cannot change a stored value is left out; every
+// other overlay is drawn. Each case is drawn literally and by the show's rule
+// on the same gradient, in the window and in normalized, sRGB and float
+// targets: colour and stencil must come out the same, and a query tells
+// whether the quad was drawn.
+TEST(ScreenOverlay, LeftOutOnlyWhereDrawingWouldChangeNothing) {
+    resetTestView();
+    setSceneGlState();
+    OverlayTarget targets[] = {{"window", 0, false}, {"RGBA8", GL_RGBA8, false},
+                               {"sRGB", GL_SRGB8_ALPHA8, true}, {"float", GL_RGBA16F, false}};
+    const unsigned char texel[4] = {40, 80, 120, 255};
+    const GLuint texture = makeTestTexture(GL_RGBA, 1, 1, texel, GL_NEAREST);
+    constexpr float kTiny = 0.2f / 255;   // below a quarter of an 8-bit step
+    constexpr float kSmall = 0.6f / 255;  // rounds up to a step
+    struct Case {
+        const char* name;
+        float rgba[4];
+        std::function<void()> state;  // after blending ONE, ONE is set up
+        bool leftOut;  // in a plain normalized buffer without a stored alpha
+    } cases[] = {
+        {"black, no alpha", {0, 0, 0, 0}, [] {}, true},
+        {"below zero", {-0.3f, -0.01f, -2.0f, -1.0f}, [] {}, true},
+        {"black with alpha masked", {0, 0, 0, 1}, [] { glColorMask(1, 1, 1, 0); }, true},
+        {"below a quarter step", {kTiny, 0, kTiny, 0}, [] {}, true},
+        {"a step", {kSmall, 0, 0, 0}, [] {}, false},
+        {"a step in a masked channel", {0, kSmall, 0, 0}, [] { glColorMask(1, 0, 1, 1); },
+         true},
+        {"blending off", {0, 0, 0, 0}, [] { glDisable(GL_BLEND); }, false},
+        {"not plain addition", {0, 0, 0, 0}, [] { glBlendFunc(GL_ONE, GL_ONE_MINUS_SRC_ALPHA); },
+         false},
+        {"subtracting", {0, 0, 0, 0}, [] { glBlendEquation(GL_FUNC_REVERSE_SUBTRACT); }, false},
+        {"fog", {0, 0, 0, 0},
+         [] {
+             const float white[4] = {1, 1, 1, 1};
+             glFogfv(GL_FOG_COLOR, white);
+             glFogi(GL_FOG_MODE, GL_LINEAR);
+             glFogf(GL_FOG_START, -1);  // the quad lies at distance 0: all fog
+             glFogf(GL_FOG_END, 0);
+             glEnable(GL_FOG);
+         },
+         false},
+        {"stencil counting", {0, 0, 0, 0},
+         [] {
+             glEnable(GL_STENCIL_TEST);
+             glStencilFunc(GL_ALWAYS, 0, 0xFF);
+             glStencilOp(GL_INCR, GL_INCR, GL_INCR);
+         },
+         false},
+        {"texture added", {0, 0, 0, 0},
+         [texture] {
+             glBindTexture(GL_TEXTURE_2D, texture);
+             glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_ADD);
+             glEnable(GL_TEXTURE_2D);
+         },
+         false},
+    };
+    GLuint query = 0;
+    glGenQueries(1, &query);
+    for (OverlayTarget& target : targets) {
+        target.bind();
+        GLint alphaBits = 0;
+        glGetIntegerv(GL_ALPHA_BITS, &alphaBits);
+        const bool normalized = target.format != GL_RGBA16F;
+        for (const Case& c : cases) {
+            Strip drawn[2];
+            GLuint samples[2] = {};
+            for (int literal = 1; literal >= 0; --literal) {
+                fillStrip();
+                glPushAttrib(GL_ALL_ATTRIB_BITS);
+                glDisable(GL_TEXTURE_2D);  // as the scenes leave it before their flash
+                glEnable(GL_BLEND);
+                glBlendFunc(GL_ONE, GL_ONE);
+                c.state();
+                g_literalScreenOverlays = literal == 1;
+                glBeginQuery(GL_SAMPLES_PASSED, query);
+                drawScreenOverlay(c.rgba);
+                glEndQuery(GL_SAMPLES_PASSED);
+                g_literalScreenOverlays = false;
+                GLfloat current[4];
+                glGetFloatv(GL_CURRENT_COLOR, current);
+                glPopAttrib();
+                for (int i = 0; i < 4; ++i) {
+                    EXPECT_EQ(current[i], c.rgba[i]) << target.name << ", " << c.name;
+                }
+                glGetQueryObjectuiv(query, GL_QUERY_RESULT, &samples[literal]);
+                drawn[literal] = readStrip();
+            }
+            EXPECT_EQ(drawn[0].colour, drawn[1].colour) << target.name << ", " << c.name;
+            EXPECT_EQ(drawn[0].stencil, drawn[1].stencil) << target.name << ", " << c.name;
+            EXPECT_EQ(samples[1], static_cast<GLuint>(kStripWidth * kStripHeight))
+                << target.name << ", " << c.name;
+            bool skips = normalized && !target.converts() && c.leftOut;
+            // A stored alpha takes the black flash's alpha of 1.
+            if (c.rgba[3] > 0 && alphaBits > 0 && c.name != std::string("black with alpha masked")) {
+                skips = false;
+            }
+            EXPECT_EQ(samples[0], skips ? 0u : samples[1])
+                << target.name << ", " << c.name << (skips ? ": not left out" : ": left out");
+        }
+        target.release();
+    }
+    glDeleteQueries(1, &query);
+    glDeleteTextures(1, &texture);
+    resetTestView();
+    EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
 }
