@@ -90,13 +90,12 @@ struct OffscreenTargets {
 } s_offscreen;
 
 // Drawing straight into cube-map faces: a framebuffer that takes a face as its
-// colour and the view target's depth and stencil, one that reads a face for
-// the copies, and the spare cube map that becomes the orb's.
+// colour and the view target's depth and stencil, and the spare cube map that
+// becomes the orb's.
 struct FaceDrawing {
     bool tried = false;
     bool ready = false;
     GLuint draw = 0;
-    GLuint read = 0;
     GLuint spare = 0;
 } s_faces;
 
@@ -305,8 +304,9 @@ bool hasFaceSizedLevels(GLuint cubeMap, GLint* format) {
 // cube map's sampling. False when the faces cannot be drawn into directly.
 bool prepareSpare() {
     GLint statueFormat = 0, orbFormat = 0;
+    // The skies are copied texel for texel, which needs one format.
     if (!hasFaceSizedLevels(g_environmentCubeMaps[0], &statueFormat) ||
-        !hasFaceSizedLevels(g_environmentCubeMaps[1], &orbFormat)) {
+        !hasFaceSizedLevels(g_environmentCubeMaps[1], &orbFormat) || statueFormat != orbFormat) {
         return false;
     }
     if (!glIsTexture(s_faces.spare) || s_faces.spare == g_environmentCubeMaps[0] ||
@@ -330,18 +330,18 @@ void attachFace(GLenum framebuffer, GLuint framebufferName, GLenum target, GLuin
     glFramebufferTexture2D(framebuffer, GL_COLOR_ATTACHMENT0, target, cubeMap, 0);
 }
 
-// The two framebuffers, made once; and whether this frame's faces can be
-// drawn into: the spare ready and a face with the view target's depth a
-// complete framebuffer.
+// The framebuffer, made once; and whether this frame's faces can be drawn
+// into: texel copies between cube maps available, the spare ready and a face
+// with the view target's depth a complete framebuffer.
 bool faceDrawingReady() {
     if (!s_faces.tried) {
         s_faces.tried = true;
         glGenFramebuffers(1, &s_faces.draw);
-        glGenFramebuffers(1, &s_faces.read);
         glBindFramebuffer(GL_FRAMEBUFFER, s_faces.draw);
         glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_RENDERBUFFER,
                                   s_offscreen.view.depthStencil);
-        s_faces.ready = true;
+        const char* extensions = reinterpret_cast<const char*>(glGetString(GL_EXTENSIONS));
+        s_faces.ready = std::strstr(extensions, "GL_ARB_copy_image") != nullptr;
     }
     if (!s_faces.ready || !prepareSpare()) return false;
     attachFace(GL_FRAMEBUFFER, s_faces.draw, kCubeFaceViews[0].target, g_environmentCubeMaps[0]);
@@ -349,7 +349,9 @@ bool faceDrawingReady() {
 }
 
 // The view from the statue in each face of its cube map, as renderFace draws
-// it, with each sky copied into the spare's face before the objects come.
+// it: first the six skies, copied all at once into the spare's faces, then
+// the objects where they may be seen, from cleared depth as the views from
+// the orb.
 void renderStatueFaces(const float* eye) {
     for (const CubeFaceView& face : kCubeFaceViews) {
         attachFace(GL_FRAMEBUFFER, s_faces.draw, face.target, g_environmentCubeMaps[0]);
@@ -358,13 +360,21 @@ void renderStatueFaces(const float* eye) {
         glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
         setFaceRotation(face);
         drawFaceSky();
-        attachFace(GL_READ_FRAMEBUFFER, s_faces.read, face.target, g_environmentCubeMaps[0]);
-        attachFace(GL_DRAW_FRAMEBUFFER, s_faces.draw, face.target, s_faces.spare);
-        glBlitFramebuffer(0, 0, kFaceSize, kFaceSize, 0, 0, kFaceSize, kFaceSize,
-                          GL_COLOR_BUFFER_BIT, GL_NEAREST);
-        attachFace(GL_FRAMEBUFFER, s_faces.draw, face.target, g_environmentCubeMaps[0]);
+        glPopMatrix();
+    }
+    glCopyImageSubData(g_environmentCubeMaps[0], GL_TEXTURE_CUBE_MAP, 0, 0, 0, 0, s_faces.spare,
+                       GL_TEXTURE_CUBE_MAP, 0, 0, 0, 0, kFaceSize, kFaceSize, 6);
+    for (const CubeFaceView& face : kCubeFaceViews) {
+        glPushMatrix();
+        beginFaceView();
+        setFaceRotation(face);
         glTranslatef(-eye[0], -eye[1], -eye[2]);
-        if (viewSeesObjects(0)) drawMirrorSphereScene(0);
+        matchStateAfterSky();
+        if (viewSeesObjects(0)) {
+            attachFace(GL_FRAMEBUFFER, s_faces.draw, face.target, g_environmentCubeMaps[0]);
+            glClear(GL_DEPTH_BUFFER_BIT);
+            drawMirrorSphereScene(0);
+        }
         glPopMatrix();
     }
 }

@@ -245,9 +245,11 @@ TEST_F(CubeMapReuse, TheOrbCubeMapKeepsItsSamplingAndFormat) {
     g_orbVisible = g_orbGlowVisible = true;
     g_elfList = teapot_;
     const float border[4] = {0.25f, 0.5f, 0.75f, 1.0f};
-    glBindTexture(GL_TEXTURE_CUBE_MAP, g_environmentCubeMaps[1]);
-    for (GLenum target : kCubeMapFaceTargets) {
-        glTexImage2D(target, 0, GL_RGBA8, kFace, kFace, 0, GL_RGB, GL_UNSIGNED_BYTE, nullptr);
+    for (GLuint cubeMap : g_environmentCubeMaps) {
+        glBindTexture(GL_TEXTURE_CUBE_MAP, cubeMap);
+        for (GLenum target : kCubeMapFaceTargets) {
+            glTexImage2D(target, 0, GL_RGBA8, kFace, kFace, 0, GL_RGB, GL_UNSIGNED_BYTE, nullptr);
+        }
     }
     glTexParameteri(GL_TEXTURE_CUBE_MAP, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
     glTexParameteri(GL_TEXTURE_CUBE_MAP, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
@@ -285,10 +287,12 @@ TEST_F(CubeMapReuse, TheOrbCubeMapKeepsItsSamplingAndFormat) {
             EXPECT_EQ(value, GL_RGBA8);
         }
     }
-    // Back to the cube map the other tests start from.
-    glBindTexture(GL_TEXTURE_CUBE_MAP, g_environmentCubeMaps[1]);
-    for (GLenum target : kCubeMapFaceTargets) {
-        glTexImage2D(target, 0, GL_RGB, kFace, kFace, 0, GL_RGB, GL_UNSIGNED_BYTE, nullptr);
+    // Back to the cube maps the other tests start from.
+    for (GLuint cubeMap : g_environmentCubeMaps) {
+        glBindTexture(GL_TEXTURE_CUBE_MAP, cubeMap);
+        for (GLenum target : kCubeMapFaceTargets) {
+            glTexImage2D(target, 0, GL_RGB, kFace, kFace, 0, GL_RGB, GL_UNSIGNED_BYTE, nullptr);
+        }
     }
     glTexParameteri(GL_TEXTURE_CUBE_MAP, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
     glTexParameteri(GL_TEXTURE_CUBE_MAP, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
