@@ -348,6 +348,25 @@ bool faceDrawingReady() {
     return glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
 }
 
+// The objects of scenePass from eye over the skies in the faces of cubeMap,
+// in the views they may reach, each from cleared depth; the state is what
+// the objects find after a sky.
+void drawObjectsIntoFaces(int scenePass, const float* eye, GLuint cubeMap) {
+    for (const CubeFaceView& face : kCubeFaceViews) {
+        glPushMatrix();
+        beginFaceView();
+        setFaceRotation(face);
+        glTranslatef(-eye[0], -eye[1], -eye[2]);
+        matchStateAfterSky();
+        if (viewSeesObjects(scenePass)) {
+            attachFace(GL_FRAMEBUFFER, s_faces.draw, face.target, cubeMap);
+            glClear(GL_DEPTH_BUFFER_BIT);
+            drawMirrorSphereScene(scenePass);
+        }
+        glPopMatrix();
+    }
+}
+
 // The view from the statue in each face of its cube map, as renderFace draws
 // it: first the six skies, copied all at once into the spare's faces, then
 // the objects where they may be seen, from cleared depth as the views from
@@ -364,37 +383,13 @@ void renderStatueFaces(const float* eye) {
     }
     glCopyImageSubData(g_environmentCubeMaps[0], GL_TEXTURE_CUBE_MAP, 0, 0, 0, 0, s_faces.spare,
                        GL_TEXTURE_CUBE_MAP, 0, 0, 0, 0, kFaceSize, kFaceSize, 6);
-    for (const CubeFaceView& face : kCubeFaceViews) {
-        glPushMatrix();
-        beginFaceView();
-        setFaceRotation(face);
-        glTranslatef(-eye[0], -eye[1], -eye[2]);
-        matchStateAfterSky();
-        if (viewSeesObjects(0)) {
-            attachFace(GL_FRAMEBUFFER, s_faces.draw, face.target, g_environmentCubeMaps[0]);
-            glClear(GL_DEPTH_BUFFER_BIT);
-            drawMirrorSphereScene(0);
-        }
-        glPopMatrix();
-    }
+    drawObjectsIntoFaces(0, eye, g_environmentCubeMaps[0]);
 }
 
 // The views from the orb: the statue over the copied skies, in the spare's
 // faces, which then become the orb's cube map.
 void renderOrbFaces(const float* eye) {
-    for (const CubeFaceView& face : kCubeFaceViews) {
-        glPushMatrix();
-        beginFaceView();
-        setFaceRotation(face);
-        glTranslatef(-eye[0], -eye[1], -eye[2]);
-        matchStateAfterSky();
-        if (viewSeesObjects(1)) {
-            attachFace(GL_FRAMEBUFFER, s_faces.draw, face.target, s_faces.spare);
-            glClear(GL_DEPTH_BUFFER_BIT);
-            drawMirrorSphereScene(1);
-        }
-        glPopMatrix();
-    }
+    drawObjectsIntoFaces(1, eye, s_faces.spare);
     std::swap(g_environmentCubeMaps[1], s_faces.spare);
     // As after the literal views: the orb's cube map bound, its target off.
     glBindTexture(GL_TEXTURE_CUBE_MAP, g_environmentCubeMaps[1]);

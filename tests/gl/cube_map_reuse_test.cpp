@@ -245,12 +245,16 @@ TEST_F(CubeMapReuse, TheOrbCubeMapKeepsItsSamplingAndFormat) {
     g_orbVisible = g_orbGlowVisible = true;
     g_elfList = teapot_;
     const float border[4] = {0.25f, 0.5f, 0.75f, 1.0f};
-    for (GLuint cubeMap : g_environmentCubeMaps) {
-        glBindTexture(GL_TEXTURE_CUBE_MAP, cubeMap);
-        for (GLenum target : kCubeMapFaceTargets) {
-            glTexImage2D(target, 0, GL_RGBA8, kFace, kFace, 0, GL_RGB, GL_UNSIGNED_BYTE, nullptr);
+    // Both cube maps' faces in the format given; the orb's is left bound.
+    auto specifyFaces = [](GLint format) {
+        for (GLuint cubeMap : g_environmentCubeMaps) {
+            glBindTexture(GL_TEXTURE_CUBE_MAP, cubeMap);
+            for (GLenum target : kCubeMapFaceTargets) {
+                glTexImage2D(target, 0, format, kFace, kFace, 0, GL_RGB, GL_UNSIGNED_BYTE, nullptr);
+            }
         }
-    }
+    };
+    specifyFaces(GL_RGBA8);
     glTexParameteri(GL_TEXTURE_CUBE_MAP, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
     glTexParameteri(GL_TEXTURE_CUBE_MAP, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
     glTexParameteri(GL_TEXTURE_CUBE_MAP, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_BORDER);
@@ -288,12 +292,7 @@ TEST_F(CubeMapReuse, TheOrbCubeMapKeepsItsSamplingAndFormat) {
         }
     }
     // Back to the cube maps the other tests start from.
-    for (GLuint cubeMap : g_environmentCubeMaps) {
-        glBindTexture(GL_TEXTURE_CUBE_MAP, cubeMap);
-        for (GLenum target : kCubeMapFaceTargets) {
-            glTexImage2D(target, 0, GL_RGB, kFace, kFace, 0, GL_RGB, GL_UNSIGNED_BYTE, nullptr);
-        }
-    }
+    specifyFaces(GL_RGB);
     glTexParameteri(GL_TEXTURE_CUBE_MAP, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
     glTexParameteri(GL_TEXTURE_CUBE_MAP, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
     glTexParameteri(GL_TEXTURE_CUBE_MAP, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
