@@ -2,7 +2,6 @@
 // resource the frames need, in the order the later steps rely on.
 #include <GL/gl.h>
 
-#include <cstring>
 #include <initializer_list>
 #include <new>
 
@@ -10,6 +9,7 @@
 #include "app/frame_clock.h"
 #include "app/program_state.h"
 #include "audio/music_track.h"
+#include "effects/gl_extensions.h"
 #include "effects/shadow_volumes.h"
 #include "models/models.h"
 #include "particles/fountains.h"
@@ -18,10 +18,6 @@
 #include "scene/scene_state.h"
 
 namespace {
-
-bool hasExtension(const char* extensions, const char* name) {
-    return extensions != nullptr && std::strstr(extensions, name) != nullptr;
-}
 
 void setFixedGlState() {
     glShadeModel(GL_SMOOTH);
@@ -65,9 +61,8 @@ const char* const kMusicTrackFiles[kMusicTrackCount] = {
 };
 
 bool initScene() {
-    const char* extensions = reinterpret_cast<const char*>(glGetString(GL_EXTENSIONS));
-    if (!hasExtension(extensions, "GL_ARB_texture_cube_map")) return false;
-    if (!hasExtension(extensions, "GL_EXT_stencil_wrap")) return false;
+    if (!driverHasExtension("GL_ARB_texture_cube_map")) return false;
+    if (!driverHasExtension("GL_EXT_stencil_wrap")) return false;
 
     keepFreedMemoryForReuse();
     initFrameClock();

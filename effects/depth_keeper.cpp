@@ -3,9 +3,8 @@
 
 #include <GL/glext.h>
 
-#include <cstring>
-
 #include "app/program_state.h"
+#include "effects/gl_extensions.h"
 
 bool DepthKeeper::save(const GLint box[4]) {
     if (!ready())
@@ -31,9 +30,7 @@ bool DepthKeeper::ready() {
         glDeleteRenderbuffers(1, &depth_);
     framebuffer_ = 0;
     depth_ = 0;
-    const char* extensions = reinterpret_cast<const char*>(glGetString(GL_EXTENSIONS));
-    if (extensions == nullptr || std::strstr(extensions, "GL_ARB_framebuffer_object") == nullptr ||
-        width_ <= 0 || height_ <= 0)
+    if (!driverHasExtension("GL_ARB_framebuffer_object") || width_ <= 0 || height_ <= 0)
         return false;
     GLint depthBits = 0;
     GLint stencilBits = 0;

@@ -18,15 +18,14 @@
 //
 // The sky is drawn before the translation to the eye, so a face's sky is the
 // same from both places. Off-screen, the pass draws straight into the faces:
-// each view from the statue is drawn into its face of the statue's cube map,
-// its sky copied (colour only, bit for bit) into the same face of a spare cube
-// map before the objects are drawn over it. The views from the orb draw the
-// statue over those copies, and the spare then takes the orb cube map's place:
-// the orb cube map is still sampled while the statue's views are drawn, so it
-// cannot be written before they are done. A frame then pays for six skies
-// instead of twelve, no face copy, and draws objects only into the views they
-// may reach. The views from the orb start from cleared depth instead of the
-// sky's; the statue lies well inside the sky box, so no fragment can tell.
+// the six skies into the statue's cube map, copied texel for texel, all six
+// faces at once, into a spare cube map; then the orb and its glow over the
+// statue's skies and the statue over the spare's, each only in the views it
+// may reach. The spare then takes the orb cube map's place: the orb cube map
+// is still sampled while the statue's views are drawn, so it cannot be
+// written before they are done. A frame pays for six skies instead of twelve
+// and no copy per view. The objects start from cleared depth instead of their
+// sky's; they lie well inside the sky box, so no fragment can tell.
 #define GL_GLEXT_PROTOTYPES 1
 #include <GL/gl.h>
 #include <GL/glext.h>
@@ -34,7 +33,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstring>
 #include <iterator>
 #include <utility>
 
@@ -42,6 +40,7 @@
 #include "effects/cube_face_culling.h"
 #include "effects/cube_map_pass.h"
 #include "effects/effects.h"
+#include "effects/gl_extensions.h"
 #include "scene/scene.h"
 #include "scene/scene_state.h"
 #include "timeline/timeline_state.h"
@@ -106,11 +105,6 @@ struct StatueExtent {
     ListBounds bounds;
 } s_statueExtent;
 
-bool hasFramebufferObjects() {
-    const char* extensions = reinterpret_cast<const char*>(glGetString(GL_EXTENSIONS));
-    return extensions != nullptr && std::strstr(extensions, "GL_ARB_framebuffer_object") != nullptr;
-}
-
 // Same formats as the window (RGBA8, 24-bit depth with 8-bit stencil), so the
 // pictures match the ones drawn in the window.
 bool makeFaceTarget(FaceTarget& target) {
@@ -135,7 +129,7 @@ bool makeFaceTarget(FaceTarget& target) {
 }
 
 bool makeOffscreenTarget() {
-    return hasFramebufferObjects() && makeFaceTarget(s_offscreen.view);
+    return driverHasExtension("GL_ARB_framebuffer_object") && makeFaceTarget(s_offscreen.view);
 }
 
 bool offscreenReady() {
@@ -340,8 +334,7 @@ bool faceDrawingReady() {
         glBindFramebuffer(GL_FRAMEBUFFER, s_faces.draw);
         glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_RENDERBUFFER,
                                   s_offscreen.view.depthStencil);
-        const char* extensions = reinterpret_cast<const char*>(glGetString(GL_EXTENSIONS));
-        s_faces.ready = std::strstr(extensions, "GL_ARB_copy_image") != nullptr;
+        s_faces.ready = driverHasExtension("GL_ARB_copy_image");
     }
     if (!s_faces.ready || !prepareSpare()) return false;
     attachFace(GL_FRAMEBUFFER, s_faces.draw, kCubeFaceViews[0].target, g_environmentCubeMaps[0]);

@@ -15,11 +15,11 @@
 #include <GL/gl.h>
 #include <GL/glext.h>
 
-#include <cstring>
 #include <initializer_list>
 
 #include "app/program_state.h"
 #include "effects/effects.h"
+#include "effects/gl_extensions.h"
 
 bool g_literalScreenOverlays = false;
 
@@ -46,28 +46,21 @@ bool plainAddition() {
     return integer(GL_CURRENT_PROGRAM) == 0;
 }
 
-// The formats of the colour buffers drawn to: whether all are normalized
-// fixed point and none converts from linear to sRGB.
-struct DrawBuffers {
-    bool plain = true;
-};
-
 // Whether GL_FRAMEBUFFER_SRGB can be switched on at all; without the
 // extension sRGB-encoded buffers are written as they are.
 bool srgbWritesControllable() {
-    static const bool controllable = [] {
-        const char* extensions = reinterpret_cast<const char*>(glGetString(GL_EXTENSIONS));
-        return extensions != nullptr && (std::strstr(extensions, "GL_EXT_framebuffer_sRGB") ||
-                                         std::strstr(extensions, "GL_ARB_framebuffer_sRGB"));
-    }();
+    static const bool controllable = driverHasExtension("GL_EXT_framebuffer_sRGB") ||
+                                     driverHasExtension("GL_ARB_framebuffer_sRGB");
     return controllable;
 }
 
-void addAttachment(GLenum attachment, DrawBuffers* buffers) {
+// Whether an attachment drawn to is normalized fixed point and written
+// without sRGB conversion; true for one that is not there.
+bool plainAttachment(GLenum attachment) {
     GLint type = GL_NONE;
     glGetFramebufferAttachmentParameteriv(GL_DRAW_FRAMEBUFFER, attachment,
                                           GL_FRAMEBUFFER_ATTACHMENT_OBJECT_TYPE, &type);
-    if (type == GL_NONE) return;
+    if (type == GL_NONE) return true;
     GLint component = GL_NONE, encoding = GL_LINEAR;
     glGetFramebufferAttachmentParameteriv(GL_DRAW_FRAMEBUFFER, attachment,
                                           GL_FRAMEBUFFER_ATTACHMENT_COMPONENT_TYPE, &component);
@@ -75,18 +68,18 @@ void addAttachment(GLenum attachment, DrawBuffers* buffers) {
                                           GL_FRAMEBUFFER_ATTACHMENT_COLOR_ENCODING, &encoding);
     const bool converts =
         encoding == GL_SRGB && srgbWritesControllable() && glIsEnabled(GL_FRAMEBUFFER_SRGB);
-    buffers->plain = buffers->plain && component == GL_UNSIGNED_NORMALIZED && !converts;
+    return component == GL_UNSIGNED_NORMALIZED && !converts;
 }
 
-DrawBuffers drawBuffers() {
-    DrawBuffers buffers;
+// Whether every colour buffer drawn to is plain.
+bool plainDrawBuffers() {
     const bool window = integer(GL_DRAW_FRAMEBUFFER_BINDING) == 0;
     const GLint count = integer(GL_MAX_DRAW_BUFFERS);
     for (GLint i = 0; i < count; ++i) {
         const GLenum buffer = static_cast<GLenum>(integer(GL_DRAW_BUFFER0 + i));
         if (buffer == GL_NONE) continue;
         if (!window) {
-            addAttachment(buffer, &buffers);
+            if (!plainAttachment(buffer)) return false;
             continue;
         }
         // The window's buffer names stand for one or more of its buffers.
@@ -94,11 +87,11 @@ DrawBuffers drawBuffers() {
                            buffer == GL_FRONT_LEFT;
         const bool back = buffer == GL_BACK || buffer == GL_FRONT_AND_BACK || buffer == GL_LEFT ||
                           buffer == GL_BACK_LEFT;
-        if (front) addAttachment(GL_FRONT_LEFT, &buffers);
-        if (back) addAttachment(GL_BACK_LEFT, &buffers);
-        if (!front && !back) buffers.plain = false;  // right or auxiliary: draw
+        if (!front && !back) return false;  // right or auxiliary: draw
+        if (front && !plainAttachment(GL_FRONT_LEFT)) return false;
+        if (back && !plainAttachment(GL_BACK_LEFT)) return false;
     }
-    return buffers;
+    return true;
 }
 
 // Whether adding rgba under the current state leaves every stored value as
@@ -111,8 +104,7 @@ bool additionChangesNothing(const float* rgba) {
     GLint bits[4];
     for (int channel = 0; channel < 4; ++channel) bits[channel] = integer(bitNames[channel]);
     // The buffers' formats are asked only when they decide.
-    const DrawBuffers buffers = drawBuffers();
-    if (!buffers.plain) return false;
+    if (!plainDrawBuffers()) return false;
     for (int channel = 0; channel < 4; ++channel) {
         if (!mask[channel] || bits[channel] <= 0 || rgba[channel] <= 0.0f) continue;
         if (bits[channel] > 16) return false;
