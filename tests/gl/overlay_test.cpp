@@ -206,7 +206,7 @@ TEST(ScreenOverlay, LeftOutOnlyWhereDrawingWouldChangeNothing) {
         const char* name;
         float rgba[4];
         std::function<void()> state;  // after blending ONE, ONE is set up
-        bool leftOut;  // in a plain normalized buffer without a stored alpha
+        bool leftOut;  // in a normalized buffer written without conversion
     } cases[] = {
         {"black, no alpha", {0, 0, 0, 0}, [] {}, true},
         {"below zero", {-0.3f, -0.01f, -2.0f, -1.0f}, [] {}, true},
@@ -248,8 +248,6 @@ TEST(ScreenOverlay, LeftOutOnlyWhereDrawingWouldChangeNothing) {
     glGenQueries(1, &query);
     for (OverlayTarget& target : targets) {
         target.bind();
-        GLint alphaBits = 0;
-        glGetIntegerv(GL_ALPHA_BITS, &alphaBits);
         const bool normalized = target.format != GL_RGBA16F;
         for (const Case& c : cases) {
             Strip drawn[2];
@@ -279,11 +277,7 @@ TEST(ScreenOverlay, LeftOutOnlyWhereDrawingWouldChangeNothing) {
             EXPECT_EQ(drawn[0].stencil, drawn[1].stencil) << target.name << ", " << c.name;
             EXPECT_EQ(samples[1], static_cast<GLuint>(kStripWidth * kStripHeight))
                 << target.name << ", " << c.name;
-            bool skips = normalized && !target.converts() && c.leftOut;
-            // A stored alpha takes the black flash's alpha of 1.
-            if (c.rgba[3] > 0 && alphaBits > 0 && c.name != std::string("black with alpha masked")) {
-                skips = false;
-            }
+            const bool skips = normalized && !target.converts() && c.leftOut;
             EXPECT_EQ(samples[0], skips ? 0u : samples[1])
                 << target.name << ", " << c.name << (skips ? ": not left out" : ": left out");
         }
