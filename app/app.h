@@ -15,14 +15,6 @@ extern const char* const kMusicTrackFiles[kMusicTrackCount];
 // blending, stencil test and clip plane 0 off, the colour and depth masks open
 // and the depth test on.
 void drawGardenScene();
-extern bool g_literalGardenFlushes;     // garden frame sent without flushes; tests only
-extern bool g_literalGardenModels;      // garden models, lamps drawn whole; tests only
-extern bool g_literalDepthRestore;      // reflections redraw depth, keep none; tests only
-extern bool g_literalPoolReflections;   // reflections unscissored, whole fountain; tests only
-extern bool g_literalPoolSurfaces;      // pool surfaces in immediate mode; tests only
-extern bool g_literalGardenSky;         // garden sky drawn whole; tests only
-extern bool g_literalLowerPoolDepth;    // lower pool's box depth kept off-screen; tests only
-extern bool g_literalUpperBasinDepth;   // upper basin's box depth kept off-screen; tests only
 
 // The frame camera's translation, applied after its rotation and the sky.
 void translateFrameCamera();

@@ -63,6 +63,7 @@
 #include "scene/ground_and_pools.h"
 #include "scene/scene.h"
 #include "scene/scene_state.h"
+#include "platform/fast_paths.h"
 
 namespace {
 
@@ -91,7 +92,7 @@ int causticTextureIndex(double causticFrame) {
 
 // Lets the rasterizer start on what has been sent so far.
 void startRasterizing() {
-    if (!g_literalGardenFlushes)
+    if (g_fastPaths.gardenFlushes)
         glFlush();
 }
 
@@ -117,7 +118,7 @@ void stopColourAndShading() {
 }
 
 void drawPoolSurface(const Pool& pool) {
-    if (g_literalPoolSurfaces) {
+    if (!g_fastPaths.poolSurfaceLists) {
         drawWaterDisc(pool.radius, kPoolCells, pool.height, pool.textureRepeat);
         return;
     }
@@ -144,7 +145,7 @@ void drawListParts(GLuint list, const ModelRuns& runs, Keep keep) {
 
 // The parts of a list in view.
 void drawListInView(GLuint list, const ModelRuns& runs) {
-    if (g_literalGardenModels) {
+    if (!g_fastPaths.culledModelRuns) {
         glCallList(list);
         return;
     }
@@ -179,7 +180,7 @@ void markPoolInStencil(const Pool& pool, GLuint writeMask) {
     glStencilOp(GL_REPLACE, GL_KEEP, GL_REPLACE);
     glStencilMask(writeMask);
     glColor3f(1, 1, 1);
-    const bool unlit = !g_literalPoolSurfaces && glIsEnabled(GL_LIGHTING);
+    const bool unlit = g_fastPaths.poolSurfaceLists && glIsEnabled(GL_LIGHTING);
     if (unlit)
         glDisable(GL_LIGHTING);
     drawPoolSurface(pool);
@@ -347,7 +348,7 @@ void drawMirroredWorld(const Pool& pool, const Confinement& confinement) {
     if (g_useLighting)
         glEnable(GL_LIGHTING);
     glTranslatef(0, -2.0f * pool.height, 0);
-    if (g_literalPoolReflections) {
+    if (!g_fastPaths.confinedPoolReflections) {
         glCallList(g_springList);
     } else {
         constexpr double kPlaneMargin = 1e-3;  // world units, for rounding
@@ -415,8 +416,8 @@ void finishMirroredPass(const Pool& pool, const Confinement& confinement) {
 // the box is there and the depth is not to be drawn again.
 Confinement confineReflection(const Pool& pool, PassDepth wanted) {
     Confinement confinement;
-    confinement.scissored = !g_literalPoolReflections && poolScissorBox(pool, confinement.box);
-    if (confinement.scissored && !g_literalDepthRestore)
+    confinement.scissored = g_fastPaths.confinedPoolReflections && poolScissorBox(pool, confinement.box);
+    if (confinement.scissored && g_fastPaths.keptPoolDepth)
         confinement.depth = wanted;
     return confinement;
 }
@@ -424,7 +425,7 @@ Confinement confineReflection(const Pool& pool, PassDepth wanted) {
 void drawPoolReflection(const Pool& pool, Confinement& confinement) {
     const bool keepsLowerMark = confinement.depth == PassDepth::kJustBelowAtMark;
     markPoolInStencil(pool, keepsLowerMark ? kMarkBit : ~0u);
-    if (confinement.scissored && !g_literalDepthRestore && confinement.depth == PassDepth::kBox)
+    if (confinement.scissored && g_fastPaths.keptPoolDepth && confinement.depth == PassDepth::kBox)
         confinement.depthKept = s_depthKeeper.save(confinement.box);
     prepareMirroredPass(pool, confinement);
     if (confinement.scissored)
@@ -449,7 +450,7 @@ void drawPoolReflections() {
     constexpr double kEyeMargin = 0.01;       // world units above the lower pool
     constexpr double kUpperEyeMargin = 0.25;  // and above the upper basin
     const double eye = eyeHeight();
-    const bool lowerAtMark = !g_literalLowerPoolDepth && eye > kLowerPool.height + kEyeMargin;
+    const bool lowerAtMark = g_fastPaths.lowerPoolMarkDepth && eye > kLowerPool.height + kEyeMargin;
     Confinement lower =
         confineReflection(kLowerPool, lowerAtMark ? PassDepth::kClearAtMark : PassDepth::kBox);
     drawPoolReflection(kLowerPool, lower);
@@ -457,7 +458,7 @@ void drawPoolReflections() {
     GLint stencilBits = 0;
     glGetIntegerv(GL_STENCIL_BITS, &stencilBits);
     const bool lowerMarkKeepable = stencilBits >= 2;
-    const bool upperAtMark = lower.depth == PassDepth::kClearAtMark && !g_literalUpperBasinDepth &&
+    const bool upperAtMark = lower.depth == PassDepth::kClearAtMark && g_fastPaths.upperBasinMarkDepth &&
                              lowerMarkKeepable && eye > kUpperBasin.height + kUpperEyeMargin;
     Confinement upper = confineReflection(
         kUpperBasin, upperAtMark ? PassDepth::kJustBelowAtMark : PassDepth::kBox);
@@ -487,7 +488,7 @@ void drawLampBulbs() {
     glEnable(GL_BLEND);
     glBlendFunc(GL_SRC_ALPHA, GL_ONE);
     const ModelRuns& runs = g_lampX5LampsRuns;
-    if (!g_literalGardenModels && !runs.steps.empty() &&
+    if (g_fastPaths.culledModelRuns && !runs.steps.empty() &&
         runs.sourceObjects == g_lampX5LampsModel.data.objects.data()) {
         const WindowProjection projection;
         drawModelRuns(runs, [&](const WorldBox& box) { return projection.mayBeInView(box); });
@@ -613,17 +614,8 @@ int rowsUnderFloorMark() {
 
 }  // namespace
 
-bool g_literalGardenFlushes = false;
-bool g_literalGardenModels = false;
-bool g_literalDepthRestore = false;
-bool g_literalPoolReflections = false;
-bool g_literalPoolSurfaces = false;
-bool g_literalGardenSky = false;
-bool g_literalLowerPoolDepth = false;
-bool g_literalUpperBasinDepth = false;
-
 void drawFrameSky(int skyboxSet) {
-    const bool underFloorLeftOut = g_sceneMode == 0 && !g_literalGardenSky && g_gardenList != 0;
+    const bool underFloorLeftOut = g_sceneMode == 0 && g_fastPaths.gardenSkyMark && g_gardenList != 0;
     if (!underFloorLeftOut) {
         drawSkybox(0, 0, 0, kSkyboxSize, kSkyboxSize, kSkyboxSize, skyboxSet);
         return;

@@ -14,6 +14,7 @@
 #include "effects/effects.h"
 #include "effects/shadow_volumes.h"
 #include "models/models.h"
+#include "platform/fast_paths.h"
 
 namespace {
 
@@ -25,7 +26,7 @@ constexpr float kVolumeDepthOffsetUnits = 100.0f;
 // that do not cancel, which gives the same counts save a rare lone pixel one
 // apart, where the rasterizer did not quite cancel a pair of the prisms.
 void drawBothShadowVolumes() {
-    if (g_showShadowVolumes || g_literalShadowVolumes) {
+    if (g_showShadowVolumes || !g_fastPaths.silhouetteShadows) {
         drawShadowVolume(g_lightPosition, g_shadowExtrusion, g_palmModel);
         drawShadowVolume(g_lightPosition, g_shadowExtrusion, g_rockModel);
         return;

@@ -153,10 +153,8 @@ double percentile(std::vector<double> values, double share) {
     return values[low] + (values[high] - values[low]) * (at - static_cast<double>(low));
 }
 
-bool measureFrames(int width, int height, int frames, SizeResult* out) {
+bool startMeasuredShow(int width, int height, double* initSceneMs) {
     openWindow(width, height);
-    out->width = width;
-    out->height = height;
     installFixedStepClock(kStepSeconds);
     std::atexit(cleanupAtExit);
     const Clock::time_point started = Clock::now();
@@ -164,9 +162,25 @@ bool measureFrames(int width, int height, int frames, SizeResult* out) {
         std::fprintf(stderr, "fountain-bench: the OpenGL driver lacks a required extension\n");
         return false;
     }
-    out->initSceneMs = millisecondsSince(started);
+    *initSceneMs = millisecondsSince(started);
     std::srand(1);
     onReshape(width, height);
+    return true;
+}
+
+double timeFrame() {
+    glFinish();
+    const Clock::time_point start = Clock::now();
+    runFixedStepFrame();
+    glFinish();
+    return millisecondsSince(start);
+}
+
+bool measureFrames(int width, int height, int frames, SizeResult* out) {
+    out->width = width;
+    out->height = height;
+    if (!startMeasuredShow(width, height, &out->initSceneMs))
+        return false;
     out->fillQuadMs = timeFullScreenQuad();
 
     GLuint query = 0;

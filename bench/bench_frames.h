@@ -32,6 +32,13 @@ struct StartupStep {
 // Median and 95th percentile of a list of times.
 double percentile(std::vector<double> values, double share);
 
+// Opens the window, starts the show on the fixed-step clock and sets the
+// frame's projection; false with a message on stderr when it cannot start.
+bool startMeasuredShow(int width, int height, double* initSceneMs);
+// Draws one fixed-step frame and returns its time in milliseconds, from a
+// finished pipeline to a finished pipeline.
+double timeFrame();
+
 // Renders `frames` frames of each scene at width x height; `out` gets the
 // result. False with a message on stderr when the show cannot start.
 bool measureFrames(int width, int height, int frames, SizeResult* out);

@@ -6,6 +6,7 @@
 #include <getopt.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -15,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/bench_compare.h"
 #include "bench/bench_frames.h"
 #include "bench/bench_report.h"
 #include "tools/capture/child_process.h"
@@ -30,8 +32,13 @@ struct BenchOptions {
     std::string json = "bench.json";
     bool datagen = false;
     bool headless = false;
+    bool compare = false;           // each fast path against the plain drawing
+    std::vector<std::string> only;  // the paths compared; all when empty
+    int rounds = 8;
+    bool sizesGiven = false;
     // Child modes.
     std::string measureSize;
+    std::string compareSize;
     bool measureStartupSteps = false;
     std::string result;
 };
@@ -47,6 +54,9 @@ const char* kUsage =
     "  -j, --json=FILE      JSON report (default bench.json)\n"
     "      --datagen        also time the data generator (about a minute)\n"
     "      --headless       measure on a private Xvfb even when a display is set\n"
+    "      --compare[=PATH,...]  also time each fast path on and off, in blocks of\n"
+    "                       frames that alternate, at the first size (default 800x600)\n"
+    "      --rounds=N       block pairs per path and scene with --compare (default 8)\n"
     "  -h, --help           show this help and exit\n";
 
 bool parseSizes(const std::string& text, std::vector<std::pair<int, int>>* sizes) {
@@ -64,6 +74,24 @@ bool parseSizes(const std::string& text, std::vector<std::pair<int, int>>* sizes
     return !sizes->empty();
 }
 
+std::string joinedPathNames() {
+    std::string names;
+    for (const std::string& name : comparedPathNames()) names += (names.empty() ? "" : ", ") + name;
+    return names;
+}
+
+bool parsePathNames(const std::string& text, std::vector<std::string>* names) {
+    const std::vector<std::string> known = comparedPathNames();
+    std::stringstream stream(text);
+    std::string item;
+    while (std::getline(stream, item, ',')) {
+        if (std::find(known.begin(), known.end(), item) == known.end())
+            return false;
+        names->push_back(item);
+    }
+    return !names->empty();
+}
+
 [[noreturn]] void usageError(const std::string& message) {
     std::fprintf(stderr, "%s: %s\nTry '%s --help' for more information.\n", kProgram,
                  message.c_str(), kProgram);
@@ -71,13 +99,25 @@ bool parseSizes(const std::string& text, std::vector<std::pair<int, int>>* sizes
 }
 
 BenchOptions parseOptions(int argc, char** argv) {
-    enum { kDatagen = 1000, kHeadless, kMeasureSize, kMeasureStartup, kResult };
+    enum {
+        kDatagen = 1000,
+        kHeadless,
+        kCompare,
+        kRounds,
+        kMeasureSize,
+        kMeasureStartup,
+        kMeasureCompare,
+        kResult
+    };
     const option longOptions[] = {
         {"frames", required_argument, nullptr, 'n'},
         {"sizes", required_argument, nullptr, 's'},
         {"json", required_argument, nullptr, 'j'},
         {"datagen", no_argument, nullptr, kDatagen},
         {"headless", no_argument, nullptr, kHeadless},
+        {"compare", optional_argument, nullptr, kCompare},
+        {"rounds", required_argument, nullptr, kRounds},
+        {"measure-compare", required_argument, nullptr, kMeasureCompare},
         {"help", no_argument, nullptr, 'h'},
         {"measure-size", required_argument, nullptr, kMeasureSize},
         {"measure-startup", no_argument, nullptr, kMeasureStartup},
@@ -101,6 +141,25 @@ BenchOptions parseOptions(int argc, char** argv) {
             case 's':
                 if (!parseSizes(optarg, &o.sizes))
                     usageError(std::string("--sizes wants WxH[,WxH...], not '") + optarg + "'");
+                o.sizesGiven = true;
+                break;
+            case kCompare:
+                o.compare = true;
+                if (optarg != nullptr && !parsePathNames(optarg, &o.only))
+                    usageError(std::string("--compare wants fast path names from: ") +
+                               joinedPathNames());
+                break;
+            case kRounds: {
+                char* end = nullptr;
+                const long rounds = std::strtol(optarg, &end, 10);
+                if (*end != '\0' || rounds < 1 || rounds > 1000)
+                    usageError(std::string("--rounds wants a whole number from 1, not '") +
+                               optarg + "'");
+                o.rounds = static_cast<int>(rounds);
+                break;
+            }
+            case kMeasureCompare:
+                o.compareSize = optarg;
                 break;
             case 'j':
                 o.json = optarg;
@@ -131,6 +190,8 @@ BenchOptions parseOptions(int argc, char** argv) {
     }
     if (optind < argc)
         usageError(std::string("unexpected argument '") + argv[optind] + "'");
+    if (o.compare && !o.sizesGiven)
+        o.sizes = {{800, 600}};
     return o;
 }
 
@@ -147,7 +208,15 @@ bool writeResult(const std::string& path, const std::string& text) {
 
 int runMeasuringChild(const BenchOptions& o) {
     std::string text;
-    if (o.measureStartupSteps) {
+    if (!o.compareSize.empty()) {
+        std::vector<std::pair<int, int>> size;
+        if (!parseSizes(o.compareSize, &size))
+            return 2;
+        std::vector<PathComparison> comparisons;
+        if (!compareFastPaths(size[0].first, size[0].second, o.rounds, o.only, &comparisons))
+            return 1;
+        text = renderer() + "\n" + encodeComparisons(comparisons) + "\n";
+    } else if (o.measureStartupSteps) {
         std::vector<StartupStep> steps;
         if (!measureStartup(&steps))
             return 1;
@@ -262,6 +331,24 @@ int main(int argc, char** argv) {
     if (startup.size() < 2 || !decodeStartup(startup[1], &report.startup)) {
         std::fprintf(stderr, "%s: the start-up measurement failed\n", kProgram);
         return 1;
+    }
+    if (o.compare) {
+        const std::string size =
+            std::to_string(o.sizes[0].first) + "x" + std::to_string(o.sizes[0].second);
+        std::fprintf(stderr, "%s: fast paths on and off at %s, %d rounds\n", kProgram,
+                     size.c_str(), o.rounds);
+        std::vector<std::string> arguments = {"--measure-compare=" + size,
+                                              "--rounds=" + std::to_string(o.rounds)};
+        if (!o.only.empty()) {
+            std::string names;
+            for (const std::string& name : o.only) names += (names.empty() ? "" : ",") + name;
+            arguments.push_back("--compare=" + names);
+        }
+        const std::vector<std::string> lines = runChild(arguments, scratch);
+        if (lines.size() < 2 || !decodeComparisons(lines[1], &report.comparisons)) {
+            std::fprintf(stderr, "%s: the comparison failed\n", kProgram);
+            return 1;
+        }
     }
     if (o.datagen) {
         std::fprintf(stderr, "%s: data generator\n", kProgram);

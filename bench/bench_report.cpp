@@ -49,6 +49,8 @@ std::string reportTable(const BenchReport& r) {
     }
     if (r.datagenMs >= 0)
         out << format("\ndata generation %.1f s\n", r.datagenMs / 1000.0);
+    if (!r.comparisons.empty())
+        out << "\n" << comparisonTable(r.comparisons);
     return out.str();
 }
 
@@ -88,6 +90,8 @@ std::string reportJson(const BenchReport& r) {
         out << format("%.1f", r.datagenMs);
     else
         out << "null";
+    if (!r.comparisons.empty())
+        out << ",\n  \"fast_paths\": " << comparisonJson(r.comparisons);
     out << "\n}\n";
     return out.str();
 }

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/bench_compare.h"
 #include "bench/bench_frames.h"
 
 struct BenchReport {
@@ -12,6 +13,7 @@ struct BenchReport {
     std::vector<SizeResult> sizes;
     std::vector<StartupStep> startup;
     double datagenMs = -1.0;  // < 0: not measured
+    std::vector<PathComparison> comparisons;  // empty: not compared
 };
 
 std::string reportTable(const BenchReport& report);

@@ -3,8 +3,6 @@
 
 class SceneModel;
 
-extern bool g_literalScreenOverlays;  // every overlay drawn, even one adding nothing; tests only
-
 // Emits a closed shadow prism for every triangle of the model's objects, at
 // its scale and position (its rotation is not applied), away from the light
 // (x, y, z, w), extrusion times as far from it as the triangle. The caller

@@ -17,6 +17,7 @@
 // the blur are where the callers put them.
 #define GL_GLEXT_PROTOTYPES 1
 #include "effects/motion_blur.h"
+#include "platform/fast_paths.h"
 
 #include <GL/gl.h>
 #include <GL/glext.h>
@@ -31,8 +32,6 @@
 
 #include "app/program_state.h"
 #include "effects/srgb_bytes.h"
-
-bool g_literalMotionBlur = false;
 
 namespace {
 
@@ -149,7 +148,7 @@ std::function<void(int, int)> rowsJob(const Pass& pass, bool alpha) {
 }  // namespace
 
 void clearMotionBlur() {
-    if (g_literalMotionBlur) {
+    if (!g_fastPaths.cpuMotionBlur) {
         glClearAccum(0, 0, 0, 1);
         glClear(GL_ACCUM_BUFFER_BIT);
         return;
@@ -169,7 +168,7 @@ void clearMotionBlur() {
 }
 
 void accumulateMotionBlur(float keep, float add) {
-    if (g_literalMotionBlur) {
+    if (!g_fastPaths.cpuMotionBlur) {
         glAccum(GL_MULT, keep);
         glAccum(GL_ACCUM, add);
         glAccum(GL_RETURN, 1.0f);

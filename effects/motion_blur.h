@@ -10,8 +10,6 @@
 #include <cstdint>
 #include <vector>
 
-extern bool g_literalMotionBlur;  // use the GL accumulation buffer itself; tests only
-
 // Sets the accumulation to black with alpha 1, within the scissor box while
 // the scissor test is on: glClearAccum(0, 0, 0, 1), glClear(GL_ACCUM_BUFFER_BIT).
 void clearMotionBlur();

@@ -41,6 +41,7 @@
 #include "effects/cube_map_pass.h"
 #include "effects/effects.h"
 #include "effects/gl_extensions.h"
+#include "platform/fast_paths.h"
 #include "scene/scene.h"
 #include "scene/scene_state.h"
 #include "timeline/timeline_state.h"
@@ -440,7 +441,12 @@ void restoreFrameProjection() {
 
 bool cubeMapOffscreenAvailable() { return offscreenReady(); }
 
-void renderEnvironmentCubeMaps() { renderEnvironmentCubeMaps(CubeMapPassOptions{}); }
+void renderEnvironmentCubeMaps() {
+    CubeMapPassOptions options;
+    if (!g_fastPaths.cubeMapFaceDrawing) options.views = CubeMapViews::kLiteral;
+    if (!g_fastPaths.cubeMapMipmapSkip) options.mipmaps = CubeMapMipmaps::kAlways;
+    renderEnvironmentCubeMaps(options);
+}
 
 void renderEnvironmentCubeMaps(const CubeMapPassOptions& options) {
     const bool offscreen = useOffscreen(options.surface);

@@ -20,8 +20,7 @@
 #include "app/program_state.h"
 #include "effects/effects.h"
 #include "effects/gl_extensions.h"
-
-bool g_literalScreenOverlays = false;
+#include "platform/fast_paths.h"
 
 namespace {
 
@@ -127,7 +126,7 @@ void drawScreenOverlay(const float* rgba) {
     glDisable(GL_DEPTH_TEST);
     glDisable(GL_LIGHTING);
     glColor4fv(rgba);
-    if (g_literalScreenOverlays || !additionChangesNothing(rgba)) {
+    if (!g_fastPaths.blankOverlaySkipped || !additionChangesNothing(rgba)) {
         glBegin(GL_QUADS);
         glVertex2i(0, 0);
         glVertex2i(0, 1);

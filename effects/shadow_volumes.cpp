@@ -24,7 +24,6 @@
 
 ShadowCasterEdges g_palmShadowEdges;
 ShadowCasterEdges g_rockShadowEdges;
-bool g_literalShadowVolumes = false;
 
 namespace {
 

@@ -57,7 +57,6 @@ struct ShadowCasterEdges {
 
 extern ShadowCasterEdges g_palmShadowEdges;  // g_palmModel's edges; built by initScene
 extern ShadowCasterEdges g_rockShadowEdges;  // g_rockModel's edges; built by initScene
-extern bool g_literalShadowVolumes;          // the count draws the literal prisms; tests only
 
 // Builds edges for the model's objects as they are (triangles in object and
 // face order, every object's triangles together).

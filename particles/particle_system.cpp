@@ -7,7 +7,7 @@
 //
 // Billboards go out from a client vertex array, one GL_QUADS draw per jet and
 // pass, in slot order: the same vertices in the same order as the immediate
-// mode they replace (kept behind g_literalParticles), for less work on the
+// mode they replace (kept behind !g_fastPaths.particleArrays), for less work on the
 // calling thread. Billboards that lie wholly behind clip plane 0 (when it is
 // on) or wholly outside the viewport, or the scissor box when that test is on,
 // are left out first; they would draw no pixel, yet each of their triangles
@@ -16,6 +16,7 @@
 // vertices, so a pixel here and there may differ by one from the literal
 // drawing, as it does between two literal drawings; the tests bound that.
 #include "particles/particle_system.h"
+#include "platform/fast_paths.h"
 
 #include <GL/gl.h>
 
@@ -272,8 +273,6 @@ void writeBillboard(const Particle& particle, const Vector3& right, const Vector
 
 }  // namespace
 
-bool g_literalParticles = false;
-
 // ---- Particle ----------------------------------------------------------------
 
 void Particle::reset() {
@@ -450,7 +449,7 @@ void ParticleFountain::renderBillboards(bool heightFade) {
     glGetFloatv(GL_MODELVIEW_MATRIX, m);
     const Vector3 right{m[0], m[4], m[8]};
     const Vector3 up{m[1], m[5], m[9]};
-    if (g_literalParticles) {
+    if (!g_fastPaths.particleArrays) {
         drawBillboardsLiteral(right, up, heightFade);
     } else {
         drawBillboardArrays(m, right, up, heightFade);

@@ -10,7 +10,6 @@
 
 // Billboards drawn one glVertex at a time and never culled, as a reference for
 // the array drawing; tests only.
-extern bool g_literalParticles;  // flag; set by tests, read by ParticleFountain::render
 
 // One pool slot. Single precision throughout.
 struct Particle {

@@ -3,6 +3,8 @@
 
 #include <malloc.h>
 
+#include "platform/fast_paths.h"
+
 void keepFreedMemoryForReuse() {
     // The software rasterizer frees and reallocates its large per-frame bins
     // and vertex buffers on every frame. With the default thresholds each of
@@ -11,7 +13,9 @@ void keepFreedMemoryForReuse() {
     // made the blurred garden's frame time vary by half. Larger thresholds
     // keep that memory in the heap for the next frame.
 #ifdef M_MMAP_THRESHOLD
-    mallopt(M_MMAP_THRESHOLD, 32 * 1024 * 1024);
-    mallopt(M_TRIM_THRESHOLD, 64 * 1024 * 1024);
+    constexpr int kDefaultThreshold = 128 * 1024;  // the library's own starting values
+    const bool keep = g_fastPaths.allocatorReuse;
+    mallopt(M_MMAP_THRESHOLD, keep ? 32 * 1024 * 1024 : kDefaultThreshold);
+    mallopt(M_TRIM_THRESHOLD, keep ? 64 * 1024 * 1024 : kDefaultThreshold);
 #endif
 }

@@ -20,6 +20,7 @@
 #include "effects/motion_blur.h"
 #include "support/generated_show.h"
 #include "support/gl_context.h"
+#include "platform/fast_paths.h"
 
 namespace {
 
@@ -64,9 +65,9 @@ struct Counts {
 void stepShow(bool draw, Counts* counts) {
     const Bytes before = readWindow();
     const bool wasOn = g_motionBlur;
-    g_literalMotionBlur = true;
+    g_fastPaths.cpuMotionBlur = false;
     skipFixedStepFrame();
-    g_literalMotionBlur = false;
+    g_fastPaths.cpuMotionBlur = true;
     if (!wasOn && g_motionBlur) {
         restoreWindow(before);
         resetMotionBlur();
@@ -84,9 +85,9 @@ void stepShow(bool draw, Counts* counts) {
     drawGardenScene();
     const Bytes frame = readWindow();
     const float decay = g_motionBlurDecay;
-    g_literalMotionBlur = true;
+    g_fastPaths.cpuMotionBlur = false;
     accumulateMotionBlur(decay, 1.0f - decay);
-    g_literalMotionBlur = false;
+    g_fastPaths.cpuMotionBlur = true;
     const Bytes literal = readWindow();
     restoreWindow(frame);
     accumulateMotionBlur(decay, 1.0f - decay);

@@ -4,6 +4,7 @@
 // byte for byte the same; so must the accumulated values themselves.
 #define GL_GLEXT_PROTOTYPES 1
 #include "effects/motion_blur.h"
+#include "platform/fast_paths.h"
 
 #include <GL/freeglut.h>
 #include <GL/gl.h>
@@ -187,7 +188,7 @@ void blurFrame(BlurRun& run, int& n, float decay, const std::string& step) {
 }
 
 BlurRun playScript(bool literal) {
-    g_literalMotionBlur = literal;
+    g_fastPaths.cpuMotionBlur = !(literal);
     resetProgramState();
     resetTestView();
     BlurRun run;
@@ -246,7 +247,7 @@ BlurRun playScript(bool literal) {
 
     if (!srgbWindow())
         run.probed = literal ? probeGlAccumulation() : probeOwnAccumulation();
-    g_literalMotionBlur = false;
+    g_fastPaths.cpuMotionBlur = true;
     return run;
 }
 
@@ -273,7 +274,7 @@ class MotionBlur : public ::testing::Test {
         }
     }
     void TearDown() override {
-        g_literalMotionBlur = false;
+        g_fastPaths.cpuMotionBlur = true;
         glDisable(GL_SCISSOR_TEST);
         glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
         resetProgramState();

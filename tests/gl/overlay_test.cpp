@@ -11,6 +11,7 @@
 #include "app/program_state.h"
 #include "effects/effects.h"
 #include "support/gl_context.h"
+#include "platform/fast_paths.h"
 
 namespace {
 
@@ -259,11 +260,11 @@ TEST(ScreenOverlay, LeftOutOnlyWhereDrawingWouldChangeNothing) {
                 glEnable(GL_BLEND);
                 glBlendFunc(GL_ONE, GL_ONE);
                 c.state();
-                g_literalScreenOverlays = literal == 1;
+                g_fastPaths.blankOverlaySkipped = !(literal == 1);
                 glBeginQuery(GL_SAMPLES_PASSED, query);
                 drawScreenOverlay(c.rgba);
                 glEndQuery(GL_SAMPLES_PASSED);
-                g_literalScreenOverlays = false;
+                g_fastPaths.blankOverlaySkipped = true;
                 GLfloat current[4];
                 glGetFloatv(GL_CURRENT_COLOR, current);
                 glPopAttrib();

@@ -26,6 +26,7 @@
 #include "support/frame_compare.h"
 #include "support/generated_show.h"
 #include "support/gl_context.h"
+#include "platform/fast_paths.h"
 
 namespace {
 
@@ -167,14 +168,14 @@ class SavedState {
 
 // The jet drawn under the state setUp makes, the previous state put back.
 Bytes drawJet(ParticleFountain& jet, const PassSetUp& setUp, bool heightFade, bool literal) {
-    g_literalParticles = literal;
+    g_fastPaths.particleArrays = !(literal);
     glClearColor(0, 0, 0, 1);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
     {
         const SavedState saved(setUp);
         jet.render(heightFade);
     }
-    g_literalParticles = false;
+    g_fastPaths.particleArrays = true;
     return readBackBuffer();
 }
 
@@ -286,7 +287,7 @@ void setUpCase(const Case& c) {
 // A small quad in the window's corner, drawn after the jet with whatever
 // colour (and, lit, material) the jet left current; its pixel.
 std::array<int, 3> leftCurrentColour(ParticleFountain& jet, const Case& c, bool literal) {
-    g_literalParticles = literal;
+    g_fastPaths.particleArrays = !(literal);
     glClearColor(0, 0, 0, 1);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     glPushAttrib(GL_ALL_ATTRIB_BITS);
@@ -315,7 +316,7 @@ std::array<int, 3> leftCurrentColour(ParticleFountain& jet, const Case& c, bool 
     glMatrixMode(GL_MODELVIEW);
     glPopMatrix();
     glPopAttrib();
-    g_literalParticles = false;
+    g_fastPaths.particleArrays = true;
     return readPixel(20, kTestHeight - 10);
 }
 
@@ -386,11 +387,11 @@ namespace fs = std::filesystem;
 
 // The garden part of the frame as onDisplay draws it, without the blur.
 Bytes drawGarden(bool literal) {
-    g_literalParticles = literal;
+    g_fastPaths.particleArrays = !(literal);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
     placeFrameCamera(0, g_light0Position);
     drawGardenScene();
-    g_literalParticles = false;
+    g_fastPaths.particleArrays = true;
     return readBackBuffer();
 }
 

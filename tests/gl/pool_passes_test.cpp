@@ -27,6 +27,7 @@
 #include "support/frame_compare.h"
 #include "support/generated_show.h"
 #include "support/gl_context.h"
+#include "platform/fast_paths.h"
 
 namespace {
 
@@ -44,25 +45,25 @@ enum class Passes { kLiteral, kConfinedRedrawingDepth, kConfinedReflections, kAl
 
 // The garden part of the frame as onDisplay draws it, without the blur.
 Bytes drawGarden(Passes passes) {
-    g_literalPoolReflections = passes == Passes::kLiteral;
-    g_literalDepthRestore = passes == Passes::kConfinedRedrawingDepth;
-    g_literalPoolSurfaces = passes != Passes::kAllOptimized;
-    g_literalGardenFlushes = passes != Passes::kAllOptimized;
-    g_literalGardenModels = passes != Passes::kAllOptimized;
-    g_literalGardenSky = passes != Passes::kAllOptimized;
-    g_literalLowerPoolDepth = passes != Passes::kAllOptimized;
-    g_literalUpperBasinDepth = passes != Passes::kAllOptimized;
+    g_fastPaths.confinedPoolReflections = !(passes == Passes::kLiteral);
+    g_fastPaths.keptPoolDepth = !(passes == Passes::kConfinedRedrawingDepth);
+    g_fastPaths.poolSurfaceLists = !(passes != Passes::kAllOptimized);
+    g_fastPaths.gardenFlushes = !(passes != Passes::kAllOptimized);
+    g_fastPaths.culledModelRuns = !(passes != Passes::kAllOptimized);
+    g_fastPaths.gardenSkyMark = !(passes != Passes::kAllOptimized);
+    g_fastPaths.lowerPoolMarkDepth = !(passes != Passes::kAllOptimized);
+    g_fastPaths.upperBasinMarkDepth = !(passes != Passes::kAllOptimized);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
     placeFrameCamera(0, g_light0Position);
     drawGardenScene();
-    g_literalPoolReflections = false;
-    g_literalDepthRestore = false;
-    g_literalPoolSurfaces = false;
-    g_literalGardenFlushes = false;
-    g_literalGardenModels = false;
-    g_literalGardenSky = false;
-    g_literalLowerPoolDepth = false;
-    g_literalUpperBasinDepth = false;
+    g_fastPaths.confinedPoolReflections = true;
+    g_fastPaths.keptPoolDepth = true;
+    g_fastPaths.poolSurfaceLists = true;
+    g_fastPaths.gardenFlushes = true;
+    g_fastPaths.culledModelRuns = true;
+    g_fastPaths.gardenSkyMark = true;
+    g_fastPaths.lowerPoolMarkDepth = true;
+    g_fastPaths.upperBasinMarkDepth = true;
     return readBackBuffer();
 }
 

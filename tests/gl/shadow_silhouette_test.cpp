@@ -24,6 +24,7 @@
 #include "support/generated_show.h"
 #include "support/gl_context.h"
 #include "support/stencil_count_compare.h"
+#include "platform/fast_paths.h"
 
 namespace {
 
@@ -49,13 +50,13 @@ template <typename DrawReceivers>
 Reading countAndShade(bool literal, DrawReceivers drawReceivers) {
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
     drawReceivers();
-    g_literalShadowVolumes = literal;
+    g_fastPaths.silhouetteShadows = !(literal);
     Reading reading;
     countShadowVolumes();
     reading.stencil = readStencil();
     shadeShadowedPixels();
     reading.frame = readBackBuffer();
-    g_literalShadowVolumes = false;
+    g_fastPaths.silhouetteShadows = true;
     return reading;
 }
 
@@ -256,7 +257,7 @@ class ShadowSilhouette : public testing::Test {
     void TearDown() override {
         g_palmModel.data = ModelData{};
         g_rockModel.data = ModelData{};
-        g_literalShadowVolumes = false;
+        g_fastPaths.silhouetteShadows = true;
         resetProgramState();
         glDisable(GL_LIGHTING);
         glDisable(GL_COLOR_MATERIAL);

@@ -1,0 +1,189 @@
+// Each scene's window of show time is walked once: for every path taking part
+// in the scene, a block with all paths on and a block with that path off, in
+// turn, round after round. The first frame of each block is drawn but not
+// timed, so whatever a switch costs once (a list recorded, a buffer made) is
+// left out. Neighbouring frames show nearly the same picture, so the pairs
+// compare like with like while the show moves on.
+#include "bench/bench_compare.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <sstream>
+
+#include "app/show_driver.h"
+#include "bench/bench_frames.h"
+#include "platform/fast_paths.h"
+#include "platform/platform.h"
+
+namespace {
+
+constexpr int kTimedFramesPerBlock = 4;
+
+struct NamedPath {
+    const char* name;
+    bool FastPaths::*flag;
+    const char* scenes;  // the scenes the path takes part in, by letter
+};
+
+// g: garden, b: garden in slow motion with the blur, i: island, m: mirror.
+const NamedPath kPaths[] = {
+    {"cpuMotionBlur", &FastPaths::cpuMotionBlur, "b"},
+    {"gardenFlushes", &FastPaths::gardenFlushes, "gb"},
+    {"culledModelRuns", &FastPaths::culledModelRuns, "gb"},
+    {"confinedPoolReflections", &FastPaths::confinedPoolReflections, "gb"},
+    {"keptPoolDepth", &FastPaths::keptPoolDepth, "gb"},
+    {"poolSurfaceLists", &FastPaths::poolSurfaceLists, "gb"},
+    {"gardenSkyMark", &FastPaths::gardenSkyMark, "gb"},
+    {"lowerPoolMarkDepth", &FastPaths::lowerPoolMarkDepth, "gb"},
+    {"upperBasinMarkDepth", &FastPaths::upperBasinMarkDepth, "gb"},
+    {"blankOverlaySkipped", &FastPaths::blankOverlaySkipped, "gbim"},
+    {"particleArrays", &FastPaths::particleArrays, "gb"},
+    {"silhouetteShadows", &FastPaths::silhouetteShadows, "i"},
+    {"cubeMapFaceDrawing", &FastPaths::cubeMapFaceDrawing, "m"},
+    {"cubeMapMipmapSkip", &FastPaths::cubeMapMipmapSkip, "m"},
+    {"allocatorReuse", &FastPaths::allocatorReuse, "gbim"},
+};
+
+struct CompareScene {
+    const char* name;
+    char letter;
+    double from;  // show seconds; the walk stays inside the scene's steady part
+};
+
+// The garden with all jets (73.5-81 s), in slow motion under the blur before
+// it fades (81-90 s), the island's circling light, the mirror's spiral.
+const CompareScene kCompareScenes[] = {
+    {"garden", 'g', 74.0}, {"garden-blur", 'b', 82.0}, {"island", 'i', 120.0},
+    {"mirror", 'm', 215.0}};
+
+double median(std::vector<double> values) {
+    return percentile(std::move(values), 0.5);
+}
+
+// One block's median frame time with the paths as given.
+double timeBlock(const FastPaths& paths) {
+    g_fastPaths = paths;
+    keepFreedMemoryForReuse();
+    timeFrame();
+    std::vector<double> times;
+    for (int i = 0; i < kTimedFramesPerBlock; ++i) times.push_back(timeFrame());
+    return median(times);
+}
+
+bool wanted(const NamedPath& path, const std::vector<std::string>& only) {
+    return only.empty() || std::find(only.begin(), only.end(), path.name) != only.end();
+}
+
+}  // namespace
+
+std::vector<std::string> comparedPathNames() {
+    std::vector<std::string> names;
+    for (const NamedPath& path : kPaths) names.push_back(path.name);
+    return names;
+}
+
+bool compareFastPaths(int width, int height, int rounds, const std::vector<std::string>& only,
+                      std::vector<PathComparison>* out) {
+    double initMs = 0.0;
+    if (!startMeasuredShow(width, height, &initMs))
+        return false;
+    const FastPaths allOn = g_fastPaths;  // as start-up left them
+    for (const CompareScene& scene : kCompareScenes) {
+        std::vector<const NamedPath*> paths;
+        for (const NamedPath& path : kPaths) {
+            if (std::string(path.scenes).find(scene.letter) != std::string::npos &&
+                wanted(path, only) && allOn.*path.flag)
+                paths.push_back(&path);
+        }
+        if (paths.empty())
+            continue;
+        g_fastPaths = allOn;
+        runShowUntil(scene.from);
+        std::vector<std::vector<double>> on(paths.size()), off(paths.size());
+        for (int round = 0; round < rounds; ++round) {
+            for (size_t p = 0; p < paths.size(); ++p) {
+                FastPaths without = allOn;
+                without.*paths[p]->flag = false;
+                // Alternate which block of the pair comes first, so a drift
+                // of the machine or the picture within a pair cancels.
+                if (round % 2 == 0) {
+                    on[p].push_back(timeBlock(allOn));
+                    off[p].push_back(timeBlock(without));
+                } else {
+                    off[p].push_back(timeBlock(without));
+                    on[p].push_back(timeBlock(allOn));
+                }
+            }
+        }
+        for (size_t p = 0; p < paths.size(); ++p) {
+            std::vector<double> ratios;
+            for (size_t k = 0; k < on[p].size(); ++k) ratios.push_back(off[p][k] / on[p][k]);
+            PathComparison c;
+            c.scene = scene.name;
+            c.path = paths[p]->name;
+            c.pairs = static_cast<int>(ratios.size());
+            c.onMs = median(on[p]);
+            c.offMs = median(off[p]);
+            c.ratio = median(ratios);
+            c.ratioLow = *std::min_element(ratios.begin(), ratios.end());
+            c.ratioHigh = *std::max_element(ratios.begin(), ratios.end());
+            out->push_back(c);
+        }
+        std::fprintf(stderr, "fountain-bench: compared %zu paths in the %s\n", paths.size(),
+                     scene.name);
+    }
+    g_fastPaths = allOn;
+    keepFreedMemoryForReuse();
+    return true;
+}
+
+std::string comparisonTable(const std::vector<PathComparison>& comparisons) {
+    std::ostringstream out;
+    out << "scene        fast path                 on ms   off ms  off/on  (lowest-highest)  "
+           "gain\n";
+    for (const PathComparison& c : comparisons) {
+        char line[160];
+        std::snprintf(line, sizeof line, "%-11s  %-23s  %6.2f  %7.2f  %6.3f  (%5.3f-%5.3f)  %5.1f %%\n",
+                      c.scene.c_str(), c.path.c_str(), c.onMs, c.offMs, c.ratio, c.ratioLow,
+                      c.ratioHigh, 100.0 * pathGain(c));
+        out << line;
+    }
+    return out.str();
+}
+
+std::string comparisonJson(const std::vector<PathComparison>& comparisons) {
+    std::ostringstream out;
+    out << "[";
+    for (size_t i = 0; i < comparisons.size(); ++i) {
+        const PathComparison& c = comparisons[i];
+        char line[320];
+        std::snprintf(line, sizeof line,
+                      "%s\n    {\"scene\": \"%s\", \"path\": \"%s\", \"pairs\": %d, \"on_ms\": %.3f, "
+                      "\"off_ms\": %.3f, \"ratio\": %.4f, \"ratio_low\": %.4f, \"ratio_high\": "
+                      "%.4f, \"gain\": %.4f}",
+                      i ? "," : "", c.scene.c_str(), c.path.c_str(), c.pairs, c.onMs, c.offMs,
+                      c.ratio, c.ratioLow, c.ratioHigh, pathGain(c));
+        out << line;
+    }
+    out << "\n  ]";
+    return out.str();
+}
+
+std::string encodeComparisons(const std::vector<PathComparison>& comparisons) {
+    std::ostringstream out;
+    out.precision(17);
+    for (const PathComparison& c : comparisons) {
+        out << c.scene << ' ' << c.path << ' ' << c.pairs << ' ' << c.onMs << ' ' << c.offMs << ' '
+            << c.ratio << ' ' << c.ratioLow << ' ' << c.ratioHigh << ' ';
+    }
+    return out.str();
+}
+
+bool decodeComparisons(const std::string& text, std::vector<PathComparison>* comparisons) {
+    std::istringstream in(text);
+    PathComparison c;
+    while (in >> c.scene >> c.path >> c.pairs >> c.onMs >> c.offMs >> c.ratio >> c.ratioLow >>
+           c.ratioHigh)
+        comparisons->push_back(c);
+    return !comparisons->empty();
+}

@@ -1,0 +1,38 @@
+// The benchmark's comparison mode: each fast path measured against the plain
+// drawing it replaces, scene by scene, in one process. Blocks of frames with
+// every path on alternate with blocks that have one path off, so that what
+// else the machine does falls on both alike; each pair of neighbouring blocks
+// gives one ratio of their median frame times.
+#pragma once
+
+#include <string>
+#include <vector>
+
+struct PathComparison {
+    std::string scene;  // garden, garden-blur, island, mirror
+    std::string path;   // the FastPaths member
+    int pairs = 0;      // block pairs measured
+    double onMs = 0.0;  // median frame time with every path on
+    double offMs = 0.0;  // median frame time with this path off
+    double ratio = 0.0;  // median over the pairs of off / on
+    double ratioLow = 0.0;   // the pairs' lowest and highest ratios
+    double ratioHigh = 0.0;
+};
+
+// The gain of the path in its scene: the share of the plain frame's time it saves.
+inline double pathGain(const PathComparison& c) {
+    return c.ratio > 0.0 ? 1.0 - 1.0 / c.ratio : 0.0;
+}
+
+// Measures every path in the scenes it takes part in, `rounds` block pairs
+// each, at width x height. Only the paths named in `only` when it is not empty.
+bool compareFastPaths(int width, int height, int rounds, const std::vector<std::string>& only,
+                      std::vector<PathComparison>* out);
+
+// The names of all paths the comparison knows.
+std::vector<std::string> comparedPathNames();
+
+std::string comparisonTable(const std::vector<PathComparison>& comparisons);
+std::string comparisonJson(const std::vector<PathComparison>& comparisons);
+std::string encodeComparisons(const std::vector<PathComparison>& comparisons);
+bool decodeComparisons(const std::string& text, std::vector<PathComparison>* comparisons);

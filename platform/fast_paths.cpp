@@ -1,0 +1,23 @@
+#include "platform/fast_paths.h"
+
+FastPaths g_fastPaths;
+
+FastPaths plainDrawing() {
+    FastPaths plain;
+    plain.cpuMotionBlur = false;
+    plain.gardenFlushes = false;
+    plain.culledModelRuns = false;
+    plain.confinedPoolReflections = false;
+    plain.keptPoolDepth = false;
+    plain.poolSurfaceLists = false;
+    plain.gardenSkyMark = false;
+    plain.lowerPoolMarkDepth = false;
+    plain.upperBasinMarkDepth = false;
+    plain.blankOverlaySkipped = false;
+    plain.particleArrays = false;
+    plain.silhouetteShadows = false;
+    plain.cubeMapFaceDrawing = false;
+    plain.cubeMapMipmapSkip = false;
+    plain.allocatorReuse = false;
+    return plain;
+}

@@ -1,0 +1,30 @@
+// The faster drawings the frame may use in place of the plain ones, each of
+// which gives the same picture within the driver's own rounding. Every one
+// is on by default; start-up turns off those the driver cannot carry (see
+// checkFastPathNeeds), the benchmark's comparison mode and the tests switch
+// them to compare each with the plain drawing. docs/performance.md gives what
+// each one saves, where, and the test that compares it.
+#pragma once
+
+struct FastPaths {
+    bool cpuMotionBlur = true;          // the blur accumulated on the CPU, not by glAccum
+    bool gardenFlushes = true;          // the garden frame handed to the rasterizer in parts
+    bool culledModelRuns = true;        // garden models and lamps: runs out of view left out
+    bool confinedPoolReflections = true;  // mirrored worlds scissored to their pool's box
+    bool keptPoolDepth = true;          // a confined reflection's depth kept, not redrawn
+    bool poolSurfaceLists = true;       // the pool surfaces replayed from display lists
+    bool gardenSkyMark = true;          // the sky left out under the floor's opaque middle
+    bool lowerPoolMarkDepth = true;     // the lower pool's depth cleared at its mark alone
+    bool upperBasinMarkDepth = true;    // the upper basin's depth put back at its mark alone
+    bool blankOverlaySkipped = true;    // an added overlay that changes nothing is not drawn
+    bool particleArrays = true;         // jets from vertex arrays, unseen billboards left out
+    bool silhouetteShadows = true;      // the stencil count without sides that cancel
+    bool cubeMapFaceDrawing = true;     // views drawn into the faces, each sky once
+    bool cubeMapMipmapSkip = true;      // no mipmap rebuild while no mipmap is sampled
+    bool allocatorReuse = true;         // large freed blocks kept in the heap
+};
+
+extern FastPaths g_fastPaths;  // written at start-up and by tests and the benchmark
+
+// The plain drawing everywhere.
+FastPaths plainDrawing();
