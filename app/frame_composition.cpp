@@ -3,6 +3,8 @@
 #include <GL/freeglut.h>
 #include <GL/gl.h>
 
+#include <algorithm>
+
 #include "app/app.h"
 #include "app/frame_clock.h"
 #include "app/program_state.h"
@@ -54,8 +56,10 @@ void finishFrame() {
         glDisable(GL_BLEND);
     }
     if (g_motionBlur) {
-        const float decay = g_motionBlurDecay;
-        accumulateMotionBlur(decay, 1.0f - decay);
+        // In the frame the fading decay passes zero it is a little below it;
+        // unclamped, the new frame would be added at more than its weight.
+        const float keep = std::clamp(g_motionBlurDecay, 0.0f, 1.0f);
+        accumulateMotionBlur(keep, 1.0f - keep);
     }
     glFlush();
     glutSwapBuffers();
