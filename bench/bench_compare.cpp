@@ -17,7 +17,7 @@
 
 namespace {
 
-constexpr int kTimedFramesPerBlock = 4;
+constexpr int kTimedFramesPerBlock = 6;
 
 struct NamedPath {
     const char* name;
@@ -60,14 +60,23 @@ double median(std::vector<double> values) {
     return percentile(std::move(values), 0.5);
 }
 
+struct BlockTime {
+    double ms;     // median frame time
+    double cpuMs;  // median CPU time of the process per frame
+};
+
 // One block's median frame time with the paths as given.
-double timeBlock(const FastPaths& paths) {
+BlockTime timeBlock(const FastPaths& paths) {
     g_fastPaths = paths;
     keepFreedMemoryForReuse();
     timeFrame();
-    std::vector<double> times;
-    for (int i = 0; i < kTimedFramesPerBlock; ++i) times.push_back(timeFrame());
-    return median(times);
+    std::vector<double> times, cpuTimes;
+    for (int i = 0; i < kTimedFramesPerBlock; ++i) {
+        const double cpuStart = processCpuMilliseconds();
+        times.push_back(timeFrame());
+        cpuTimes.push_back(processCpuMilliseconds() - cpuStart);
+    }
+    return {median(times), median(cpuTimes)};
 }
 
 bool wanted(const NamedPath& path, const std::vector<std::string>& only) {
@@ -99,7 +108,7 @@ bool compareFastPaths(int width, int height, int rounds, const std::vector<std::
             continue;
         g_fastPaths = allOn;
         runShowUntil(scene.from);
-        std::vector<std::vector<double>> on(paths.size()), off(paths.size());
+        std::vector<std::vector<BlockTime>> on(paths.size()), off(paths.size());
         for (int round = 0; round < rounds; ++round) {
             for (size_t p = 0; p < paths.size(); ++p) {
                 FastPaths without = allOn;
@@ -116,15 +125,23 @@ bool compareFastPaths(int width, int height, int rounds, const std::vector<std::
             }
         }
         for (size_t p = 0; p < paths.size(); ++p) {
-            std::vector<double> ratios;
-            for (size_t k = 0; k < on[p].size(); ++k) ratios.push_back(off[p][k] / on[p][k]);
+            std::vector<double> ratios, cpuRatios, onMs, offMs;
+            for (size_t k = 0; k < on[p].size(); ++k) {
+                ratios.push_back(off[p][k].ms / on[p][k].ms);
+                cpuRatios.push_back(off[p][k].cpuMs / on[p][k].cpuMs);
+                onMs.push_back(on[p][k].ms);
+                offMs.push_back(off[p][k].ms);
+            }
             PathComparison c;
             c.scene = scene.name;
             c.path = paths[p]->name;
             c.pairs = static_cast<int>(ratios.size());
-            c.onMs = median(on[p]);
-            c.offMs = median(off[p]);
+            c.onMs = median(onMs);
+            c.offMs = median(offMs);
             c.ratio = median(ratios);
+            c.cpuRatio = median(cpuRatios);
+            c.ratioQ1 = percentile(ratios, 0.25);
+            c.ratioQ3 = percentile(ratios, 0.75);
             c.ratioLow = *std::min_element(ratios.begin(), ratios.end());
             c.ratioHigh = *std::max_element(ratios.begin(), ratios.end());
             out->push_back(c);
@@ -139,13 +156,15 @@ bool compareFastPaths(int width, int height, int rounds, const std::vector<std::
 
 std::string comparisonTable(const std::vector<PathComparison>& comparisons) {
     std::ostringstream out;
-    out << "scene        fast path                 on ms   off ms  off/on  (lowest-highest)  "
-           "gain\n";
+    out << "scene        fast path                 on ms   off ms  off/on  quartiles      "
+           "(lowest-highest)  gain     cpu off/on\n";
     for (const PathComparison& c : comparisons) {
         char line[160];
-        std::snprintf(line, sizeof line, "%-11s  %-23s  %6.2f  %7.2f  %6.3f  (%5.3f-%5.3f)  %5.1f %%\n",
-                      c.scene.c_str(), c.path.c_str(), c.onMs, c.offMs, c.ratio, c.ratioLow,
-                      c.ratioHigh, 100.0 * pathGain(c));
+        std::snprintf(line, sizeof line,
+                      "%-11s  %-23s  %6.2f  %7.2f  %6.3f  %5.3f-%5.3f  (%5.3f-%5.3f)  %5.1f %%  "
+                      "%6.3f\n",
+                      c.scene.c_str(), c.path.c_str(), c.onMs, c.offMs, c.ratio, c.ratioQ1,
+                      c.ratioQ3, c.ratioLow, c.ratioHigh, 100.0 * pathGain(c), c.cpuRatio);
         out << line;
     }
     return out.str();
@@ -159,10 +178,12 @@ std::string comparisonJson(const std::vector<PathComparison>& comparisons) {
         char line[320];
         std::snprintf(line, sizeof line,
                       "%s\n    {\"scene\": \"%s\", \"path\": \"%s\", \"pairs\": %d, \"on_ms\": %.3f, "
-                      "\"off_ms\": %.3f, \"ratio\": %.4f, \"ratio_low\": %.4f, \"ratio_high\": "
-                      "%.4f, \"gain\": %.4f}",
+                      "\"off_ms\": %.3f, \"ratio\": %.4f, \"ratio_q1\": %.4f, \"ratio_q3\": %.4f, "
+                      "\"ratio_low\": %.4f, \"ratio_high\": %.4f, \"gain\": %.4f, "
+                      "\"cpu_ratio\": %.4f}",
                       i ? "," : "", c.scene.c_str(), c.path.c_str(), c.pairs, c.onMs, c.offMs,
-                      c.ratio, c.ratioLow, c.ratioHigh, pathGain(c));
+                      c.ratio, c.ratioQ1, c.ratioQ3, c.ratioLow, c.ratioHigh, pathGain(c),
+                      c.cpuRatio);
         out << line;
     }
     out << "\n  ]";
@@ -174,7 +195,8 @@ std::string encodeComparisons(const std::vector<PathComparison>& comparisons) {
     out.precision(17);
     for (const PathComparison& c : comparisons) {
         out << c.scene << ' ' << c.path << ' ' << c.pairs << ' ' << c.onMs << ' ' << c.offMs << ' '
-            << c.ratio << ' ' << c.ratioLow << ' ' << c.ratioHigh << ' ';
+            << c.ratio << ' ' << c.ratioQ1 << ' ' << c.ratioQ3 << ' ' << c.ratioLow << ' '
+            << c.ratioHigh << ' ' << c.cpuRatio << ' ';
     }
     return out.str();
 }
@@ -182,8 +204,8 @@ std::string encodeComparisons(const std::vector<PathComparison>& comparisons) {
 bool decodeComparisons(const std::string& text, std::vector<PathComparison>* comparisons) {
     std::istringstream in(text);
     PathComparison c;
-    while (in >> c.scene >> c.path >> c.pairs >> c.onMs >> c.offMs >> c.ratio >> c.ratioLow >>
-           c.ratioHigh)
+    while (in >> c.scene >> c.path >> c.pairs >> c.onMs >> c.offMs >> c.ratio >> c.ratioQ1 >>
+           c.ratioQ3 >> c.ratioLow >> c.ratioHigh >> c.cpuRatio)
         comparisons->push_back(c);
     return !comparisons->empty();
 }

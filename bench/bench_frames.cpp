@@ -168,6 +168,10 @@ bool startMeasuredShow(int width, int height, double* initSceneMs) {
     return true;
 }
 
+double processCpuMilliseconds() {
+    return cpuMilliseconds(CLOCK_PROCESS_CPUTIME_ID);
+}
+
 double timeFrame() {
     glFinish();
     const Clock::time_point start = Clock::now();

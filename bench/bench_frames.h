@@ -38,6 +38,8 @@ bool startMeasuredShow(int width, int height, double* initSceneMs);
 // Draws one fixed-step frame and returns its time in milliseconds, from a
 // finished pipeline to a finished pipeline.
 double timeFrame();
+// CPU time of the whole process so far (the rasterizer's threads included).
+double processCpuMilliseconds();
 
 // Renders `frames` frames of each scene at width x height; `out` gets the
 // result. False with a message on stderr when the show cannot start.

@@ -34,7 +34,7 @@ struct BenchOptions {
     bool headless = false;
     bool compare = false;           // each fast path against the plain drawing
     std::vector<std::string> only;  // the paths compared; all when empty
-    int rounds = 8;
+    int rounds = 16;
     bool sizesGiven = false;
     // Child modes.
     std::string measureSize;
@@ -56,7 +56,7 @@ const char* kUsage =
     "      --headless       measure on a private Xvfb even when a display is set\n"
     "      --compare[=PATH,...]  also time each fast path on and off, in blocks of\n"
     "                       frames that alternate, at the first size (default 800x600)\n"
-    "      --rounds=N       block pairs per path and scene with --compare (default 8)\n"
+    "      --rounds=N       block pairs per path and scene with --compare (default 16)\n"
     "  -h, --help           show this help and exit\n";
 
 bool parseSizes(const std::string& text, std::vector<std::pair<int, int>>* sizes) {
