@@ -521,10 +521,7 @@ void drawMovingLight() {
     if (!g_lightGlowVisible)
         return;
     drawGlowSprite(g_lightPosition, g_lightGlowSize);
-    glEnable(GL_BLEND);
-    glBlendFunc(GL_ONE, GL_ONE);
-    drawScreenOverlay(g_flashColor);
-    glDisable(GL_BLEND);
+    drawFlash(g_flashColor);
 }
 
 constexpr GLuint kFloorStencilBit = 0x80;

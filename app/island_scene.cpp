@@ -78,10 +78,7 @@ void shadeShadowedPixels() {
 
 void drawIslandLight() {
     drawGlowSprite(g_lightPosition, 1.0f);
-    glEnable(GL_BLEND);
-    glBlendFunc(GL_ONE, GL_ONE);
-    drawScreenOverlay(g_flashColor);
-    glDisable(GL_BLEND);
+    drawFlash(g_flashColor);
 }
 
 void drawIslandScene() {

@@ -36,7 +36,7 @@ const NamedPath kPaths[] = {
     {"gardenSkyMark", &FastPaths::gardenSkyMark, "gb"},
     {"lowerPoolMarkDepth", &FastPaths::lowerPoolMarkDepth, "gb"},
     {"upperBasinMarkDepth", &FastPaths::upperBasinMarkDepth, "gb"},
-    {"blankOverlaySkipped", &FastPaths::blankOverlaySkipped, "gbim"},
+    {"blankFlashSkipped", &FastPaths::blankFlashSkipped, "gbim"},
     {"particleArrays", &FastPaths::particleArrays, "gb"},
     {"silhouetteShadows", &FastPaths::silhouetteShadows, "i"},
     {"cubeMapFaceDrawing", &FastPaths::cubeMapFaceDrawing, "m"},

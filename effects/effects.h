@@ -11,10 +11,15 @@ class SceneModel;
 void drawShadowVolume(const float* lightPosition, float extrusion, const SceneModel& model);
 
 // Covers the viewport with one quad of colour rgba (red, green, blue, alpha);
-// the caller chooses the blend. An addition that cannot change a stored value
-// is left out; the colour is made current either way. Leaves both matrices as they were, the matrix
-// mode GL_MODELVIEW, the depth test on and lighting on when g_useLighting.
+// the caller chooses the blend and makes sure no texture, fog or stencil test
+// is on. Leaves both matrices as they were, the matrix mode GL_MODELVIEW, the
+// colour rgba, the depth test on and lighting on when g_useLighting.
 void drawScreenOverlay(const float* rgba);
+
+// Adds rgba to every pixel of the viewport, blended (GL_ONE, GL_ONE); not
+// drawn at all when no channel is above zero. Leaves blending off and what
+// drawScreenOverlay leaves, the colour rgba included, either way.
+void drawFlash(const float* rgba);
 
 // Adds a camera-facing square glow of half-width size at position (three
 // floats), textured with g_glowTexture. The current modelview decides the

@@ -61,10 +61,7 @@ void drawOrb() {
 }
 
 void addFlash() {
-    glEnable(GL_BLEND);
-    glBlendFunc(GL_ONE, GL_ONE);
-    drawScreenOverlay(g_flashColor);
-    glDisable(GL_BLEND);
+    drawFlash(g_flashColor);
 }
 
 }  // namespace

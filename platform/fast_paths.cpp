@@ -13,7 +13,7 @@ FastPaths plainDrawing() {
     plain.gardenSkyMark = false;
     plain.lowerPoolMarkDepth = false;
     plain.upperBasinMarkDepth = false;
-    plain.blankOverlaySkipped = false;
+    plain.blankFlashSkipped = false;
     plain.particleArrays = false;
     plain.silhouetteShadows = false;
     plain.cubeMapFaceDrawing = false;

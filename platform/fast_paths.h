@@ -16,7 +16,7 @@ struct FastPaths {
     bool gardenSkyMark = true;          // the sky left out under the floor's opaque middle
     bool lowerPoolMarkDepth = true;     // the lower pool's depth cleared at its mark alone
     bool upperBasinMarkDepth = true;    // the upper basin's depth put back at its mark alone
-    bool blankOverlaySkipped = true;    // an added overlay that changes nothing is not drawn
+    bool blankFlashSkipped = true;      // a flash that adds nothing is not drawn
     bool particleArrays = true;         // jets from vertex arrays, unseen billboards left out
     bool silhouetteShadows = true;      // the stencil count without sides that cancel
     bool cubeMapFaceDrawing = true;     // views drawn into the faces, each sky once

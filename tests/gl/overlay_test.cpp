@@ -189,103 +189,62 @@ void fillStrip() {
 
 }  // namespace
 
-// An additive overlay that cannot change a stored value is left out; every
-// other overlay is drawn. Each case is drawn literally and by the show's rule
-// on the same gradient, in the window and in normalized, sRGB and float
-// targets: colour and stencil must come out the same, and a query tells
-// whether the quad was drawn.
-TEST(ScreenOverlay, LeftOutOnlyWhereDrawingWouldChangeNothing) {
+// A flash with no channel above zero is left out; every other is drawn. Each
+// case is drawn as the plain quad and as the show draws it, on the same
+// gradient, in the window and in normalized, sRGB and float targets: colour
+// and stencil must come out the same, the colour left current too, and a
+// query tells whether the quad was drawn.
+TEST(ScreenOverlay, FlashLeftOutOnlyWhereItAddsNothing) {
     resetTestView();
     setSceneGlState();
     OverlayTarget targets[] = {{"window", 0, false}, {"RGBA8", GL_RGBA8, false},
                                {"sRGB", GL_SRGB8_ALPHA8, true}, {"float", GL_RGBA16F, false}};
-    const unsigned char texel[4] = {40, 80, 120, 255};
-    const GLuint texture = makeTestTexture(GL_RGBA, 1, 1, texel, GL_NEAREST);
-    constexpr float kTiny = 0.2f / 255;   // below a quarter of an 8-bit step
-    constexpr float kSmall = 0.6f / 255;  // rounds up to a step
-    struct Case {
+    const struct Case {
         const char* name;
         float rgba[4];
-        std::function<void()> state;  // after blending ONE, ONE is set up
-        bool leftOut;  // in a normalized buffer written without conversion
+        bool leftOut;
     } cases[] = {
-        {"black, no alpha", {0, 0, 0, 0}, [] {}, true},
-        {"below zero", {-0.3f, -0.01f, -2.0f, -1.0f}, [] {}, true},
-        {"black with alpha masked", {0, 0, 0, 1}, [] { glColorMask(1, 1, 1, 0); }, true},
-        {"below a quarter step", {kTiny, 0, kTiny, 0}, [] {}, true},
-        {"a step", {kSmall, 0, 0, 0}, [] {}, false},
-        {"a step in a masked channel", {0, kSmall, 0, 0}, [] { glColorMask(1, 0, 1, 1); },
-         true},
-        {"blending off", {0, 0, 0, 0}, [] { glDisable(GL_BLEND); }, false},
-        {"not plain addition", {0, 0, 0, 0}, [] { glBlendFunc(GL_ONE, GL_ONE_MINUS_SRC_ALPHA); },
-         false},
-        {"subtracting", {0, 0, 0, 0}, [] { glBlendEquation(GL_FUNC_REVERSE_SUBTRACT); }, false},
-        {"fog", {0, 0, 0, 0},
-         [] {
-             const float white[4] = {1, 1, 1, 1};
-             glFogfv(GL_FOG_COLOR, white);
-             glFogi(GL_FOG_MODE, GL_LINEAR);
-             glFogf(GL_FOG_START, -1);  // the quad lies at distance 0: all fog
-             glFogf(GL_FOG_END, 0);
-             glEnable(GL_FOG);
-         },
-         false},
-        {"stencil counting", {0, 0, 0, 0},
-         [] {
-             glEnable(GL_STENCIL_TEST);
-             glStencilFunc(GL_ALWAYS, 0, 0xFF);
-             glStencilOp(GL_INCR, GL_INCR, GL_INCR);
-         },
-         false},
-        {"texture added", {0, 0, 0, 0},
-         [texture] {
-             glBindTexture(GL_TEXTURE_2D, texture);
-             glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_ADD);
-             glEnable(GL_TEXTURE_2D);
-         },
-         false},
+        {"black, no alpha", {0, 0, 0, 0}, true},
+        {"below zero", {-0.3f, -0.01f, -2.0f, -1.0f}, true},
+        {"below a step", {0.2f / 255, 0, 0, 0}, false},
+        {"alpha alone", {0, 0, 0, 0.5f}, false},
+        {"bright", {0.5f, 0.7f, 0.2f, 0}, false},
     };
     GLuint query = 0;
     glGenQueries(1, &query);
     for (OverlayTarget& target : targets) {
         target.bind();
-        const bool normalized = target.format != GL_RGBA16F;
         for (const Case& c : cases) {
             Strip drawn[2];
             GLuint samples[2] = {};
-            for (int literal = 1; literal >= 0; --literal) {
+            for (int plain = 1; plain >= 0; --plain) {
                 fillStrip();
                 glPushAttrib(GL_ALL_ATTRIB_BITS);
                 glDisable(GL_TEXTURE_2D);  // as the scenes leave it before their flash
-                glEnable(GL_BLEND);
-                glBlendFunc(GL_ONE, GL_ONE);
-                c.state();
-                g_fastPaths.blankOverlaySkipped = !(literal == 1);
+                g_fastPaths.blankFlashSkipped = plain == 0;
                 glBeginQuery(GL_SAMPLES_PASSED, query);
-                drawScreenOverlay(c.rgba);
+                drawFlash(c.rgba);
                 glEndQuery(GL_SAMPLES_PASSED);
-                g_fastPaths.blankOverlaySkipped = true;
+                g_fastPaths.blankFlashSkipped = true;
                 GLfloat current[4];
                 glGetFloatv(GL_CURRENT_COLOR, current);
                 glPopAttrib();
                 for (int i = 0; i < 4; ++i) {
                     EXPECT_EQ(current[i], c.rgba[i]) << target.name << ", " << c.name;
                 }
-                glGetQueryObjectuiv(query, GL_QUERY_RESULT, &samples[literal]);
-                drawn[literal] = readStrip();
+                glGetQueryObjectuiv(query, GL_QUERY_RESULT, &samples[plain]);
+                drawn[plain] = readStrip();
             }
             EXPECT_EQ(drawn[0].colour, drawn[1].colour) << target.name << ", " << c.name;
             EXPECT_EQ(drawn[0].stencil, drawn[1].stencil) << target.name << ", " << c.name;
             EXPECT_EQ(samples[1], static_cast<GLuint>(kStripWidth * kStripHeight))
                 << target.name << ", " << c.name;
-            const bool skips = normalized && !target.converts() && c.leftOut;
-            EXPECT_EQ(samples[0], skips ? 0u : samples[1])
-                << target.name << ", " << c.name << (skips ? ": not left out" : ": left out");
+            EXPECT_EQ(samples[0], c.leftOut ? 0u : samples[1])
+                << target.name << ", " << c.name << (c.leftOut ? ": not left out" : ": left out");
         }
         target.release();
     }
     glDeleteQueries(1, &query);
-    glDeleteTextures(1, &texture);
     resetTestView();
     EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
 }
