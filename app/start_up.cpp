@@ -64,7 +64,6 @@ bool initScene() {
     if (!driverHasExtension("GL_ARB_texture_cube_map")) return false;
     if (!driverHasExtension("GL_EXT_stencil_wrap")) return false;
 
-    keepFreedMemoryForReuse();
     initFrameClock();
     setFixedGlState();
     setUpLight0();

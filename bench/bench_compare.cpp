@@ -13,7 +13,6 @@
 #include "app/show_driver.h"
 #include "bench/bench_frames.h"
 #include "platform/fast_paths.h"
-#include "platform/platform.h"
 
 namespace {
 
@@ -27,7 +26,6 @@ struct NamedPath {
 
 // g: garden, b: garden in slow motion with the blur, i: island, m: mirror.
 const NamedPath kPaths[] = {
-    {"cpuMotionBlur", &FastPaths::cpuMotionBlur, "b"},
     {"gardenFlushes", &FastPaths::gardenFlushes, "gb"},
     {"culledModelRuns", &FastPaths::culledModelRuns, "gb"},
     {"confinedPoolReflections", &FastPaths::confinedPoolReflections, "gb"},
@@ -37,11 +35,9 @@ const NamedPath kPaths[] = {
     {"lowerPoolMarkDepth", &FastPaths::lowerPoolMarkDepth, "gb"},
     {"upperBasinMarkDepth", &FastPaths::upperBasinMarkDepth, "gb"},
     {"blankFlashSkipped", &FastPaths::blankFlashSkipped, "gbim"},
-    {"particleArrays", &FastPaths::particleArrays, "gb"},
     {"silhouetteShadows", &FastPaths::silhouetteShadows, "i"},
     {"cubeMapFaceDrawing", &FastPaths::cubeMapFaceDrawing, "m"},
     {"cubeMapMipmapSkip", &FastPaths::cubeMapMipmapSkip, "m"},
-    {"allocatorReuse", &FastPaths::allocatorReuse, "gbim"},
 };
 
 struct CompareScene {
@@ -68,7 +64,6 @@ struct BlockTime {
 // One block's median frame time with the paths as given.
 BlockTime timeBlock(const FastPaths& paths) {
     g_fastPaths = paths;
-    keepFreedMemoryForReuse();
     timeFrame();
     std::vector<double> times, cpuTimes;
     for (int i = 0; i < kTimedFramesPerBlock; ++i) {
@@ -150,7 +145,6 @@ bool compareFastPaths(int width, int height, int rounds, const std::vector<std::
                      scene.name);
     }
     g_fastPaths = allOn;
-    keepFreedMemoryForReuse();
     return true;
 }
 

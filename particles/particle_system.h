@@ -8,9 +8,6 @@
 
 #include "app/shared_types.h"
 
-// Billboards drawn one glVertex at a time and never culled, as a reference for
-// the array drawing; tests only.
-
 // One pool slot. Single precision throughout.
 struct Particle {
     Vector3 position;      // world units
@@ -39,13 +36,6 @@ struct Particle {
 
 private:
     void applyColor(bool heightFade) const;
-};
-
-// One corner of a billboard as the array drawing sends it.
-struct BillboardVertex {
-    float s, t;        // texture coordinate
-    float r, g, b, a;  // colour
-    float x, y, z;     // position
 };
 
 class ParticleSystem {
@@ -90,15 +80,9 @@ public:
     float emitAccumulator = 0.0f;  // fraction of a particle carried between emit calls
     GLuint texture = 0;            // 2-D texture (modes 1, 2) or cube map (mode 3)
     float gravity = 2.0f;          // downward acceleration of new particles
-    int billboardsSent = 0;        // billboards the last billboard drawing sent, after culling
 
 private:
     void renderBillboards(bool heightFade);
-    void drawBillboardsLiteral(const Vector3& right, const Vector3& up, bool heightFade);
-    void drawBillboardArrays(const GLfloat modelview[16], const Vector3& right, const Vector3& up,
-                             bool heightFade);
     void renderCrosses(bool heightFade);
     void renderCubes(bool heightFade);
-
-    std::unique_ptr<BillboardVertex[]> billboardVertices_;  // four per slot, made once
 };

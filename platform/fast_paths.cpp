@@ -4,7 +4,6 @@ FastPaths g_fastPaths;
 
 FastPaths plainDrawing() {
     FastPaths plain;
-    plain.cpuMotionBlur = false;
     plain.gardenFlushes = false;
     plain.culledModelRuns = false;
     plain.confinedPoolReflections = false;
@@ -14,10 +13,8 @@ FastPaths plainDrawing() {
     plain.lowerPoolMarkDepth = false;
     plain.upperBasinMarkDepth = false;
     plain.blankFlashSkipped = false;
-    plain.particleArrays = false;
     plain.silhouetteShadows = false;
     plain.cubeMapFaceDrawing = false;
     plain.cubeMapMipmapSkip = false;
-    plain.allocatorReuse = false;
     return plain;
 }

@@ -7,7 +7,6 @@
 #pragma once
 
 struct FastPaths {
-    bool cpuMotionBlur = true;          // the blur accumulated on the CPU, not by glAccum
     bool gardenFlushes = true;          // the garden frame handed to the rasterizer in parts
     bool culledModelRuns = true;        // garden models and lamps: runs out of view left out
     bool confinedPoolReflections = true;  // mirrored worlds scissored to their pool's box
@@ -17,11 +16,9 @@ struct FastPaths {
     bool lowerPoolMarkDepth = true;     // the lower pool's depth cleared at its mark alone
     bool upperBasinMarkDepth = true;    // the upper basin's depth put back at its mark alone
     bool blankFlashSkipped = true;      // a flash that adds nothing is not drawn
-    bool particleArrays = true;         // jets from vertex arrays, unseen billboards left out
     bool silhouetteShadows = true;      // the stencil count without sides that cancel
     bool cubeMapFaceDrawing = true;     // views drawn into the faces, each sky once
     bool cubeMapMipmapSkip = true;      // no mipmap rebuild while no mipmap is sampled
-    bool allocatorReuse = true;         // large freed blocks kept in the heap
 };
 
 extern FastPaths g_fastPaths;  // written at start-up and by tests and the benchmark

@@ -36,9 +36,3 @@ void showNotice(const std::string& text, const std::string& caption);
 // Tests can take the notices instead of showing them.
 using NoticeRecorder = std::function<void(const std::string& text, const std::string& caption)>;
 void setNoticeRecorder(NoticeRecorder recorder);
-
-// ---- memory ----------------------------------------------------------------
-
-// Keeps large freed blocks in the process for reuse instead of handing them
-// back to the system at once. Called once, before anything is loaded.
-void keepFreedMemoryForReuse();
