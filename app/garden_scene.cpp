@@ -56,6 +56,7 @@
 #include "effects/clip_space.h"
 #include "effects/depth_keeper.h"
 #include "effects/effects.h"
+#include "effects/fast_path_needs.h"
 #include "effects/window_projection.h"
 #include "models/model_runs.h"
 #include "models/models.h"
@@ -391,6 +392,7 @@ void finishMirroredPass(const Pool& pool, const Confinement& confinement) {
     }
     if (confinement.depthKept) {
         s_depthKeeper.restore(confinement.box);
+        checkFastPathErrors("the depth keeper's copy back");
         glDisable(GL_CLIP_PLANE0);
         glDisable(GL_STENCIL_TEST);
         return;
@@ -417,7 +419,7 @@ void finishMirroredPass(const Pool& pool, const Confinement& confinement) {
 Confinement confineReflection(const Pool& pool, PassDepth wanted) {
     Confinement confinement;
     confinement.scissored = g_fastPaths.confinedPoolReflections && poolScissorBox(pool, confinement.box);
-    if (confinement.scissored && g_fastPaths.keptPoolDepth)
+    if (confinement.scissored)
         confinement.depth = wanted;
     return confinement;
 }
@@ -425,8 +427,11 @@ Confinement confineReflection(const Pool& pool, PassDepth wanted) {
 void drawPoolReflection(const Pool& pool, Confinement& confinement) {
     const bool keepsLowerMark = confinement.depth == PassDepth::kJustBelowAtMark;
     markPoolInStencil(pool, keepsLowerMark ? kMarkBit : ~0u);
-    if (confinement.scissored && g_fastPaths.keptPoolDepth && confinement.depth == PassDepth::kBox)
+    if (confinement.scissored && g_fastPaths.poolDepthKeeper &&
+        confinement.depth == PassDepth::kBox) {
         confinement.depthKept = s_depthKeeper.save(confinement.box);
+        checkFastPathErrors("the depth keeper's copy");
+    }
     prepareMirroredPass(pool, confinement);
     if (confinement.scissored)
         scissorToBox(confinement);
@@ -455,11 +460,10 @@ void drawPoolReflections() {
         confineReflection(kLowerPool, lowerAtMark ? PassDepth::kClearAtMark : PassDepth::kBox);
     drawPoolReflection(kLowerPool, lower);
     startRasterizing();
-    GLint stencilBits = 0;
-    glGetIntegerv(GL_STENCIL_BITS, &stencilBits);
-    const bool lowerMarkKeepable = stencilBits >= 2;
-    const bool upperAtMark = lower.depth == PassDepth::kClearAtMark && g_fastPaths.upperBasinMarkDepth &&
-                             lowerMarkKeepable && eye > kUpperBasin.height + kUpperEyeMargin;
+    // Start-up turns the upper basin's mark off without a second stencil bit.
+    const bool upperAtMark = lower.depth == PassDepth::kClearAtMark &&
+                             g_fastPaths.upperBasinMarkDepth &&
+                             eye > kUpperBasin.height + kUpperEyeMargin;
     Confinement upper = confineReflection(
         kUpperBasin, upperAtMark ? PassDepth::kJustBelowAtMark : PassDepth::kBox);
     if (upper.depth == PassDepth::kJustBelowAtMark) {
@@ -469,6 +473,7 @@ void drawPoolReflections() {
     }
     glDisable(GL_TEXTURE_2D);
     drawPoolReflection(kUpperBasin, upper);
+    checkFastPathErrors("the pool reflections");
 }
 
 void drawWaterSurfaces() {
@@ -631,6 +636,7 @@ void drawFrameSky(int skyboxSet) {
     glStencilOp(GL_KEEP, GL_KEEP, GL_KEEP);
     drawSkybox(0, 0, 0, kSkyboxSize, kSkyboxSize, kSkyboxSize, skyboxSet);
     glPopAttrib();
+    checkFastPathErrors("the garden's sky mark");
 }
 
 void drawGardenScene() {

@@ -12,6 +12,7 @@
 #include "app/app.h"
 #include "app/program_state.h"
 #include "effects/effects.h"
+#include "effects/fast_path_needs.h"
 #include "effects/shadow_volumes.h"
 #include "models/models.h"
 #include "platform/fast_paths.h"
@@ -33,6 +34,7 @@ void drawBothShadowVolumes() {
     }
     drawShadowVolumeSilhouette(g_lightPosition, g_shadowExtrusion, g_palmModel, &g_palmShadowEdges);
     drawShadowVolumeSilhouette(g_lightPosition, g_shadowExtrusion, g_rockModel, &g_rockShadowEdges);
+    checkFastPathErrors("the silhouette count");
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 #include "app/frame_clock.h"
 #include "app/program_state.h"
 #include "audio/music_track.h"
+#include "effects/fast_path_needs.h"
 #include "effects/gl_extensions.h"
 #include "effects/shadow_volumes.h"
 #include "models/models.h"
@@ -66,6 +67,7 @@ bool initScene() {
 
     initFrameClock();
     setFixedGlState();
+    checkFastPathNeeds();
     setUpLight0();
     g_currentTime = 0.0;
     g_previousTime = 0.0;

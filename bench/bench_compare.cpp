@@ -24,17 +24,18 @@ struct NamedPath {
     const char* scenes;  // the scenes the path takes part in, by letter
 };
 
-// g: garden, b: garden in slow motion with the blur, i: island, m: mirror.
+// s: the garden's start, g: garden, b: garden in slow motion with the blur,
+// i: island, m: mirror.
 const NamedPath kPaths[] = {
-    {"gardenFlushes", &FastPaths::gardenFlushes, "gb"},
-    {"culledModelRuns", &FastPaths::culledModelRuns, "gb"},
-    {"confinedPoolReflections", &FastPaths::confinedPoolReflections, "gb"},
-    {"keptPoolDepth", &FastPaths::keptPoolDepth, "gb"},
-    {"poolSurfaceLists", &FastPaths::poolSurfaceLists, "gb"},
-    {"gardenSkyMark", &FastPaths::gardenSkyMark, "gb"},
-    {"lowerPoolMarkDepth", &FastPaths::lowerPoolMarkDepth, "gb"},
-    {"upperBasinMarkDepth", &FastPaths::upperBasinMarkDepth, "gb"},
-    {"blankFlashSkipped", &FastPaths::blankFlashSkipped, "gbim"},
+    {"gardenFlushes", &FastPaths::gardenFlushes, "sgb"},
+    {"culledModelRuns", &FastPaths::culledModelRuns, "sgb"},
+    {"confinedPoolReflections", &FastPaths::confinedPoolReflections, "sgb"},
+    {"poolDepthKeeper", &FastPaths::poolDepthKeeper, "sgb"},
+    {"poolSurfaceLists", &FastPaths::poolSurfaceLists, "sgb"},
+    {"gardenSkyMark", &FastPaths::gardenSkyMark, "sgb"},
+    {"lowerPoolMarkDepth", &FastPaths::lowerPoolMarkDepth, "sgb"},
+    {"upperBasinMarkDepth", &FastPaths::upperBasinMarkDepth, "sgb"},
+    {"blankFlashSkipped", &FastPaths::blankFlashSkipped, "sgbim"},
     {"silhouetteShadows", &FastPaths::silhouetteShadows, "i"},
     {"cubeMapFaceDrawing", &FastPaths::cubeMapFaceDrawing, "m"},
     {"cubeMapMipmapSkip", &FastPaths::cubeMapMipmapSkip, "m"},
@@ -46,9 +47,11 @@ struct CompareScene {
     double from;  // show seconds; the walk stays inside the scene's steady part
 };
 
-// The garden with all jets (73.5-81 s), in slow motion under the blur before
-// it fades (81-90 s), the island's circling light, the mirror's spiral.
+// The garden's first half minute, with the eye low over the pools; with all
+// jets (73.5-81 s); in slow motion under the blur before it fades (81-90 s);
+// the island's circling light; the mirror's spiral.
 const CompareScene kCompareScenes[] = {
+    {"garden-start", 's', 20.0},
     {"garden", 'g', 74.0}, {"garden-blur", 'b', 82.0}, {"island", 'i', 120.0},
     {"mirror", 'm', 215.0}};
 

@@ -21,15 +21,10 @@ void DepthKeeper::restore(const GLint box[4]) {
 bool DepthKeeper::ready() {
     if (tried_ && width_ == g_windowWidth && height_ == g_windowHeight)
         return framebuffer_ != 0;
+    release();
     tried_ = true;
     width_ = g_windowWidth;
     height_ = g_windowHeight;
-    if (framebuffer_ != 0 && glIsFramebuffer(framebuffer_))
-        glDeleteFramebuffers(1, &framebuffer_);
-    if (depth_ != 0 && glIsRenderbuffer(depth_))
-        glDeleteRenderbuffers(1, &depth_);
-    framebuffer_ = 0;
-    depth_ = 0;
     if (!driverHasExtension("GL_ARB_framebuffer_object") || width_ <= 0 || height_ <= 0)
         return false;
     GLint depthBits = 0;
@@ -38,6 +33,10 @@ bool DepthKeeper::ready() {
     glGetIntegerv(GL_STENCIL_BITS, &stencilBits);
     if (depthBits != 24 || stencilBits != 8)
         return false;  // the one format made here
+    GLint sampleBuffers = 0;
+    glGetIntegerv(GL_SAMPLE_BUFFERS, &sampleBuffers);
+    if (sampleBuffers != 0)
+        return false;  // depth copied into a multisampled window is refused
     GLint previous = 0;
     glGetIntegerv(GL_FRAMEBUFFER_BINDING, &previous);
     glGenRenderbuffers(1, &depth_);
@@ -72,4 +71,31 @@ void DepthKeeper::blit(GLuint from, GLuint to, const GLint box[4]) {
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
     if (scissor)
         glEnable(GL_SCISSOR_TEST);
+}
+
+void DepthKeeper::release() {
+    if (framebuffer_ != 0 && glIsFramebuffer(framebuffer_))
+        glDeleteFramebuffers(1, &framebuffer_);
+    if (depth_ != 0 && glIsRenderbuffer(depth_))
+        glDeleteRenderbuffers(1, &depth_);
+    framebuffer_ = 0;
+    depth_ = 0;
+    tried_ = false;
+}
+
+const char* DepthKeeper::unusableReason() {
+    while (glGetError() != GL_NO_ERROR) {
+    }
+    DepthKeeper probe;
+    const GLint box[4] = {0, 0, 1, 1};
+    const char* reason = nullptr;
+    if (!probe.save(box)) {
+        reason = "the window's depth cannot be kept (its format, samples or framebuffer objects)";
+    } else {
+        probe.restore(box);
+        if (glGetError() != GL_NO_ERROR)
+            reason = "the driver refuses to copy the window's depth";
+    }
+    probe.release();
+    return reason;
 }

@@ -1,7 +1,8 @@
 // Keeps the depth of a window rectangle in an off-screen buffer of the
 // window's depth format and puts it back later: a depth buffer restored by a
-// copy instead of by drawing again. Needs framebuffer objects and a window
-// with 24 depth and 8 stencil bits; save says when it cannot keep anything.
+// copy instead of by drawing again. Needs framebuffer objects and a
+// single-sampled window with 24 depth and 8 stencil bits; save says when it
+// cannot keep anything.
 #pragma once
 
 #include <GL/gl.h>
@@ -13,6 +14,14 @@ class DepthKeeper {
     bool save(const GLint box[4]);
     // Copies it back into the same place; the colour and stencil are left alone.
     void restore(const GLint box[4]);
+
+    // Deletes the buffer; the next save makes it again.
+    void release();
+
+    // Why no keeper can work in the current context (a window rectangle
+    // copied away and back raises a GL error or cannot be made), or null
+    // when one can. Leaves the window's depth as it was.
+    static const char* unusableReason();
 
   private:
     bool ready();

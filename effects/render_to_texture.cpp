@@ -40,6 +40,7 @@
 #include "effects/cube_face_culling.h"
 #include "effects/cube_map_pass.h"
 #include "effects/effects.h"
+#include "effects/fast_path_needs.h"
 #include "effects/gl_extensions.h"
 #include "platform/fast_paths.h"
 #include "scene/scene.h"
@@ -474,6 +475,7 @@ void renderEnvironmentCubeMaps(const CubeMapPassOptions& options) {
     const float orbPlace[3] = {g_lightPosition[0], g_lightPosition[1], g_lightPosition[2]};
     if (intoFaces) {
         renderOrbFaces(orbPlace);
+        checkFastPathErrors("the cube-map faces");
     } else {
         renderCubeMap(1, orbPlace, g_environmentCubeMaps[1], options.mipmaps, copyWidth,
                       copyHeight);

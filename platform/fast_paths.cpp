@@ -7,7 +7,7 @@ FastPaths plainDrawing() {
     plain.gardenFlushes = false;
     plain.culledModelRuns = false;
     plain.confinedPoolReflections = false;
-    plain.keptPoolDepth = false;
+    plain.poolDepthKeeper = false;
     plain.poolSurfaceLists = false;
     plain.gardenSkyMark = false;
     plain.lowerPoolMarkDepth = false;

@@ -46,7 +46,7 @@ enum class Passes { kLiteral, kConfinedRedrawingDepth, kConfinedReflections, kAl
 // The garden part of the frame as onDisplay draws it, without the blur.
 Bytes drawGarden(Passes passes) {
     g_fastPaths.confinedPoolReflections = !(passes == Passes::kLiteral);
-    g_fastPaths.keptPoolDepth = !(passes == Passes::kConfinedRedrawingDepth);
+    g_fastPaths.poolDepthKeeper = !(passes == Passes::kConfinedRedrawingDepth);
     g_fastPaths.poolSurfaceLists = !(passes != Passes::kAllOptimized);
     g_fastPaths.gardenFlushes = !(passes != Passes::kAllOptimized);
     g_fastPaths.culledModelRuns = !(passes != Passes::kAllOptimized);
@@ -57,7 +57,7 @@ Bytes drawGarden(Passes passes) {
     placeFrameCamera(0, g_light0Position);
     drawGardenScene();
     g_fastPaths.confinedPoolReflections = true;
-    g_fastPaths.keptPoolDepth = true;
+    g_fastPaths.poolDepthKeeper = true;
     g_fastPaths.poolSurfaceLists = true;
     g_fastPaths.gardenFlushes = true;
     g_fastPaths.culledModelRuns = true;

@@ -1,0 +1,62 @@
+#define GL_GLEXT_PROTOTYPES 1
+#include "effects/fast_path_needs.h"
+
+#include <GL/gl.h>
+#include <GL/glext.h>
+
+#include <cstdio>
+
+#include "effects/depth_keeper.h"
+#include "effects/gl_extensions.h"
+#include "platform/fast_paths.h"
+
+bool g_checkFastPathErrors = false;
+int g_fastPathErrors = 0;
+
+namespace {
+
+GLint integer(GLenum name) {
+    GLint value = 0;
+    glGetIntegerv(name, &value);
+    return value;
+}
+
+void turnOff(bool& path, const char* what, const char* reason) {
+    if (!path)
+        return;
+    path = false;
+    std::fprintf(stderr, "fountain: %s drawn the plain way: %s\n", what, reason);
+}
+
+}  // namespace
+
+void checkFastPathNeeds() {
+    FastPaths& paths = g_fastPaths;
+    const GLint stencilBits = integer(GL_STENCIL_BITS);
+    if (stencilBits < 8)
+        turnOff(paths.gardenSkyMark, "the garden's sky", "the window has no eighth stencil bit");
+    if (stencilBits < 2)
+        turnOff(paths.upperBasinMarkDepth, "the upper basin's depth",
+                "the window has no second stencil bit");
+    const bool framebuffers = driverHasExtension("GL_ARB_framebuffer_object");
+    if (!framebuffers) {
+        turnOff(paths.poolDepthKeeper, "the pools' depth", "no framebuffer objects");
+        turnOff(paths.cubeMapFaceDrawing, "the cube maps' views", "no framebuffer objects");
+    }
+    if (!driverHasExtension("GL_ARB_copy_image"))
+        turnOff(paths.cubeMapFaceDrawing, "the cube maps' views", "no texel copies between textures");
+    if (paths.poolDepthKeeper) {
+        const char* reason = DepthKeeper::unusableReason();
+        if (reason != nullptr)
+            turnOff(paths.poolDepthKeeper, "the pools' depth", reason);
+    }
+}
+
+void checkFastPathErrors(const char* path) {
+    if (!g_checkFastPathErrors)
+        return;
+    for (GLenum error = glGetError(); error != GL_NO_ERROR; error = glGetError()) {
+        ++g_fastPathErrors;
+        std::fprintf(stderr, "fountain: GL error 0x%04x after %s\n", error, path);
+    }
+}

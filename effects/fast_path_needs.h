@@ -1,0 +1,16 @@
+// What each fast path needs from the OpenGL driver, checked once at start-up:
+// a path whose needs are missing is switched off in g_fastPaths and the frame
+// draws that part the plain way.
+#pragma once
+
+// Asks the driver of the current context and turns off the paths it cannot
+// carry, one line on stderr for each. Called by initScene.
+void checkFastPathNeeds();
+
+// For tests: when g_checkFastPathErrors is set, checkFastPathErrors reads the
+// GL error state after a fast path's calls and counts (and names on stderr)
+// any error it finds. The show never sets it: reading the error state may
+// wait for the driver.
+extern bool g_checkFastPathErrors;  // tests only
+extern int g_fastPathErrors;        // errors found since start; tests read it
+void checkFastPathErrors(const char* path);
