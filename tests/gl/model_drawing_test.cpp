@@ -137,9 +137,7 @@ TEST(ModelDrawing, EachMaterialGroupDrawsWithItsMaterial) {
 
 TEST(ModelDrawing, TextureNamesFromOtherSystemsFindTheirFilesOncePerFile) {
     ScratchDataDir scratch;
-    writeSolidImage("Data/Textures/depot_fr.tga", 16, 16, {220, 0, 0});
-    writeSolidImage("Data/Textures/road.tga", 16, 16, {0, 220, 0});
-    writeSolidImage("Data/Textures/sign.jpg", 16, 16, {0, 0, 220});
+    writeTextureNamesImages();
     writeFileBytes("Data/Models/names.3DS", textureNamesFile());
     SceneModel model;
     testing::internal::CaptureStdout();
@@ -159,10 +157,9 @@ TEST(ModelDrawing, TextureNamesFromOtherSystemsFindTheirFilesOncePerFile) {
 
     lookDown();
     model.draw();
-    const std::array<int, 3> expected[5] = {
-        {220, 0, 0}, {0, 220, 0}, {0, 0, 220}, {255, 255, 255}, {220, 0, 0}};
     for (int i = 0; i < 5; ++i) {
-        expectColour(pixelAt(-4.0f + 2.0f * i, 0), expected[i], kTextureNamesMaterials[i]);
+        const Rgb& c = kTextureNamesColours[i];
+        expectColour(pixelAt(-4.0f + 2.0f * i, 0), {c[0], c[1], c[2]}, kTextureNamesMaterials[i]);
     }
 }
 
