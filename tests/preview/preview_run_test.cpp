@@ -50,12 +50,14 @@ struct Picture {
     const unsigned char* at(int x, int y) const { return &rgb[3 * (size_t(y) * width + x)]; }
 };
 
+// The fixtures are written and the pictures read with DevIL.
+class ImageLibrary : public testing::Environment {
+  public:
+    void SetUp() override { ilInit(); }
+};
+testing::Environment* const s_imageLibrary = testing::AddGlobalTestEnvironment(new ImageLibrary);
+
 Picture loadPicture(const std::string& path) {
-    static const bool ready = [] {
-        ilInit();
-        return true;
-    }();
-    (void)ready;
     Picture picture;
     ILuint image = 0;
     ilGenImages(1, &image);
