@@ -37,15 +37,6 @@ Chunk squareObject(const std::string& name, float x, const std::string& material
 const char* const kTextureNamesMaterials[5] = {"DEPOT_FR.TGA", "road.RGB", ".\\sign.jpg",
                                                "lost.png", "depot_fr.tga"};
 
-const Rgb kTextureNamesColours[5] = {
-    {220, 0, 0}, {0, 220, 0}, {0, 0, 220}, {255, 255, 255}, {220, 0, 0}};
-
-void writeTextureNamesImages() {
-    const char* const files[3] = {"Data/Textures/depot_fr.tga", "Data/Textures/road.tga",
-                                  "Data/Textures/sign.jpg"};
-    for (int i = 0; i < 3; ++i) writeSolidImage(files[i], 16, 16, kTextureNamesColours[i]);
-}
-
 Chunk faceGroupChunk(const std::string& materialName, const std::vector<uint16_t>& faces) {
     Chunk chunk(chunk_id::kFaceMaterial);
     chunk.text(materialName).u16(static_cast<uint16_t>(faces.size()));

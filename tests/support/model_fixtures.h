@@ -8,7 +8,6 @@
 #include <vector>
 
 #include "support/chunk_builder.h"
-#include "support/image_fixtures.h"
 
 // A face material group naming the given faces.
 Chunk faceGroupChunk(const std::string& material, const std::vector<uint16_t>& faces);
@@ -41,10 +40,7 @@ Bytes twoGroupFile();
 // "depot_fr.tga".
 Bytes textureNamesFile();
 extern const char* const kTextureNamesMaterials[5];
-// Writes the three of them that ship under Data/Textures/ in other names:
-// depot_fr.tga, road.tga and sign.jpg, one colour each (lost.png is missing).
-void writeTextureNamesImages();
-extern const Rgb kTextureNamesColours[5];  // as drawn; white where the file is missing
+// (writeTextureNamesImages in image_fixtures.h writes the files they find.)
 
 // A model (material "Stone", objects "First" and "Second") followed by a
 // keyframer chunk, cut by its last byte.
