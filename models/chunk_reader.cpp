@@ -6,13 +6,16 @@
 // Damaged files: a child that claims more bytes than its parent has left is
 // cut at the parent's end, every count is checked against the bytes its
 // chunk (and the file) still hold before anything is allocated, and a file
-// that ends before its chunks do is reported and leaves the model empty.
+// that ends before its chunks do is reported and keeps the objects and
+// materials that were read whole before the end.
 //
 // Index: [SECTION] import  [SECTION] dispatchers  [SECTION] read helpers
 //        [SECTION] byte source
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <climits>
+#include <cmath>
 #include <cstring>
 #include <string>
 
@@ -35,12 +38,18 @@ constexpr uint16_t kVertexListChunk = 0x4110;
 constexpr uint16_t kFaceListChunk = 0x4120;
 constexpr uint16_t kFaceMaterialChunk = 0x4130;
 constexpr uint16_t kTexCoordListChunk = 0x4140;
+constexpr uint16_t kColourFloats = 0x0010;       // red, green, blue floats 0..1
+constexpr uint16_t kColourGammaFloats = 0x0013;  // the same, gamma corrected
 
 constexpr uint32_t kChunkHeaderBytes = 6;
 constexpr uint32_t kHighestKnownVersion = 3;
 constexpr uint32_t kVertexBytes = 12;   // x, y, z floats
 constexpr uint32_t kFaceBytes = 8;      // a, b, c, flags
 constexpr uint32_t kTexCoordBytes = 8;  // u, v floats
+constexpr uint32_t kFaceIndexBytes = 2;
+// A face that no material group has named yet; it ends with the object's
+// material.
+constexpr int32_t kNoGroup = INT32_MIN;
 // Real files nest five or six levels; deeper nesting is skipped whole so that
 // a crafted file cannot exhaust the stack.
 constexpr int kMaxChunkDepth = 32;
@@ -79,22 +88,52 @@ void storeName(char* field, const unsigned char* bytes, uint32_t count) {
     field[length] = '\0';
 }
 
+// Per-face materials are kept only for objects with several groups; faces
+// that no group named take the object's material.
+void settleFaceMaterials(ModelObject& object) {
+    if (object.materialGroupCount < 2) {
+        object.faceMaterials.clear();
+        return;
+    }
+    for (int32_t& material : object.faceMaterials) {
+        if (material == kNoGroup)
+            material = object.materialIndex;
+    }
+}
+
 // Drops faces naming a vertex the object does not have, so that nothing
-// later reads outside its vertex, normal or texture coordinate arrays.
+// later reads outside its vertex, normal or texture coordinate arrays, with
+// their materials.
 void dropFacesOutsideVertices(ModelObject& object) {
     std::vector<ModelFace> kept;
+    std::vector<int32_t> keptMaterials;
     kept.reserve(object.faces.size());
-    for (const ModelFace& face : object.faces) {
+    const bool perFace = !object.faceMaterials.empty();
+    for (size_t f = 0; f < object.faces.size(); ++f) {
+        const ModelFace& face = object.faces[f];
         bool inside = true;
         for (int32_t index : face.vertexIndex) {
             if (index < 0 || index >= object.vertexCount)
                 inside = false;
         }
-        if (inside)
-            kept.push_back(face);
+        if (!inside)
+            continue;
+        kept.push_back(face);
+        if (perFace)
+            keptMaterials.push_back(object.faceMaterials[f]);
     }
     object.faces.swap(kept);
+    object.faceMaterials.swap(keptMaterials);
     object.faceCount = static_cast<int32_t>(object.faces.size());
+}
+
+// A colour channel stored as a float: clamped to 0..1 (NaN as 0), rounded.
+unsigned char colourByte(float value) {
+    if (!(value > 0.0f))
+        return 0;
+    if (value >= 1.0f)
+        return 255;
+    return static_cast<unsigned char>(std::lround(value * 255.0f));
 }
 
 }  // namespace
@@ -138,15 +177,17 @@ bool SceneModel::importStream(ModelData& into, std::FILE* stream, uint64_t strea
     }
     processChunks(into, primary, 1);
     file = nullptr;
-    if (endOfFile) {
-        into = ModelData{};
-        showNotice(withFileName("Unable to read the whole file: %s!", fileName), "Error");
-        return false;
+    for (ModelObject& object : into.objects) {
+        settleFaceMaterials(object);
+        dropFacesOutsideVertices(object);
     }
-    for (ModelObject& object : into.objects) dropFacesOutsideVertices(object);
     computeNormals(into);
     currentChunk.reset();
     tempChunk.reset();
+    if (endOfFile) {
+        showNotice(withFileName("Unable to read the whole file: %s!", fileName), "Error");
+        return false;
+    }
     return true;
 }
 
@@ -180,7 +221,8 @@ void SceneModel::processChunks(ModelData& model, ChunkHeader& parent, int depth)
                     skipChunk(child);
                     break;
                 }
-                skipFirstSubChunk(child);
+                // Its first child is usually the mesh version, which the
+                // table skips like any chunk it does not know.
                 processChunks(model, child, depth + 1);
                 break;
             case kObjectChunk: {
@@ -193,6 +235,10 @@ void SceneModel::processChunks(ModelData& model, ChunkHeader& parent, int depth)
                 ModelObject& object = model.objects.back();
                 child.bytesRead += readString(object.name, remainingBytes(child));
                 processObjectChunks(model, object, child, depth + 1);
+                if (endOfFile) {  // cut short: only what was read whole stays
+                    model.objects.pop_back();
+                    model.objectCount = static_cast<int32_t>(model.objects.size());
+                }
                 break;
             }
             case kMaterialChunk:
@@ -203,6 +249,10 @@ void SceneModel::processChunks(ModelData& model, ChunkHeader& parent, int depth)
                 model.materials.emplace_back();
                 model.materialCount = static_cast<int32_t>(model.materials.size());
                 processMaterialChunks(model, child, depth + 1);
+                if (endOfFile) {
+                    model.materials.pop_back();
+                    model.materialCount = static_cast<int32_t>(model.materials.size());
+                }
                 break;
             default:  // the keyframer and everything else
                 skipChunk(child);
@@ -335,26 +385,26 @@ void SceneModel::readVersion(ChunkHeader& chunk) {
     }
 }
 
-// The editor chunk opens with a sub-chunk (the mesh version) that is
-// consumed whatever its id.
-void SceneModel::skipFirstSubChunk(ChunkHeader& editor) {
-    ChunkHeader& sub = *tempChunk;
-    if (!beginChild(editor, sub))
-        return;
-    skipChunk(sub);
-    editor.bytesRead += sub.bytesRead;
-}
-
-// The colour chunk's first sub-chunk holds red, green, blue bytes; its id is
-// not examined. Further sub-chunks are left to the material loop.
+// The colour chunk's first sub-chunk sets the colour: three floats for the
+// float forms, else red, green, blue bytes. Further sub-chunks (such as the
+// gamma-corrected copy) are left to the material loop.
 void SceneModel::readColour(ModelMaterial& material, ChunkHeader& chunk) {
     ChunkHeader& sub = *tempChunk;
     if (!beginChild(chunk, sub))
         return;
-    unsigned char rgb[3] = {};
-    const uint32_t got = readBytes(rgb, std::min<uint32_t>(remainingBytes(sub), 3));
-    sub.bytesRead += got;
-    std::memcpy(material.colour, rgb, got);
+    if (sub.id == kColourFloats || sub.id == kColourGammaFloats) {
+        unsigned char raw[12] = {};
+        const uint32_t got = readBytes(raw, std::min<uint32_t>(remainingBytes(sub), sizeof raw));
+        sub.bytesRead += got;
+        for (uint32_t c = 0; c < got / 4; ++c) {
+            material.colour[c] = colourByte(littleEndianFloat(raw + 4 * c));
+        }
+    } else {
+        unsigned char rgb[3] = {};
+        const uint32_t got = readBytes(rgb, std::min<uint32_t>(remainingBytes(sub), 3));
+        sub.bytesRead += got;
+        std::memcpy(material.colour, rgb, got);
+    }
     skipChunk(sub);
     chunk.bytesRead += sub.bytesRead;
 }
@@ -391,6 +441,7 @@ void SceneModel::readFaces(ModelObject& object, ChunkHeader& chunk) {
     chunk.bytesRead += readBytes(raw.data(), static_cast<uint32_t>(raw.size()));
     object.faceCount = static_cast<int32_t>(count);
     object.faces.assign(count, ModelFace{});
+    object.faceMaterials.clear();  // groups name faces of this list
     for (uint32_t i = 0; i < count; ++i) {
         const unsigned char* record = raw.data() + i * kFaceBytes;
         for (int k = 0; k < 3; ++k) object.faces[i].vertexIndex[k] = littleEndian16(record + 2 * k);
@@ -412,21 +463,44 @@ void SceneModel::readTexCoords(ModelObject& object, ChunkHeader& chunk) {
 }
 
 // Each group re-sets the material index, so the last group wins; a texture
-// seen in any group keeps the object textured.
+// seen in any group keeps the object textured. The group's faces are marked
+// with its material, -1 when it names none.
 void SceneModel::readObjectMaterial(ModelData& model, ModelObject& object, ChunkHeader& chunk) {
     char name[kModelNameSize] = {};
     chunk.bytesRead += readString(name, remainingBytes(chunk));
+    int32_t groupMaterial = kNoGroup;  // no materials at all: the object's
     for (int32_t i = 0; i < model.materialCount; ++i) {
         const ModelMaterial& material = model.materials[i];
         if (std::strcmp(name, material.name) == 0) {
             object.materialIndex = i;
+            groupMaterial = i;
             if (material.fileName[0] != '\0')
                 object.hasTexture = true;
             break;
         }
         object.materialIndex = -1;
+        groupMaterial = -1;
     }
-    skipChunk(chunk);  // the group's face count and face indices
+    ++object.materialGroupCount;
+    readGroupFaces(object, groupMaterial, chunk);
+}
+
+// The group's face count and face indices; indices past the object's faces
+// are passed over.
+void SceneModel::readGroupFaces(ModelObject& object, int32_t materialIndex, ChunkHeader& chunk) {
+    const uint32_t count = readRecordCount(chunk, kFaceIndexBytes);
+    std::vector<unsigned char> raw(static_cast<size_t>(count) * kFaceIndexBytes);
+    chunk.bytesRead += readBytes(raw.data(), static_cast<uint32_t>(raw.size()));
+    skipChunk(chunk);
+    if (object.faces.empty())
+        return;
+    if (object.faceMaterials.size() != object.faces.size())
+        object.faceMaterials.assign(object.faces.size(), kNoGroup);
+    for (uint32_t i = 0; i < count; ++i) {
+        const uint16_t face = littleEndian16(raw.data() + i * kFaceIndexBytes);
+        if (face < object.faceMaterials.size())
+            object.faceMaterials[face] = materialIndex;
+    }
 }
 
 // [SECTION] byte source

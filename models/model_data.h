@@ -32,13 +32,27 @@ struct ModelObject {
     int32_t vertexCount = 0;
     int32_t faceCount = 0;
     int32_t texCoordCount = 0;
-    int32_t materialIndex = 0;  // into ModelData::materials; -1 when no group matched
-    bool hasTexture = false;    // some material group named a textured material
+    int32_t materialIndex = 0;       // into ModelData::materials; -1 when no group matched
+    bool hasTexture = false;         // some material group named a textured material
+    int32_t materialGroupCount = 0;  // face material groups in the file
     char name[kModelNameSize] = {};
     std::vector<Vector3> vertices;   // vertexCount entries, y up
     std::vector<Vector3> normals;    // vertexCount unit normals (zero where undefined)
     std::vector<Vector2> texCoords;  // texCoordCount entries; empty when the file has none
     std::vector<ModelFace> faces;    // faceCount triangles
+    // The material of each face when the object has two or more material
+    // groups: faceCount indices into ModelData::materials, -1 for a group that
+    // named no material; faces in no group have materialIndex. Empty
+    // otherwise: every face then has materialIndex.
+    std::vector<int32_t> faceMaterials;
+};
+
+// Consecutive faces of one object that are drawn with one material.
+struct MaterialSpan {
+    size_t first = 0;
+    size_t count = 0;
+    int32_t materialIndex = 0;
+    bool textured = false;  // drawn with the material's texture
 };
 
 struct ModelData {
@@ -68,9 +82,10 @@ class SceneModel {
     SceneModel& operator=(SceneModel&&) = default;
 
     // Reads a 3DS file into `into` and computes its normals. False, after a
-    // notice, when the file is missing, does not start with the primary chunk
-    // or ends before its chunks do; `into` is then left empty. A model is
-    // imported once: later calls return false and change nothing.
+    // notice, when the file is missing or does not start with the primary
+    // chunk (`into` is then left empty) or ends before its chunks do (`into`
+    // then keeps the objects and materials read whole before the end). A model
+    // is imported once: later calls return false and change nothing.
     bool importFile(ModelData& into, const char* fileName);
     // The same from a stream that is already open, `streamSize` bytes long;
     // the stream is read forward only and not closed. `fileName` is used in
@@ -81,8 +96,9 @@ class SceneModel {
     // normals of the faces around each vertex, summed in face order.
     void computeNormals(ModelData& model);
 
-    // Reads the file and uploads one texture per textured material (the first
-    // kMaxModelMaterials materials only).
+    // Reads the file and uploads one texture per image file that the textured
+    // materials name (the first kMaxModelMaterials materials only); materials
+    // naming the same file share it.
     void load(const char* fileName);
     // Draws every object, coordinates multiplied by scale, under the current
     // modelview matrix.
@@ -90,11 +106,13 @@ class SceneModel {
     // drawMesh at position, rotated about x, then y, then z (degrees); the
     // modelview matrix is unchanged afterwards.
     void draw();
-    // The two halves of drawMesh for one object: the texture and colour state
-    // (true when the object is textured), then faces [first, first + count) in
-    // one glBegin/glEnd.
-    bool setObjectState(const ModelObject& object);
-    void drawObjectFaces(const ModelObject& object, size_t first, size_t count);
+    // The object's faces in drawing order, split where the material changes.
+    std::vector<MaterialSpan> materialSpans(const ModelObject& object) const;
+    // The two halves of drawMesh for one span: the texture and colour state,
+    // then the span's faces [first, first + count) in one glBegin/glEnd.
+    void setSpanState(const MaterialSpan& span);
+    void drawSpanFaces(const ModelObject& object, const MaterialSpan& span, size_t first,
+                       size_t count);
 
     ModelData data;
     float scale = 1.0f;
@@ -112,13 +130,13 @@ class SceneModel {
     uint32_t readString(char* buffer, uint32_t available);
     void readPayloadString(char* buffer, ChunkHeader& chunk);
     void readVersion(ChunkHeader& chunk);
-    void skipFirstSubChunk(ChunkHeader& editor);
     void readColour(ModelMaterial& material, ChunkHeader& chunk);
     uint32_t readRecordCount(ChunkHeader& chunk, uint32_t recordBytes);
     void readVertices(ModelObject& object, ChunkHeader& chunk);
     void readFaces(ModelObject& object, ChunkHeader& chunk);
     void readTexCoords(ModelObject& object, ChunkHeader& chunk);
     void readObjectMaterial(ModelData& model, ModelObject& object, ChunkHeader& chunk);
+    void readGroupFaces(ModelObject& object, int32_t materialIndex, ChunkHeader& chunk);
     void skipChunk(ChunkHeader& chunk);
     uint32_t readBytes(void* buffer, uint32_t count);
     uint32_t skipBytes(uint32_t count);

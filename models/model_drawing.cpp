@@ -7,27 +7,35 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <map>
 #include <string>
 
-#include "models/model_data.h"
+#include "models/models.h"
 #include "scene/scene.h"
 
 namespace {
 
 constexpr const char* kTextureFolder = "Data/Textures/";
 
-// A material texture exists only for the first kMaxModelMaterials materials;
-// an object whose last material group matched nothing has no texture either.
+// A material texture exists only for the first kMaxModelMaterials materials.
+bool hasMaterialTexture(const ModelData& data, int32_t materialIndex) {
+    const int32_t textured = std::min(data.materialCount, kMaxModelMaterials);
+    return materialIndex >= 0 && materialIndex < textured &&
+           data.materials[materialIndex].fileName[0] != '\0';
+}
+
+// An object with one material is textured when any of its groups named a
+// textured material, as long as its last group matched one (the texture
+// bound is that material's). With several, each span follows its material.
 bool drawsTextured(const ModelObject& object, const ModelData& data) {
     const int32_t textured = std::min(data.materialCount, kMaxModelMaterials);
     return object.hasTexture && object.materialIndex >= 0 && object.materialIndex < textured;
 }
 
-GLuint uploadMaterialTexture(const char* fileName) {
+GLuint uploadMaterialTexture(const std::string& path) {
     ILuint image = 0;
     ilGenImages(1, &image);
     ilBindImage(image);
-    const std::string path = kTextureFolder + std::string(fileName);
     loadImageIntoBoundImage(path.c_str());
     std::printf("Loading Texture... %s\n", path.c_str());
     std::fflush(stdout);
@@ -43,31 +51,59 @@ GLuint uploadMaterialTexture(const char* fileName) {
 void SceneModel::load(const char* fileName) {
     importFile(data, fileName);  // a failure leaves the model empty: nothing below runs
     const int32_t textured = std::min(data.materialCount, kMaxModelMaterials);
+    std::map<std::string, GLuint> uploaded;  // one texture per image file
     for (int32_t i = 0; i < textured; ++i) {
-        if (data.materials[i].fileName[0] == '\0')
+        const ModelMaterial& material = data.materials[i];
+        if (material.fileName[0] == '\0')
             continue;
-        textureIds[i] = uploadMaterialTexture(data.materials[i].fileName);
+        std::string path = findTextureFile(material.fileName);
+        if (path.empty()) {
+            std::fprintf(stderr, "%s: material \"%s\": texture \"%s\" not found in %s\n", fileName,
+                         material.name, material.fileName, kTextureFolder);
+            // Loaded all the same: it draws as one white texel.
+            path = kTextureFolder + std::string(material.fileName);
+        }
+        auto texture = uploaded.find(path);
+        if (texture == uploaded.end())
+            texture = uploaded.emplace(path, uploadMaterialTexture(path)).first;
+        textureIds[i] = texture->second;
     }
 }
 
-bool SceneModel::setObjectState(const ModelObject& object) {
-    const bool textured = drawsTextured(object, data);
-    if (textured) {
+std::vector<MaterialSpan> SceneModel::materialSpans(const ModelObject& object) const {
+    std::vector<MaterialSpan> spans;
+    if (object.faceMaterials.size() != object.faces.size() || object.faces.empty()) {
+        spans.push_back(
+            {0, object.faces.size(), object.materialIndex, drawsTextured(object, data)});
+        return spans;
+    }
+    for (size_t f = 0; f < object.faces.size(); ++f) {
+        const int32_t material = object.faceMaterials[f];
+        if (spans.empty() || spans.back().materialIndex != material) {
+            spans.push_back({f, 0, material, hasMaterialTexture(data, material)});
+        }
+        ++spans.back().count;
+    }
+    return spans;
+}
+
+void SceneModel::setSpanState(const MaterialSpan& span) {
+    if (span.textured) {
         glEnable(GL_TEXTURE_2D);
         glColor3f(1.0f, 1.0f, 1.0f);
-        glBindTexture(GL_TEXTURE_2D, textureIds[object.materialIndex]);
+        glBindTexture(GL_TEXTURE_2D, textureIds[span.materialIndex]);
     } else {
         glDisable(GL_TEXTURE_2D);
         glColor3f(1.0f, 1.0f, 1.0f);
     }
-    return textured;
 }
 
-void SceneModel::drawObjectFaces(const ModelObject& object, size_t first, size_t count) {
-    const bool textured = drawsTextured(object, data);
-    const bool coloured = !textured && data.materialCount > 0 && object.materialIndex >= 0;
-    const unsigned char* colour = coloured ? data.materials[object.materialIndex].colour : nullptr;
-    const size_t end = std::min(object.faces.size(), first + count);
+void SceneModel::drawSpanFaces(const ModelObject& object, const MaterialSpan& span, size_t first,
+                               size_t count) {
+    const bool coloured =
+        !span.textured && span.materialIndex >= 0 && span.materialIndex < data.materialCount;
+    const unsigned char* colour = coloured ? data.materials[span.materialIndex].colour : nullptr;
+    const size_t end = std::min({object.faces.size(), span.first + span.count, first + count});
     glBegin(GL_TRIANGLES);
     for (size_t f = first; f < end; ++f) {
         for (int32_t v : object.faces[f].vertexIndex) {
@@ -76,7 +112,7 @@ void SceneModel::drawObjectFaces(const ModelObject& object, size_t first, size_t
                 const Vector3& normal = object.normals[v];
                 glNormal3f(normal.x, normal.y, normal.z);
             }
-            if (textured) {
+            if (span.textured) {
                 // A short coordinate list leaves later corners the current one.
                 if (v < object.texCoordCount) {
                     glTexCoord2f(object.texCoords[v].u, object.texCoords[v].v);
@@ -92,11 +128,13 @@ void SceneModel::drawObjectFaces(const ModelObject& object, size_t first, size_t
 }
 
 // NOTE: leaves GL_TEXTURE_2D, the bound texture and the colour as the last
-// object needed them.
+// span needed them.
 void SceneModel::drawMesh() {
     for (const ModelObject& object : data.objects) {
-        setObjectState(object);
-        drawObjectFaces(object, 0, object.faces.size());
+        for (const MaterialSpan& span : materialSpans(object)) {
+            setSpanState(span);
+            drawSpanFaces(object, span, span.first, span.count);
+        }
     }
 }
 

@@ -85,6 +85,43 @@ struct Current {
     const unsigned char* colour = nullptr;
 };
 
+// Runs of at most `length` faces of one span, each with its box; `current`
+// follows what they leave as current attributes. Runs that must not be left
+// out (`always`) are steps that always run.
+void appendSpanRuns(SceneModel& model, const ModelObject& object, const MaterialSpan& span,
+                    size_t length, bool always, const Matrix& m, Current& current,
+                    ModelRuns* runs) {
+    const bool coloured =
+        !span.textured && span.materialIndex >= 0 && span.materialIndex < model.data.materialCount;
+    current.colourFromMaterial = false;  // the span's state step set white
+    const size_t spanEnd = span.first + span.count;
+    for (size_t first = span.first; first < spanEnd; first += std::max<size_t>(length, 1)) {
+        ModelRunStep step;
+        step.always = always;
+        bool empty = true;
+        const size_t end = std::min(spanEnd, first + std::max<size_t>(length, 1));
+        for (size_t f = first; f < end; ++f) {
+            for (int32_t v : object.faces[f].vertexIndex) {
+                grow(step.box, empty, m, object.vertices[v], model.scale);
+                if (v < static_cast<int32_t>(object.normals.size())) {
+                    current.normalSet = true;
+                    current.normal = object.normals[v];
+                }
+                if (span.textured && v < object.texCoordCount) {
+                    current.texCoordSet = true;
+                    current.texCoord = object.texCoords[v];
+                } else if (coloured) {
+                    current.colourFromMaterial = true;
+                    current.colour = model.data.materials[span.materialIndex].colour;
+                }
+            }
+        }
+        step.list =
+            recordDisplayList([&] { model.drawSpanFaces(object, span, first, end - first); });
+        runs->steps.push_back(step);
+    }
+}
+
 }  // namespace
 
 void recordModelRuns(SceneModel& model, GLuint sourceList, int facesPerRun, ModelRuns* runs) {
@@ -107,36 +144,16 @@ void appendModelRuns(SceneModel& model, int facesPerRun, ModelRuns* runs) {
     });
     Current current;
     for (const ModelObject& object : model.data.objects) {
-        bool textured = false;
-        appendAlwaysStep(runs, [&] { textured = model.setObjectState(object); });
-        const bool coloured =
-            !textured && model.data.materialCount > 0 && object.materialIndex >= 0;
-        current.colourFromMaterial = false;
-        const size_t length = coversEveryVertex(object) ? runLength : object.faces.size();
-        for (size_t first = 0; first < object.faces.size(); first += length) {
-            ModelRunStep step;
-            step.always = false;
-            bool empty = true;
-            const size_t end = std::min(object.faces.size(), first + length);
-            for (size_t f = first; f < end; ++f) {
-                for (int32_t v : object.faces[f].vertexIndex) {
-                    grow(step.box, empty, m, object.vertices[v], model.scale);
-                    if (v < static_cast<int32_t>(object.normals.size())) {
-                        current.normalSet = true;
-                        current.normal = object.normals[v];
-                    }
-                    if (textured && v < object.texCoordCount) {
-                        current.texCoordSet = true;
-                        current.texCoord = object.texCoords[v];
-                    } else if (!textured && coloured) {
-                        current.colourFromMaterial = true;
-                        current.colour = model.data.materials[object.materialIndex].colour;
-                    }
-                }
-            }
-            step.list =
-                recordDisplayList([&] { model.drawObjectFaces(object, first, end - first); });
-            runs->steps.push_back(step);
+        const bool covered = coversEveryVertex(object);
+        const size_t length = covered ? runLength : object.faces.size();
+        const std::vector<MaterialSpan> spans = model.materialSpans(object);
+        // An object that cannot be split keeps each span whole, and with
+        // several spans none may be left out: the next one starts from the
+        // current values the one before left.
+        const bool always = !covered && spans.size() > 1;
+        for (const MaterialSpan& span : spans) {
+            appendAlwaysStep(runs, [&] { model.setSpanState(span); });
+            appendSpanRuns(model, object, span, length, always, m, current, runs);
         }
     }
     appendAlwaysStep(runs, [&] {

@@ -1,8 +1,9 @@
-// A placed model recorded as a sequence of display lists: per object its
-// texture and colour state, then runs of consecutive faces, each with the
-// world-space box around its placed corners. Replaying every step draws what
-// the model's whole list draws, in the same order; a pass that sees only part
-// of the world may leave out runs whose box it cannot see. State steps always
+// A placed model recorded as a sequence of display lists: per object and per
+// material span of it the texture and colour state, then runs of consecutive
+// faces, each with the world-space box around its placed corners. Replaying
+// every step draws what the model's whole list draws, in the same order; a
+// pass that sees only part of the world may leave out runs whose box it
+// cannot see. State steps always
 // run, and a closing step sets the current normal, texture coordinate and
 // colour to what the whole list leaves, so leaving out runs changes nothing
 // that is drawn afterwards.

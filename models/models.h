@@ -1,8 +1,17 @@
 // 3DS models: the model type, the scene's models and their display lists.
 #pragma once
 
+#include <string>
+
 #include "models/model_data.h"
 #include "models/models_state.h"
+
+// The file under Data/Textures/ that a material's texture name stands for:
+// the name as stored; else the name without its directory part (after the
+// last / or \); else a file of that name in any letter case; else the same
+// stem with .tga, .png, .jpg, .jpeg or .bmp, in that order, in any letter
+// case. The path of the first one that exists, empty when none does.
+std::string findTextureFile(const std::string& storedName);
 
 // Loads the six garden models, places them and records g_lampLampList,
 // g_gardenList and g_springList. Needs g_marbleTexture to exist.

@@ -27,6 +27,9 @@ float touchModel(const ModelData& data) {
         require(object.faceCount == static_cast<int32_t>(object.faces.size()));
         require(object.texCoordCount == static_cast<int32_t>(object.texCoords.size()));
         require(object.materialIndex < data.materialCount || data.materialCount == 0);
+        require(object.faceMaterials.empty() || object.faceMaterials.size() == object.faces.size());
+        for (int32_t material : object.faceMaterials)
+            require(material >= -1 && (material < data.materialCount || data.materialCount == 0));
         require(object.name[kModelNameSize - 1] == '\0');
         for (const ModelFace& face : object.faces) {
             for (int32_t v : face.vertexIndex) {
@@ -58,9 +61,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* bytes, size_t size) {
     if (stream == nullptr)
         return 0;
     SceneModel model;
-    const bool read = model.importStream(model.data, stream, size, "fuzz.3DS");
+    model.importStream(model.data, stream, size, "fuzz.3DS");
     std::fclose(stream);
-    require(read || model.data.objects.empty());
     volatile float sink = touchModel(model.data);
     (void)sink;
     return 0;

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "support/chunk_builder.h"
+#include "support/model_fixtures.h"
 
 int main(int argc, char** argv) {
     if (argc != 2) {
@@ -41,5 +42,7 @@ int main(int argc, char** argv) {
                         .add(Chunk(chunk_id::kMesh).add(vertexChunk(quad).declaredLength(4000)))})},
     };
     for (const auto& [name, bytes] : seeds) writeFileBytes(folder + "/" + name + ".3DS", bytes);
+    for (const auto& [name, bytes] : realWorldFixtures())
+        writeFileBytes(folder + "/" + name + ".3DS", bytes);
     return 0;
 }

@@ -9,10 +9,12 @@
 #include <vector>
 
 #include "models/model_data.h"
+#include "models/model_runs.h"
 #include "platform/platform.h"
 #include "support/chunk_builder.h"
 #include "support/gl_context.h"
 #include "support/image_fixtures.h"
+#include "support/model_fixtures.h"
 
 namespace {
 
@@ -95,6 +97,70 @@ TEST(ModelDrawing, MaterialColoursTexturesAndTheTextureLines) {
     expectColour(pixelAt(0, 0), {200, 100, 50}, "material colour");
     expectColour(pixelAt(2, 0), {255, 255, 255}, "no matching material");
     expectColour(pixelAt(0, 1.5f), {0, 0, 0}, "outside");
+}
+
+TEST(ModelDrawing, EachMaterialGroupDrawsWithItsMaterial) {
+    ScratchDataDir scratch;
+    writeSolidImage("Data/Textures/grass.png", 16, 16, {0, 200, 0});
+    writeFileBytes("Data/Models/street.3DS", twoGroupFile());
+    SceneModel model;
+    testing::internal::CaptureStdout();
+    model.load("Data/Models/street.3DS");
+    testing::internal::GetCapturedStdout();
+    ASSERT_EQ(model.data.objectCount, 1);
+
+    const struct {
+        float x;
+        std::array<int, 3> colour;
+        const char* what;
+    } squares[] = {
+        {-3, {0, 200, 0}, "textured group"},
+        {-1, {255, 128, 0}, "coloured group"},
+        {1, {255, 128, 0}, "faces in no group: the object's material"},
+        {3, {255, 255, 255}, "group naming no material"},
+    };
+    lookDown();
+    model.draw();
+    const std::vector<unsigned char> drawn = readBackBuffer();
+    for (const auto& square : squares)
+        expectColour(pixelAt(square.x, 0), square.colour, square.what);
+
+    // Replayed in runs, with a state step for each material, it is the same.
+    glEnable(GL_TEXTURE_2D);
+    ModelRuns runs;
+    recordModelRuns(model, 0, 1, &runs);
+    lookDown();
+    drawModelRuns(runs, [](const WorldBox&) { return true; });
+    EXPECT_TRUE(readBackBuffer() == drawn);
+    deleteModelRuns(&runs);
+}
+
+TEST(ModelDrawing, TextureNamesFromOtherSystemsFindTheirFilesOncePerFile) {
+    ScratchDataDir scratch;
+    writeTextureNamesImages();
+    writeFileBytes("Data/Models/names.3DS", textureNamesFile());
+    SceneModel model;
+    testing::internal::CaptureStdout();
+    testing::internal::CaptureStderr();
+    model.load("Data/Models/names.3DS");
+    const std::string errors = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(testing::internal::GetCapturedStdout(),
+              "Loading Texture... Data/Textures/depot_fr.tga\n"
+              "Loading Texture... Data/Textures/road.tga\n"
+              "Loading Texture... Data/Textures/sign.jpg\n"
+              "Loading Texture... Data/Textures/lost.png\n");
+    EXPECT_EQ(errors,
+              "Data/Models/names.3DS: material \"Tex3\": texture \"lost.png\" not found in "
+              "Data/Textures/\n");
+    EXPECT_EQ(model.textureIds[4], model.textureIds[0]) << "one texture per file";
+    for (int i = 1; i < 4; ++i) EXPECT_NE(model.textureIds[i], model.textureIds[0]) << i;
+
+    lookDown();
+    model.draw();
+    for (int i = 0; i < 5; ++i) {
+        const Rgb& c = kTextureNamesColours[i];
+        expectColour(pixelAt(-4.0f + 2.0f * i, 0), {c[0], c[1], c[2]}, kTextureNamesMaterials[i]);
+    }
 }
 
 TEST(ModelDrawing, TexturedObjectWithoutCoordinatesShowsOneTexel) {

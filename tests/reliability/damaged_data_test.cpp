@@ -1,7 +1,7 @@
 // The generated models and height map, damaged: every 3DS file cut short at
 // several points and with bytes flipped (fixed seeds), the height map short,
-// empty and unreadable. Nothing may crash or hang; a model either loads with
-// every index inside its arrays or is reported and left empty. The sanitizer
+// empty and unreadable. Nothing may crash or hang; a model loads with every
+// index inside its arrays, and one that is cut short or broken is reported. The sanitizer
 // run builds this binary with AddressSanitizer too, which catches any read
 // outside a buffer on the way.
 //
@@ -124,12 +124,16 @@ TEST_F(DamagedData, EveryGeneratedModelLoadsWhole) {
     EXPECT_TRUE(notices_.empty()) << notices_.front().caption << ": " << notices_.front().text;
 }
 
-// A file cut anywhere before its end is reported and leaves the model empty:
-// the primary chunk spans the whole file, so every cut leaves a chunk short.
-TEST_F(DamagedData, ModelsCutShortAreReportedAndLeftEmpty) {
+// A file cut anywhere before its end is reported, since the primary chunk
+// spans the whole file, and keeps the objects and materials read whole before
+// the cut: the first ones of the file, as they are in the whole file.
+TEST_F(DamagedData, ModelsCutShortAreReportedAndKeepWhatWasReadWhole) {
     for (const char* name : kModelFiles) {
-        const Bytes whole = readFile(dataPath(std::string("Models/") + name));
+        const std::string wholePath = dataPath(std::string("Models/") + name);
+        const Bytes whole = readFile(wholePath);
         ASSERT_GT(whole.size(), 64u) << name;
+        SceneModel complete;
+        ASSERT_TRUE(complete.importFile(complete.data, wholePath.c_str())) << name;
         const size_t size = whole.size();
         const size_t cuts[] = {0, 1, 2, 5, 6, 7, 12, 23, size / 4, size / 3, size / 2,
                                (3 * size) / 4, size - 13, size - 2, size - 1};
@@ -141,19 +145,38 @@ TEST_F(DamagedData, ModelsCutShortAreReportedAndLeftEmpty) {
             const bool read = model.importFile(model.data, path.c_str());
             const std::string what = std::string(name) + " cut at " + std::to_string(cut);
             EXPECT_FALSE(read) << what;
-            EXPECT_TRUE(isEmpty(model.data)) << what;
+            expectConsistent(model.data, what);
+            ASSERT_LE(model.data.objectCount, complete.data.objectCount) << what;
+            ASSERT_LE(model.data.materialCount, complete.data.materialCount) << what;
+            for (int32_t i = 0; i < model.data.objectCount; ++i) {
+                const ModelObject& got = model.data.objects[i];
+                const ModelObject& want = complete.data.objects[i];
+                EXPECT_STREQ(got.name, want.name) << what;
+                EXPECT_EQ(got.faceCount, want.faceCount) << what << " object " << i;
+                EXPECT_EQ(got.vertexCount, want.vertexCount) << what << " object " << i;
+            }
+            for (int32_t i = 0; i < model.data.materialCount; ++i)
+                EXPECT_STREQ(model.data.materials[i].name, complete.data.materials[i].name) << what;
             ASSERT_EQ(notices_.size(), 1u) << what;
             EXPECT_EQ(notices_[0].caption, "Error") << what;
             const std::string expected =
                 cut < 2 ? "Unable to load PRIMARY chuck from file: " + path + "!"
                         : "Unable to read the whole file: " + path + "!";
             EXPECT_EQ(notices_[0].text, expected) << what;
+            if (cut < 2) {
+                EXPECT_TRUE(isEmpty(model.data)) << what;
+            }
         }
+        // Cut one byte short, every object but the last is still there.
+        writeFile(scratchFile(name), whole, size - 1);
+        SceneModel lastByte;
+        lastByte.importFile(lastByte.data, scratchFile(name).c_str());
+        EXPECT_EQ(lastByte.data.objectCount, complete.data.objectCount - 1) << name;
     }
 }
 
 // Random bytes flipped anywhere (fixed seeds): the model loads with every
-// index inside its arrays, or it is reported and left empty.
+// index inside its arrays, or it is reported.
 TEST_F(DamagedData, ModelsWithFlippedBytesLoadConsistentlyOrAreReported) {
     constexpr int kVariants = 40;
     int loaded = 0;
@@ -186,7 +209,6 @@ TEST_F(DamagedData, ModelsWithFlippedBytesLoadConsistentlyOrAreReported) {
                 for (const Notice& notice : notices_) EXPECT_EQ(notice.caption, "Warning") << what;
             } else {
                 ++reported;
-                EXPECT_TRUE(isEmpty(model.data)) << what;
                 ASSERT_FALSE(notices_.empty()) << what;
                 EXPECT_EQ(notices_.back().caption, "Error") << what;
             }

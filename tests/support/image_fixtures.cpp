@@ -103,3 +103,12 @@ void writeTextureFixtures() {
         }
     }
 }
+
+const Rgb kTextureNamesColours[5] = {
+    {220, 0, 0}, {0, 220, 0}, {0, 0, 220}, {255, 255, 255}, {220, 0, 0}};
+
+void writeTextureNamesImages() {
+    const char* const files[3] = {"Data/Textures/depot_fr.tga", "Data/Textures/road.tga",
+                                  "Data/Textures/sign.jpg"};
+    for (int i = 0; i < 3; ++i) writeSolidImage(files[i], 16, 16, kTextureNamesColours[i]);
+}

@@ -30,3 +30,8 @@ void writeQuadrantImage(const std::string& path, int size, Rgb topLeft, Rgb topR
 void writeTextureFixtures();
 // The colour the fixture gives sky-box face `face` of set `set`.
 Rgb skyboxFixtureColour(int set, int face);
+// The images that the texture-names model (model_fixtures.h) finds under
+// other names: depot_fr.tga, road.tga and sign.jpg, one colour each; its
+// fourth name, lost.png, has no file.
+void writeTextureNamesImages();
+extern const Rgb kTextureNamesColours[5];  // its five squares as drawn; white for lost.png

@@ -2,6 +2,7 @@
 // reports, and how it copes with damaged files.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -12,6 +13,7 @@
 #include "platform/platform.h"
 #include "support/chunk_builder.h"
 #include "support/image_fixtures.h"
+#include "support/model_fixtures.h"
 
 namespace {
 
@@ -77,6 +79,12 @@ void expectConsistent(const ModelData& data) {
         EXPECT_EQ(object.vertexCount, static_cast<int>(object.normals.size()));
         EXPECT_EQ(object.faceCount, static_cast<int>(object.faces.size()));
         EXPECT_EQ(object.texCoordCount, static_cast<int>(object.texCoords.size()));
+        EXPECT_TRUE(object.faceMaterials.empty() ||
+                    object.faceMaterials.size() == object.faces.size());
+        for (int32_t material : object.faceMaterials) {
+            EXPECT_GE(material, -1);
+            EXPECT_LT(material, std::max(data.materialCount, 1));
+        }
         for (const ModelFace& face : object.faces) {
             for (int32_t index : face.vertexIndex) {
                 EXPECT_GE(index, 0);
@@ -263,28 +271,172 @@ TEST(ChunkReader, ObjectWithoutMeshAndSkippedChunks) {
     EXPECT_EQ(r.data.objects[1].faceCount, 1);
 }
 
-// Every prefix of a valid file ends the walk; one that stops before the
-// primary chunk's end is reported and leaves the model empty.
-TEST(ChunkReader, EveryTruncationIsReportedAndLeavesTheModelEmpty) {
-    const Bytes whole =
-        modelFile({materialChunk("M", {1, 2, 3}, "m.png"),
-                   objectChunk("o", {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}, {1, 1, 0}},
-                               {{0, 1, 2}, {1, 3, 2}}, {"M"}, {{0, 0}, {1, 0}, {0, 1}, {1, 1}})});
+namespace {
+
+void expectSameObject(const ModelObject& got, const ModelObject& want, const std::string& what) {
+    EXPECT_STREQ(got.name, want.name) << what;
+    EXPECT_EQ(got.vertexCount, want.vertexCount) << what;
+    EXPECT_EQ(got.faceCount, want.faceCount) << what;
+    EXPECT_EQ(got.texCoordCount, want.texCoordCount) << what;
+    EXPECT_EQ(got.materialIndex, want.materialIndex) << what;
+    EXPECT_EQ(got.hasTexture, want.hasTexture) << what;
+    for (int32_t v = 0; v < std::min(got.vertexCount, want.vertexCount); ++v) {
+        EXPECT_EQ(got.vertices[v].y, want.vertices[v].y) << what << " vertex " << v;
+    }
+}
+
+}  // namespace
+
+// Every prefix of a valid file ends the walk and is reported; what stays is
+// exactly the objects and materials that were read whole before the cut.
+TEST(ChunkReader, EveryTruncationIsReportedAndKeepsWhatWasReadWhole) {
+    const std::vector<FilePoint> quad = {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}, {1, 1, 0}};
+    const Bytes whole = modelFile(
+        {materialChunk("M", {1, 2, 3}, "m.png"), materialChunk("N", {4, 5, 6}),
+         objectChunk("o", quad, {{0, 1, 2}, {1, 3, 2}}, {"M"}, {{0, 0}, {1, 0}, {0, 1}, {1, 1}}),
+         objectChunk("p", kTriangle, kOneFace, {"N"})});
+    const ReadResult complete = readBytes(whole);
+    ASSERT_TRUE(complete.ok);
+    EXPECT_TRUE(complete.notices.empty());
+    ASSERT_EQ(complete.data.objectCount, 2);
+    int previousObjects = 0;
+    int previousMaterials = 0;
     for (size_t length = 0; length < whole.size(); ++length) {
+        const std::string what = "cut at " + std::to_string(length);
         const ReadResult r = readBytes(Bytes(whole.begin(), whole.begin() + length));
-        EXPECT_FALSE(r.ok) << length;
-        EXPECT_TRUE(r.data.objects.empty() && r.data.materials.empty()) << length;
-        EXPECT_EQ(r.data.objectCount, 0);
-        ASSERT_EQ(r.notices.size(), 1u) << length;
+        EXPECT_FALSE(r.ok) << what;
+        expectConsistent(r.data);
+        ASSERT_EQ(r.notices.size(), 1u) << what;
         EXPECT_EQ(r.notices[0].second, "Error");
         const std::string expected = length < 2
                                          ? "Unable to load PRIMARY chuck from file: test.3DS!"
                                          : "Unable to read the whole file: test.3DS!";
-        EXPECT_EQ(r.notices[0].first, expected) << length;
+        EXPECT_EQ(r.notices[0].first, expected) << what;
+        // Only whole ones, in file order, and more of them the later the cut.
+        ASSERT_LE(r.data.objectCount, complete.data.objectCount) << what;
+        ASSERT_LE(r.data.materialCount, complete.data.materialCount) << what;
+        EXPECT_GE(r.data.objectCount, previousObjects) << what;
+        EXPECT_GE(r.data.materialCount, previousMaterials) << what;
+        previousObjects = r.data.objectCount;
+        previousMaterials = r.data.materialCount;
+        for (int i = 0; i < r.data.objectCount; ++i)
+            expectSameObject(r.data.objects[i], complete.data.objects[i], what);
+        for (int i = 0; i < r.data.materialCount; ++i) {
+            EXPECT_STREQ(r.data.materials[i].name, complete.data.materials[i].name) << what;
+            EXPECT_STREQ(r.data.materials[i].fileName, complete.data.materials[i].fileName) << what;
+        }
+        // The last object ends 1 byte before the file does.
+        if (length == whole.size() - 1) {
+            EXPECT_EQ(r.data.objectCount, 1) << what;
+        }
     }
-    const ReadResult complete = readBytes(whole);
-    EXPECT_TRUE(complete.ok);
-    EXPECT_TRUE(complete.notices.empty());
+    EXPECT_EQ(previousMaterials, 2) << "both materials come before the objects";
+}
+
+TEST(ChunkReader, FileCutInsideTheKeyframerKeepsTheWholeModel) {
+    const ReadResult whole = readBytes(wholeKeyframerFile());
+    ASSERT_TRUE(whole.ok);
+    const ReadResult cut = readBytes(cutKeyframerFile());
+    EXPECT_FALSE(cut.ok);
+    EXPECT_EQ(cut.notices,
+              (std::vector<Notice>{{"Unable to read the whole file: test.3DS!", "Error"}}));
+    expectConsistent(cut.data);
+    ASSERT_EQ(cut.data.objectCount, 2);
+    ASSERT_EQ(cut.data.materialCount, 1);
+    EXPECT_EQ(cut.data.materials[0].colour[2], 120);
+    for (int i = 0; i < 2; ++i)
+        expectSameObject(cut.data.objects[i], whole.data.objects[i], "object " + std::to_string(i));
+    EXPECT_FLOAT_EQ(cut.data.objects[1].normals[0].y, 1.0f) << "normals are computed";
+}
+
+TEST(ChunkReader, EditorsFirstChildIsReadUnlessItIsTheMeshVersion) {
+    const ReadResult objectFirst = readBytes(editorOpeningWithObjectFile());
+    ASSERT_TRUE(objectFirst.ok);
+    ASSERT_EQ(objectFirst.data.objectCount, 1);
+    EXPECT_STREQ(objectFirst.data.objects[0].name, "Box");
+    EXPECT_EQ(objectFirst.data.objects[0].faceCount, 1);
+
+    const ReadResult materialFirst = readBytes(editorOpeningWithMaterialFile());
+    ASSERT_TRUE(materialFirst.ok);
+    ASSERT_EQ(materialFirst.data.materialCount, 1);
+    EXPECT_STREQ(materialFirst.data.materials[0].name, "First");
+    EXPECT_EQ(materialFirst.data.materials[0].colour[1], 20);
+    ASSERT_EQ(materialFirst.data.objectCount, 1);
+    EXPECT_EQ(materialFirst.data.objects[0].materialIndex, 0) << "its object finds it";
+
+    // A version chunk there is read as the editor's other children are.
+    Chunk editor =
+        Chunk(chunk_id::kEditor).add(versionChunk(5)).add(objectChunk("v", kTriangle, kOneFace));
+    const ReadResult version = readBytes(Chunk(chunk_id::kPrimary).add(editor).bytes());
+    ASSERT_TRUE(version.ok);
+    EXPECT_EQ(version.notices.size(), 1u);
+    EXPECT_EQ(version.data.objectCount, 1);
+}
+
+TEST(ChunkReader, FloatColoursAreClampedAndRounded) {
+    const ReadResult r = readBytes(floatColourFile());
+    ASSERT_TRUE(r.ok);
+    ASSERT_EQ(r.data.materialCount, 3);
+    struct Case {
+        const char* name;
+        int red, green, blue;
+    } cases[] = {
+        {"Grey", 204, 128, 51},  // 0.8, 0.5, 0.2; the gamma copy after it is skipped
+        {"Gamma", 255, 0, 128},  // 1.5 and -0.25 clamped
+        {"Bytes", 7, 8, 9},
+    };
+    for (int i = 0; i < 3; ++i) {
+        const ModelMaterial& m = r.data.materials[i];
+        EXPECT_STREQ(m.name, cases[i].name);
+        EXPECT_EQ(m.colour[0], cases[i].red) << cases[i].name;
+        EXPECT_EQ(m.colour[1], cases[i].green) << cases[i].name;
+        EXPECT_EQ(m.colour[2], cases[i].blue) << cases[i].name;
+    }
+    EXPECT_EQ(r.data.objects[0].materialIndex, 0);
+}
+
+TEST(ChunkReader, MaterialGroupsMarkTheirFaces) {
+    const ReadResult r = readBytes(twoGroupFile());
+    ASSERT_TRUE(r.ok);
+    expectConsistent(r.data);
+    ASSERT_EQ(r.data.objectCount, 1);
+    const ModelObject& street = r.data.objects[0];
+    EXPECT_EQ(street.materialGroupCount, 3);
+    EXPECT_EQ(street.materialIndex, 1) << "the last group's, as before";
+    EXPECT_TRUE(street.hasTexture);
+    // Grass 0-1, Road 2-3, no group 4-5 (the object's: Road), Ghost 6-7.
+    EXPECT_EQ(street.faceMaterials, (std::vector<int32_t>{0, 0, 1, 1, 1, 1, -1, -1}));
+
+    // One group: no per-face list. Face numbers past the faces are passed
+    // over; faces dropped for naming a missing vertex take their material
+    // with them.
+    struct Case {
+        const char* what;
+        std::vector<Chunk> groups;
+        std::vector<FileTriangle> faces;
+        std::vector<int32_t> expected;
+    } cases[] = {
+        {"one group", {faceGroupChunk("A", {0})}, {{0, 1, 2}, {2, 1, 0}}, {}},
+        {"past the faces",
+         {faceGroupChunk("A", {0, 9, 65535}), faceGroupChunk("B", {1})},
+         {{0, 1, 2}, {2, 1, 0}},
+         {0, 1}},
+        {"dropped face",
+         {faceGroupChunk("B", {0}), faceGroupChunk("A", {1, 2})},
+         {{0, 1, 2}, {0, 1, 7}, {2, 1, 0}},
+         {1, 0}},
+    };
+    for (const Case& c : cases) {
+        Chunk faces = faceChunk(c.faces);
+        for (const Chunk& group : c.groups) faces.add(group);
+        Chunk mesh = Chunk(chunk_id::kMesh).add(vertexChunk(kTriangle)).add(faces);
+        const ReadResult g =
+            readBytes(modelFile({materialChunk("A", {1, 1, 1}), materialChunk("B", {2, 2, 2}),
+                                 Chunk(chunk_id::kObject).text("o").add(mesh)}));
+        ASSERT_TRUE(g.ok) << c.what;
+        expectConsistent(g.data);
+        EXPECT_EQ(g.data.objects[0].faceMaterials, c.expected) << c.what;
+    }
 }
 
 TEST(ChunkReader, ChildLongerThanItsParentIsCutAtTheParentsEnd) {
@@ -358,9 +510,9 @@ TEST(ChunkReader, PayloadsLongerThanDeclaredStoreOnlyTheDeclaredAmount) {
     ASSERT_EQ(r.data.materialCount, 1);
     EXPECT_STREQ(r.data.materials[0].fileName, "f.png");
     const unsigned char* colour = r.data.materials[0].colour;
-    EXPECT_EQ(colour[0], 0x00);  // the first three bytes of the float 0.5 (0x3F000000)
-    EXPECT_EQ(colour[1], 0x00);
-    EXPECT_EQ(colour[2], 0x00);
+    EXPECT_EQ(colour[0], 128);  // the float colour 0.5
+    EXPECT_EQ(colour[1], 128);
+    EXPECT_EQ(colour[2], 128);
 }
 
 TEST(ChunkReader, LongNamesAreTruncatedTo254Characters) {
@@ -436,8 +588,9 @@ TEST(ChunkReader, MalformedLengthsEndTheWalk) {
          true, 1},
         {"primary of length 0", Chunk(chunk_id::kPrimary).raw(object).declaredLength(0).bytes(),
          true, 0},
+        // the object is whole before the file ends
         {"primary of length 4 GB",
-         Chunk(chunk_id::kPrimary).raw(object).declaredLength(0xFFFFFFFF).bytes(), false, 0},
+         Chunk(chunk_id::kPrimary).raw(object).declaredLength(0xFFFFFFFF).bytes(), false, 1},
         {"editor without room for its sub-chunk",
          Chunk(chunk_id::kPrimary).add(Chunk(chunk_id::kEditor).u16(1)).raw(object).bytes(), true,
          1},

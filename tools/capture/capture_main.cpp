@@ -26,6 +26,7 @@
 #include "tools/capture/capture_options.h"
 #include "tools/capture/child_process.h"
 #include "tools/capture/frame_readback.h"
+#include "tools/capture/mapped_window.h"
 #include "tools/capture/private_display.h"
 #include "tools/capture/progress_bar.h"
 #include "tools/capture/soundtrack.h"
@@ -37,10 +38,8 @@ constexpr const char* kProgram = "fountain-capture";
 constexpr int kExitFailure = 1;
 constexpr int kExitUsage = 2;
 constexpr int kExitInterrupted = 130;
-constexpr int kMapWaitTurns = 500;  // 10 ms each
 
 volatile sig_atomic_t s_stopRequested = 0;
-bool s_windowVisible = false;
 
 PrivateDisplay s_display;
 
@@ -79,11 +78,6 @@ void stopDisplayAtExit() {
     s_display.stop();
 }
 
-void noDisplay() {}
-void onVisibility(int state) {
-    s_windowVisible = state == GLUT_VISIBLE;
-}
-
 std::string sizeText(int width, int height) {
     return std::to_string(width) + "x" + std::to_string(height);
 }
@@ -103,27 +97,14 @@ void openDisplay(const CaptureOptions& o) {
 // The show's display mode in a window of exactly the capture size, mapped, so
 // that its front buffer can be read.
 void openWindow(const CaptureOptions& o) {
-    int argc = 1;
-    char name[] = "fountain-capture";
-    char* argv[] = {name, nullptr};
-    glutInit(&argc, argv);
-    glutInitDisplayMode(GLUT_RGBA | GLUT_DOUBLE | GLUT_DEPTH | GLUT_STENCIL | GLUT_ACCUM);
-    glutInitWindowPosition(0, 0);
-    glutInitWindowSize(o.width, o.height);
-    glutCreateWindow(kProgram);
-    // The capture drives onDisplay itself; GLUT's own redisplays draw nothing.
-    glutDisplayFunc(noDisplay);
-    glutVisibilityFunc(onVisibility);
-    for (int turn = 0; turn < kMapWaitTurns && !s_windowVisible; ++turn) {
-        glutMainLoopEvent();
-        if (!s_windowVisible)
-            usleep(10000);
-    }
-    const int width = glutGet(GLUT_WINDOW_WIDTH);
-    const int height = glutGet(GLUT_WINDOW_HEIGHT);
-    if (width != o.width || height != o.height)
+    // The capture drives onDisplay itself.
+    if (!openMappedWindow(kProgram,
+                          GLUT_RGBA | GLUT_DOUBLE | GLUT_DEPTH | GLUT_STENCIL | GLUT_ACCUM, o.width,
+                          o.height))
         fail(kExitFailure, "the display did not give a " + sizeText(o.width, o.height) +
-                               " window (got " + sizeText(width, height) + "); try --headless");
+                               " window (got " +
+                               sizeText(glutGet(GLUT_WINDOW_WIDTH), glutGet(GLUT_WINDOW_HEIGHT)) +
+                               "); try --headless");
     if (!backBufferKeepsSwappedFrame(o.width, o.height))
         fail(kExitFailure,
              "this display's OpenGL driver does not keep the swapped frame "
@@ -262,8 +243,7 @@ int main(int argc, char** argv) {
         return 0;
     }
     if (parsed.status == ParseStatus::kError) {
-        std::fprintf(stderr, "%s: %s\nTry '%s --help' for more information.\n", kProgram,
-                     parsed.message.c_str(), kProgram);
+        printUsageError(kProgram, parsed.message);
         return kExitUsage;
     }
     const CaptureOptions& o = parsed.options;

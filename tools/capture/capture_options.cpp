@@ -52,22 +52,6 @@ bool parseUnsigned(const char* text, unsigned long* value) {
     return true;
 }
 
-bool parseSize(const std::string& text, int* width, int* height) {
-    const size_t x = text.find_first_of("xX");
-    if (x == std::string::npos)
-        return false;
-    unsigned long w = 0, h = 0;
-    if (!parseUnsigned(text.substr(0, x).c_str(), &w))
-        return false;
-    if (!parseUnsigned(text.substr(x + 1).c_str(), &h))
-        return false;
-    if (w > 1000000 || h > 1000000)
-        return false;
-    *width = static_cast<int>(w);
-    *height = static_cast<int>(h);
-    return true;
-}
-
 bool parseTimeList(const std::string& text, std::vector<double>* times) {
     std::stringstream stream(text);
     std::string item;
@@ -88,14 +72,6 @@ std::string formatSeconds(double seconds) {
     if (!result.empty() && result.back() == '.')
         result.pop_back();
     return result;
-}
-
-bool endsWithPng(const std::string& name) {
-    if (name.size() < 4)
-        return false;
-    std::string ending = name.substr(name.size() - 4);
-    for (char& c : ending) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    return ending == ".png";
 }
 
 ParseResult failure(const std::string& message) {
@@ -244,6 +220,30 @@ std::string stillFileName(const std::string& pattern, double showTime, bool seve
     return pattern.substr(0, pattern.size() - 4) + "-" + time + pattern.substr(pattern.size() - 4);
 }
 
+bool parseSize(const std::string& text, int* width, int* height) {
+    const size_t x = text.find_first_of("xX");
+    if (x == std::string::npos)
+        return false;
+    unsigned long w = 0, h = 0;
+    if (!parseUnsigned(text.substr(0, x).c_str(), &w))
+        return false;
+    if (!parseUnsigned(text.substr(x + 1).c_str(), &h))
+        return false;
+    if (w > 1000000 || h > 1000000)
+        return false;
+    *width = static_cast<int>(w);
+    *height = static_cast<int>(h);
+    return true;
+}
+
+bool endsWithPng(const std::string& name) {
+    if (name.size() < 4)
+        return false;
+    std::string ending = name.substr(name.size() - 4);
+    for (char& c : ending) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return ending == ".png";
+}
+
 std::string checkOutputWritable(const std::string& path) {
     struct stat info {};
     const bool existed = stat(path.c_str(), &info) == 0;
@@ -256,6 +256,11 @@ std::string checkOutputWritable(const std::string& path) {
     if (!existed)
         unlink(path.c_str());
     return "";
+}
+
+void printUsageError(const char* program, const std::string& message) {
+    std::fprintf(stderr, "%s: %s\nTry '%s --help' for more information.\n", program,
+                 message.c_str(), program);
 }
 
 std::string captureUsage() {

@@ -38,6 +38,10 @@ ParseResult parseCaptureOptions(int argc, char** argv);
 // The text of --help.
 std::string captureUsage();
 
+// Prints "program: message" and where to find help on stderr, for a bad
+// command line.
+void printUsageError(const char* program, const std::string& message);
+
 // Number of video frames: every frame at from + k / fps inside the range, plus
 // the end-change frame when the range runs to the end of the show.
 long long captureFrameCount(const CaptureOptions& options);
@@ -45,6 +49,11 @@ long long captureFrameCount(const CaptureOptions& options);
 // The file a still at showTime is written to: "%t" in the pattern becomes the
 // time; with several stills and no "%t", the time goes before ".png".
 std::string stillFileName(const std::string& pattern, double showTime, bool several);
+
+// "WxH" (or "WXH") in pixels, each side at most 1,000,000.
+bool parseSize(const std::string& text, int* width, int* height);
+// The name ends in ".png", in any letter case.
+bool endsWithPng(const std::string& name);
 
 // Empty when path can be created or overwritten, else what is wrong. A file
 // that did not exist before is removed again.
