@@ -33,6 +33,10 @@ void installFixedStepClock(double stepSeconds) {
     setTimeSourceOverride(source);
 }
 
+void setFixedStepSeconds(double stepSeconds) {
+    s_clock.step = static_cast<int64_t>(stepSeconds * kVirtualTicksPerSecond + 0.5);
+}
+
 void removeFixedStepClock() { clearTimeSourceOverride(); }
 
 double fixedStepClockSeconds() {

@@ -7,6 +7,8 @@
 // Replaces the clock's time source by a virtual one that only moves when the
 // driver advances it. Call before initScene (which starts the clock).
 void installFixedStepClock(double stepSeconds);
+// Changes the step of the installed virtual clock from the next frame on.
+void setFixedStepSeconds(double stepSeconds);
 // Puts the real time source back.
 void removeFixedStepClock();
 

@@ -1,6 +1,7 @@
 // Each scene's window of show time is walked once: for every path taking part
 // in the scene, a block with all paths on and a block with that path off, in
-// turn, round after round. The first frame of each block is drawn but not
+// turn, round after round, while the show moves through a few seconds of the
+// scene whatever the number of rounds. The first frame of each block is drawn but not
 // timed, so whatever a switch costs once (a list recorded, a buffer made) is
 // left out. Neighbouring frames show nearly the same picture, so the pairs
 // compare like with like while the show moves on.
@@ -17,43 +18,22 @@
 namespace {
 
 constexpr int kTimedFramesPerBlock = 6;
-
-struct NamedPath {
-    const char* name;
-    bool FastPaths::*flag;
-    const char* scenes;  // the scenes the path takes part in, by letter
-};
-
-// s: the garden's start, g: garden, b: garden in slow motion with the blur,
-// i: island, m: mirror.
-const NamedPath kPaths[] = {
-    {"gardenFlushes", &FastPaths::gardenFlushes, "sgb"},
-    {"culledModelRuns", &FastPaths::culledModelRuns, "sgb"},
-    {"confinedPoolReflections", &FastPaths::confinedPoolReflections, "sgb"},
-    {"poolDepthKeeper", &FastPaths::poolDepthKeeper, "sgb"},
-    {"poolSurfaceLists", &FastPaths::poolSurfaceLists, "sgb"},
-    {"gardenSkyMark", &FastPaths::gardenSkyMark, "sgb"},
-    {"lowerPoolMarkDepth", &FastPaths::lowerPoolMarkDepth, "sgb"},
-    {"upperBasinMarkDepth", &FastPaths::upperBasinMarkDepth, "sgb"},
-    {"blankFlashSkipped", &FastPaths::blankFlashSkipped, "sgbim"},
-    {"silhouetteShadows", &FastPaths::silhouetteShadows, "i"},
-    {"cubeMapFaceDrawing", &FastPaths::cubeMapFaceDrawing, "m"},
-    {"cubeMapMipmapSkip", &FastPaths::cubeMapMipmapSkip, "m"},
-};
+constexpr double kShowStepSeconds = 1.0 / 60.0;  // as the benchmark's other measurements
 
 struct CompareScene {
     const char* name;
     char letter;
-    double from;  // show seconds; the walk stays inside the scene's steady part
+    double from;     // show seconds
+    double seconds;  // of show time the walk spans, inside the scene's steady part
 };
 
 // The garden's first half minute, with the eye low over the pools; with all
 // jets (73.5-81 s); in slow motion under the blur before it fades (81-90 s);
 // the island's circling light; the mirror's spiral.
 const CompareScene kCompareScenes[] = {
-    {"garden-start", 's', 20.0},
-    {"garden", 'g', 74.0}, {"garden-blur", 'b', 82.0}, {"island", 'i', 120.0},
-    {"mirror", 'm', 215.0}};
+    {"garden-start", 's', 20.0, 8.0},  {"garden", 'g', 74.0, 6.0},
+    {"garden-blur", 'b', 82.0, 7.0},   {"island", 'i', 120.0, 20.0},
+    {"mirror", 'm', 215.0, 20.0}};
 
 double median(std::vector<double> values) {
     return percentile(std::move(values), 0.5);
@@ -77,7 +57,7 @@ BlockTime timeBlock(const FastPaths& paths) {
     return {median(times), median(cpuTimes)};
 }
 
-bool wanted(const NamedPath& path, const std::vector<std::string>& only) {
+bool wanted(const NamedFastPath& path, const std::vector<std::string>& only) {
     return only.empty() || std::find(only.begin(), only.end(), path.name) != only.end();
 }
 
@@ -85,7 +65,7 @@ bool wanted(const NamedPath& path, const std::vector<std::string>& only) {
 
 std::vector<std::string> comparedPathNames() {
     std::vector<std::string> names;
-    for (const NamedPath& path : kPaths) names.push_back(path.name);
+    for (int i = 0; i < kNamedFastPathCount; ++i) names.push_back(kNamedFastPaths[i].name);
     return names;
 }
 
@@ -96,8 +76,9 @@ bool compareFastPaths(int width, int height, int rounds, const std::vector<std::
         return false;
     const FastPaths allOn = g_fastPaths;  // as start-up left them
     for (const CompareScene& scene : kCompareScenes) {
-        std::vector<const NamedPath*> paths;
-        for (const NamedPath& path : kPaths) {
+        std::vector<const NamedFastPath*> paths;
+        for (int i = 0; i < kNamedFastPathCount; ++i) {
+            const NamedFastPath& path = kNamedFastPaths[i];
             if (std::string(path.scenes).find(scene.letter) != std::string::npos &&
                 wanted(path, only) && allOn.*path.flag)
                 paths.push_back(&path);
@@ -105,7 +86,13 @@ bool compareFastPaths(int width, int height, int rounds, const std::vector<std::
         if (paths.empty())
             continue;
         g_fastPaths = allOn;
+        setFixedStepSeconds(kShowStepSeconds);
         runShowUntil(scene.from);
+        // However many rounds, the walk stays inside the scene's window: the
+        // show moves on by a smaller step per frame.
+        const int walkFrames = rounds * static_cast<int>(paths.size()) * 2 *
+                               (kTimedFramesPerBlock + 1);
+        setFixedStepSeconds(std::min(kShowStepSeconds, scene.seconds / walkFrames));
         std::vector<std::vector<BlockTime>> on(paths.size()), off(paths.size());
         for (int round = 0; round < rounds; ++round) {
             for (size_t p = 0; p < paths.size(); ++p) {
@@ -148,6 +135,7 @@ bool compareFastPaths(int width, int height, int rounds, const std::vector<std::
                      scene.name);
     }
     g_fastPaths = allOn;
+    setFixedStepSeconds(kShowStepSeconds);
     return true;
 }
 

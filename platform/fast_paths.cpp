@@ -2,19 +2,24 @@
 
 FastPaths g_fastPaths;
 
+const NamedFastPath kNamedFastPaths[] = {
+    {"gardenFlushes", &FastPaths::gardenFlushes, "sgb"},
+    {"culledModelRuns", &FastPaths::culledModelRuns, "sgb"},
+    {"confinedPoolReflections", &FastPaths::confinedPoolReflections, "sgb"},
+    {"poolDepthKeeper", &FastPaths::poolDepthKeeper, "sgb"},
+    {"poolSurfaceLists", &FastPaths::poolSurfaceLists, "sgb"},
+    {"gardenSkyMark", &FastPaths::gardenSkyMark, "sgb"},
+    {"lowerPoolMarkDepth", &FastPaths::lowerPoolMarkDepth, "sgb"},
+    {"upperBasinMarkDepth", &FastPaths::upperBasinMarkDepth, "sgb"},
+    {"blankFlashSkipped", &FastPaths::blankFlashSkipped, "sgbim"},
+    {"silhouetteShadows", &FastPaths::silhouetteShadows, "i"},
+    {"cubeMapFaceDrawing", &FastPaths::cubeMapFaceDrawing, "m"},
+    {"cubeMapMipmapSkip", &FastPaths::cubeMapMipmapSkip, "m"},
+};
+const int kNamedFastPathCount = sizeof kNamedFastPaths / sizeof kNamedFastPaths[0];
+
 FastPaths plainDrawing() {
     FastPaths plain;
-    plain.gardenFlushes = false;
-    plain.culledModelRuns = false;
-    plain.confinedPoolReflections = false;
-    plain.poolDepthKeeper = false;
-    plain.poolSurfaceLists = false;
-    plain.gardenSkyMark = false;
-    plain.lowerPoolMarkDepth = false;
-    plain.upperBasinMarkDepth = false;
-    plain.blankFlashSkipped = false;
-    plain.silhouetteShadows = false;
-    plain.cubeMapFaceDrawing = false;
-    plain.cubeMapMipmapSkip = false;
+    for (int i = 0; i < kNamedFastPathCount; ++i) plain.*kNamedFastPaths[i].flag = false;
     return plain;
 }

@@ -25,3 +25,14 @@ extern FastPaths g_fastPaths;  // written at start-up and by tests and the bench
 
 // The plain drawing everywhere.
 FastPaths plainDrawing();
+
+// Each path by name, with the scenes it takes part in: s the garden's first
+// half minute, g the garden with all jets, b the garden in slow motion under
+// the blur, i the island, m the mirror.
+struct NamedFastPath {
+    const char* name;  // the member's name
+    bool FastPaths::*flag;
+    const char* scenes;
+};
+extern const NamedFastPath kNamedFastPaths[];
+extern const int kNamedFastPathCount;

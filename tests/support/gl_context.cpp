@@ -4,12 +4,18 @@
 #include <IL/il.h>
 #include <IL/ilut.h>
 
+#include <cstdlib>
+
 #include "app/app.h"
 #include "app/program_state.h"
 
 void createTestWindow(int argc, char** argv) {
     glutInit(&argc, argv);
-    glutInitDisplayMode(GLUT_RGBA | GLUT_DOUBLE | GLUT_DEPTH | GLUT_STENCIL | GLUT_ACCUM);
+    // A multisampled window, as drivers that force anti-aliasing give, when
+    // a test run asks for one.
+    const char* multisample = std::getenv("FOUNTAIN_TEST_MULTISAMPLE");
+    const unsigned samples = multisample != nullptr && *multisample != '\0' ? GLUT_MULTISAMPLE : 0;
+    glutInitDisplayMode(GLUT_RGBA | GLUT_DOUBLE | GLUT_DEPTH | GLUT_STENCIL | GLUT_ACCUM | samples);
     glutInitWindowPosition(0, 0);
     glutInitWindowSize(kTestWidth, kTestHeight);
     glutCreateWindow("fountain tests");
