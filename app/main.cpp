@@ -5,10 +5,16 @@
 #include <cstdlib>
 
 #include "app/app.h"
+#include "app/data_folder.h"
 #include "app/frame_clock.h"
 #include "app/program_state.h"
+#include "app/show_options.h"
 
 int main(int argc, char** argv) {
+    const int answered = answerShowOptions(argc, argv);
+    if (answered >= 0) return answered;
+    if (!enterDataFolder("fountain")) return 1;
+
     glutInit(&argc, argv);
     glutInitDisplayMode(GLUT_RGBA | GLUT_DOUBLE | GLUT_DEPTH | GLUT_STENCIL | GLUT_ACCUM);
 

@@ -16,8 +16,11 @@
 #include <string>
 #include <vector>
 
+#include "app/build_info.h"
+#include "app/data_folder.h"
 #include "bench/bench_compare.h"
 #include "bench/bench_frames.h"
+#include "bench/bench_metadata.h"
 #include "bench/bench_report.h"
 #include "tools/capture/child_process.h"
 #include "tools/capture/private_display.h"
@@ -46,8 +49,9 @@ struct BenchOptions {
 const char* kUsage =
     "Usage: fountain-bench [OPTION]...\n"
     "Measures the show's frame times per scene (median, 95th percentile, frames per\n"
-    "second and the ratio to a fill-rate floor) and its start-up steps. Run it from\n"
-    "the build folder, where Data/ is.\n"
+    "second and the ratio to a fill-rate floor) and its start-up steps. It reads the\n"
+    "Data folder of the working directory, else the one beside the program, else\n"
+    "the installed one.\n"
     "\n"
     "  -n, --frames=N       frames measured per scene (default 120)\n"
     "  -s, --sizes=WxH[,WxH...]  window sizes (default 800x600,1024x768)\n"
@@ -57,7 +61,8 @@ const char* kUsage =
     "      --compare[=PATH,...]  also time each fast path on and off, in blocks of\n"
     "                       frames that alternate, at the first size (default 800x600)\n"
     "      --rounds=N       block pairs per path and scene with --compare (default 16)\n"
-    "  -h, --help           show this help and exit\n";
+    "  -h, --help           show this help and exit\n"
+    "  -V, --version        show the version and the commit and exit\n";
 
 bool parseSizes(const std::string& text, std::vector<std::pair<int, int>>* sizes) {
     sizes->clear();
@@ -119,6 +124,7 @@ BenchOptions parseOptions(int argc, char** argv) {
         {"rounds", required_argument, nullptr, kRounds},
         {"measure-compare", required_argument, nullptr, kMeasureCompare},
         {"help", no_argument, nullptr, 'h'},
+        {"version", no_argument, nullptr, 'V'},
         {"measure-size", required_argument, nullptr, kMeasureSize},
         {"measure-startup", no_argument, nullptr, kMeasureStartup},
         {"result", required_argument, nullptr, kResult},
@@ -127,7 +133,7 @@ BenchOptions parseOptions(int argc, char** argv) {
     BenchOptions o;
     opterr = 0;
     int code = 0;
-    while ((code = getopt_long(argc, argv, ":n:s:j:h", longOptions, nullptr)) != -1) {
+    while ((code = getopt_long(argc, argv, ":n:s:j:hV", longOptions, nullptr)) != -1) {
         switch (code) {
             case 'n': {
                 char* end = nullptr;
@@ -181,6 +187,9 @@ BenchOptions parseOptions(int argc, char** argv) {
                 break;
             case 'h':
                 std::fputs(kUsage, stdout);
+                std::exit(0);
+            case 'V':
+                std::fputs(versionText(kProgram).c_str(), stdout);
                 std::exit(0);
             case ':':
                 usageError(std::string("option '") + argv[optind - 1] + "' needs a value");
@@ -259,11 +268,19 @@ std::vector<std::string> runChild(const std::vector<std::string>& arguments,
     return lines;
 }
 
+// The generator installed beside this program, else the one of its build.
+std::string dataGenerator() {
+    std::error_code error;
+    const std::filesystem::path beside =
+        std::filesystem::read_symlink("/proc/self/exe", error).parent_path() / "fountain-datagen";
+    return !error && access(beside.c_str(), X_OK) == 0 ? beside.string() : FOUNTAIN_DATAGEN_BIN;
+}
+
 double timeDataGenerator() {
     const std::string folder = std::filesystem::temp_directory_path().string() +
                                "/fountain-bench-data-" + std::to_string(getpid());
     ChildSpec spec;
-    spec.program = FOUNTAIN_DATAGEN_BIN;
+    spec.program = dataGenerator();
     spec.arguments = {folder};
     spec.fds = {{0, 0}, {2, 2}};
     spec.quietStdout = true;
@@ -286,14 +303,21 @@ double timeDataGenerator() {
 }  // namespace
 
 int main(int argc, char** argv) {
-    const BenchOptions o = parseOptions(argc, argv);
+    noteBenchRun(argc, argv);
+    BenchOptions o = parseOptions(argc, argv);
     if (!o.result.empty())
         return runMeasuringChild(o);
 
-    if (!std::filesystem::exists("Data/Music")) {
-        std::fprintf(stderr, "%s: no Data/ here; run it from the build folder\n", kProgram);
-        return 1;
+    // Where the user started it, whatever folder the data turns out to be in.
+    std::error_code ignored;
+    o.json = std::filesystem::absolute(o.json, ignored).string();
+    const std::string reportProblem = reportFileProblem(o.json);
+    if (!reportProblem.empty()) {
+        std::fprintf(stderr, "%s: %s\n", kProgram, reportProblem.c_str());
+        return 2;
     }
+    if (!enterDataFolder(kProgram))
+        return 1;
     int width = 800, height = 600;
     for (const auto& [w, h] : o.sizes) width = std::max(width, w), height = std::max(height, h);
     PrivateDisplay display;

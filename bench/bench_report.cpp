@@ -3,6 +3,8 @@
 #include <cstdio>
 #include <sstream>
 
+#include "bench/bench_metadata.h"
+
 namespace {
 
 std::string format(const char* pattern, double value) {
@@ -56,7 +58,8 @@ std::string reportTable(const BenchReport& r) {
 
 std::string reportJson(const BenchReport& r) {
     std::ostringstream out;
-    out << "{\n  \"renderer\": \"" << r.renderer << "\",\n  \"lp_num_threads\": \"" << r.threads
+    out << "{\n" << benchRunJson();
+    out << "  \"renderer\": \"" << r.renderer << "\",\n  \"lp_num_threads\": \"" << r.threads
         << "\",\n  \"sizes\": [";
     for (size_t i = 0; i < r.sizes.size(); ++i) {
         const SizeResult& size = r.sizes[i];

@@ -7,9 +7,12 @@ FOUNTAIN_BUILD="${FOUNTAIN_BUILD:-$FOUNTAIN_ROOT/build}"
 install_packages() {
     local wanted missing=()
     mapfile -t wanted < <(grep -v '^\s*#' "$FOUNTAIN_ROOT/scripts/debian-packages.txt" | sed '/^\s*$/d')
+    # One query for all of them: a second run of the scripts starts at once.
+    local installed
+    installed="$(dpkg-query -W -f='${Package} ${Status}\n' "${wanted[@]}" 2>/dev/null |
+        awk '/ install ok installed$/ {print $1}' || true)"
     for package in "${wanted[@]}"; do
-        [[ "$(dpkg-query -W -f='${Status}' "$package" 2>/dev/null)" == *"install ok installed"* ]] ||
-            missing+=("$package")
+        grep -qxF "$package" <<<"$installed" || missing+=("$package")
     done
     [ ${#missing[@]} -eq 0 ] && return 0
     echo "Installing: ${missing[*]}"
@@ -19,9 +22,10 @@ install_packages() {
     DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y --no-install-recommends "${missing[@]}"
 }
 
+# Builds the given targets (default: everything).
 build_show() {
-    cmake -S "$FOUNTAIN_ROOT" -B "$FOUNTAIN_BUILD" -DCMAKE_BUILD_TYPE=RelWithDebInfo "$@"
-    cmake --build "$FOUNTAIN_BUILD" -j "$(nproc)"
+    cmake -S "$FOUNTAIN_ROOT" -B "$FOUNTAIN_BUILD" -DCMAKE_BUILD_TYPE=RelWithDebInfo
+    cmake --build "$FOUNTAIN_BUILD" -j "$(nproc)" ${1:+--target "$@"}
 }
 
 # Starts a private Xvfb when there is no display; stop_private_display ends it.

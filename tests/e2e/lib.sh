@@ -169,3 +169,21 @@ while len(fields) < 4:
 pixels = data[pos + 1:]
 print(round(sum(pixels) / max(1, len(pixels))))'
 }
+
+# For a show started with launch_show: waits until its window shows a picture
+# (past the black start), then presses Esc and expects exit code 0.
+expect_show_draws_then_escape() {
+    local what="$1" window brightness=0
+    window="$(wait_for_window '^morvel - The Fountain$' 60)" || fail "$what: no show window"
+    for _ in $(seq 60); do
+        kill -0 "$SHOW_PID" 2>/dev/null || break
+        brightness="$(window_brightness)"
+        [ "$brightness" -ge 5 ] && break
+        sleep 1
+    done
+    [ "$brightness" -ge 5 ] || fail "$what: the picture stays black (mean $brightness)"
+    xdotool key --window "$window" Escape 2>/dev/null || true
+    wait_for_exit "$SHOW_PID" 20 || fail "$what: the show did not end on Esc"
+    [ "$EXIT_CODE" -eq 0 ] || fail "$what: exit code $EXIT_CODE after Esc"
+    echo "$what: draws (mean brightness $brightness), Esc -> 0"
+}

@@ -16,10 +16,13 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <string>
 #include <vector>
 
 #include "app/app.h"
+#include "app/build_info.h"
+#include "app/data_folder.h"
 #include "app/program_state.h"
 #include "app/show_driver.h"
 #include "audio/music_track.h"
@@ -242,11 +245,18 @@ int main(int argc, char** argv) {
         std::fputs(captureUsage().c_str(), stdout);
         return 0;
     }
+    if (parsed.status == ParseStatus::kVersion) {
+        std::fputs(versionText(kProgram).c_str(), stdout);
+        return 0;
+    }
     if (parsed.status == ParseStatus::kError) {
         printUsageError(kProgram, parsed.message);
         return kExitUsage;
     }
-    const CaptureOptions& o = parsed.options;
+    CaptureOptions o = parsed.options;
+    // Where the user started it, whatever folder the data turns out to be in.
+    std::error_code ignored;
+    o.output = std::filesystem::absolute(o.output, ignored).string();
     const bool video = o.stills.empty();
 
     std::string ffmpeg;
@@ -266,10 +276,12 @@ int main(int argc, char** argv) {
         if (!problem.empty())
             fail(kExitUsage, problem);
     }
+    if (!enterDataFolder(kProgram))
+        return kExitFailure;
     if (video) {
         std::string error;
         if (!s_video.soundtrack.load(&error))
-            fail(kExitFailure, error + " (run from the folder that holds Data/)");
+            fail(kExitFailure, error);
     }
 
     openDisplay(o);

@@ -21,11 +21,17 @@ constexpr const char* kDefaultStill = "fountain-%t.png";
 enum LongOnly { kFrom = 1000, kTo, kStill, kSeed, kHeadless };
 
 const option kLongOptions[] = {
-    {"output", required_argument, nullptr, 'o'}, {"fps", required_argument, nullptr, 'r'},
-    {"size", required_argument, nullptr, 's'},   {"from", required_argument, nullptr, kFrom},
-    {"to", required_argument, nullptr, kTo},     {"still", required_argument, nullptr, kStill},
-    {"seed", required_argument, nullptr, kSeed}, {"headless", no_argument, nullptr, kHeadless},
-    {"help", no_argument, nullptr, 'h'},         {nullptr, 0, nullptr, 0},
+    {"output", required_argument, nullptr, 'o'},
+    {"fps", required_argument, nullptr, 'r'},
+    {"size", required_argument, nullptr, 's'},
+    {"from", required_argument, nullptr, kFrom},
+    {"to", required_argument, nullptr, kTo},
+    {"still", required_argument, nullptr, kStill},
+    {"seed", required_argument, nullptr, kSeed},
+    {"headless", no_argument, nullptr, kHeadless},
+    {"help", no_argument, nullptr, 'h'},
+    {"version", no_argument, nullptr, 'V'},
+    {nullptr, 0, nullptr, 0},
 };
 
 bool parseNumber(const char* text, double* value) {
@@ -119,7 +125,7 @@ ParseResult parseCaptureOptions(int argc, char** argv) {
     optind = 0;  // full reset, so the parser can run more than once per process
     opterr = 0;
     int code = 0;
-    while ((code = getopt_long(argc, argv, ":o:r:s:h", kLongOptions, nullptr)) != -1) {
+    while ((code = getopt_long(argc, argv, ":o:r:s:hV", kLongOptions, nullptr)) != -1) {
         const std::string argument = optarg != nullptr ? optarg : "";
         switch (code) {
             case 'o':
@@ -173,6 +179,9 @@ ParseResult parseCaptureOptions(int argc, char** argv) {
                 break;
             case 'h':
                 result.status = ParseStatus::kHelp;
+                return result;
+            case 'V':
+                result.status = ParseStatus::kVersion;
                 return result;
             case ':':
                 return failure(std::string("option '") + argv[optind - 1] + "' needs a value");
@@ -265,9 +274,10 @@ void printUsageError(const char* program, const std::string& message) {
 
 std::string captureUsage() {
     return "Usage: fountain-capture [OPTION]...\n"
-           "Renders The Fountain off-line at a fixed frame rate, from the Data/ folder of\n"
-           "the working directory, into a video with its soundtrack (H.264 and AAC in MP4\n"
-           "through the ffmpeg program) or into PNG stills.\n"
+           "Renders The Fountain off-line at a fixed frame rate into a video with its\n"
+           "soundtrack (H.264 and AAC in MP4 through the ffmpeg program) or into PNG\n"
+           "stills. It reads the Data folder of the working directory, else the one\n"
+           "beside the program, else the installed one.\n"
            "\n"
            "  -o, --output=FILE    video file (default fountain.mp4); with --still, the PNG\n"
            "                       name, where %t stands for the show time\n"
@@ -282,6 +292,7 @@ std::string captureUsage() {
            "      --seed=N         seed of the fountain jets' random generator (default 1)\n"
            "      --headless       render on a private Xvfb even when a display is set\n"
            "  -h, --help           show this help and exit\n"
+           "  -V, --version        show the version and the commit and exit\n"
            "\n"
            "Without a display, or with one smaller than the frame, the frames are drawn on a\n"
            "private Xvfb screen of the frame's size, started and stopped by the capture.\n"

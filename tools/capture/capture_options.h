@@ -24,7 +24,7 @@ struct CaptureOptions {
     bool headless = false;       // always render on a private X server
 };
 
-enum class ParseStatus { kRun, kHelp, kError };
+enum class ParseStatus { kRun, kHelp, kVersion, kError };
 
 struct ParseResult {
     ParseStatus status = ParseStatus::kRun;

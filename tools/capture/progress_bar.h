@@ -1,13 +1,25 @@
 // The capture's progress on stderr: frames done, show time reached, frames per
 // second and time left. On a terminal one line redrawn in place; otherwise a
-// plain line every few seconds.
+// plain line every few seconds. Lines fit the terminal's width.
 #pragma once
 
 #include <chrono>
 #include <string>
 
-// The line for these numbers, without line ending. Exposed for tests.
-std::string progressLine(long long done, long long total, double showTime, double framesPerSecond);
+// Columns a line may take when the terminal's width is unknown (or stderr is
+// not a terminal): an 80-column terminal less the last column, where some
+// terminals wrap.
+constexpr int kDefaultLineColumns = 79;
+
+// The line for these numbers, without line ending, at most `columns` long:
+// the bar shrinks, then goes, then the numbers lose their words. Exposed for
+// tests.
+std::string progressLine(long long done, long long total, double showTime, double framesPerSecond,
+                         int columns = kDefaultLineColumns);
+
+// The columns a progress line may take on the terminal behind `fd`: its width
+// less one, or kDefaultLineColumns when it has none or does not say.
+int progressColumns(int fd);
 
 class ProgressBar {
   public:

@@ -1,6 +1,7 @@
 // fountain-datagen: writes the show's whole Data/ tree.
 //
 //   fountain-datagen DATA_DIR [--threads N] [--only TEXT] [--list]
+//   fountain-datagen --help | --version
 //
 // Jobs run on N worker threads (default: the hardware's); each prints one
 // progress line when done, and the total time comes last. --only runs the jobs
@@ -17,19 +18,44 @@
 #include <thread>
 #include <vector>
 
+#include "app/build_info.h"
 #include "datagen/asset_jobs.h"
 
 namespace {
+
+constexpr const char* kProgram = "fountain-datagen";
 
 struct Options {
     std::string dataDir;
     int threads = 0;
     std::string only;
     bool list = false;
+    bool help = false;
+    bool version = false;
 };
 
-void printUsage() {
-    std::fprintf(stderr, "usage: fountain-datagen DATA_DIR [--threads N] [--only TEXT] [--list]\n");
+constexpr const char* kUsage =
+    "Usage: fountain-datagen DATA_DIR [OPTION]...\n"
+    "Writes the whole Data/ tree that The Fountain reads into DATA_DIR: textures,\n"
+    "sky boxes, models, the height map and the music, all made from code, the same\n"
+    "bytes on every run. One line per asset tells when it is done; the total time\n"
+    "comes last. The show finds the tree when DATA_DIR is Data in the folder it is\n"
+    "started from or in the program's own folder.\n"
+    "\n"
+    "      --threads N  worker threads (default: the machine's, at most 8)\n"
+    "      --only TEXT  make only the assets whose name contains TEXT\n"
+    "      --list       list the assets' names and exit\n"
+    "  -h, --help       show this help and exit\n"
+    "  -V, --version    show the version and the commit and exit\n"
+    "\n"
+    "Exit status: 0 when every asset was written, 1 when any failed, 2 for bad\n"
+    "arguments.\n";
+
+void printUsageError() {
+    std::fprintf(stderr,
+                 "usage: %s DATA_DIR [--threads N] [--only TEXT] [--list]\n"
+                 "Try '%s --help' for more information.\n",
+                 kProgram, kProgram);
 }
 
 bool parseOptions(int argc, char** argv, Options& options) {
@@ -43,6 +69,12 @@ bool parseOptions(int argc, char** argv, Options& options) {
             options.only = argv[++i];
         } else if (arg == "--list") {
             options.list = true;
+        } else if (arg == "--help" || arg == "-h") {
+            options.help = true;
+            return true;
+        } else if (arg == "--version" || arg == "-V") {
+            options.version = true;
+            return true;
         } else if (!arg.empty() && arg[0] != '-' && options.dataDir.empty()) {
             options.dataDir = arg;
         } else {
@@ -98,8 +130,16 @@ int runJobs(std::vector<AssetJob> jobs, const std::string& dataDir, int threads)
 int main(int argc, char** argv) {
     Options options;
     if (!parseOptions(argc, argv, options)) {
-        printUsage();
+        printUsageError();
         return 2;
+    }
+    if (options.help) {
+        std::fputs(kUsage, stdout);
+        return 0;
+    }
+    if (options.version) {
+        std::fputs(versionText(kProgram).c_str(), stdout);
+        return 0;
     }
     std::vector<AssetJob> jobs;
     for (AssetJob& job : registeredAssetJobs()) {

@@ -106,12 +106,14 @@ TEST(CaptureOptions, StillTimesAreSortedAndNamedAfterTheTime) {
     EXPECT_EQ(stillFileName("s/%t/x-%t.PNG", 2.125, false), "s/2.125/x-2.125.PNG");
 }
 
-TEST(CaptureOptions, HelpIsRecognised) {
+TEST(CaptureOptions, HelpAndVersionAreRecognised) {
     EXPECT_EQ(parse({"--help"}).status, ParseStatus::kHelp);
     EXPECT_EQ(parse({"-h", "--size", "1x1"}).status, ParseStatus::kHelp);
+    EXPECT_EQ(parse({"--version"}).status, ParseStatus::kVersion);
+    EXPECT_EQ(parse({"-V", "--fps", "0"}).status, ParseStatus::kVersion);
     const std::string usage = captureUsage();
     for (const char* option :
-         {"--output", "--fps", "--size", "--from", "--to", "--still", "--seed"})
+         {"--output", "--fps", "--size", "--from", "--to", "--still", "--seed", "--version"})
         EXPECT_NE(usage.find(option), std::string::npos) << option;
 }
 

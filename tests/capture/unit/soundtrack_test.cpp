@@ -148,3 +148,35 @@ TEST(ProgressLine, ShowsFramesShowTimeRateAndTimeLeft) {
     EXPECT_NE(line.find("30.0 fps"), std::string::npos) << line;
     EXPECT_NE(line.find("left 00:30"), std::string::npos) << line;
 }
+
+TEST(ProgressLine, FitsTheColumnsItIsGiven) {
+    // The whole show at 60 fps, the widest numbers the capture prints.
+    struct Case {
+        int columns;
+        const char* holds;  // what must still be there
+        int bar;            // columns of the bar between its brackets; 0: no bar
+    } cases[] = {
+        {200, "frame 16801/16801  show 280.00 s", 24},
+        {kDefaultLineColumns, "frame 16801/16801  show 280.00 s   60.0 fps  left 00:00", 15},
+        {70, "frame 16801/16801  show 280.00 s   60.0 fps  left 00:00", 6},
+        {62, "frame 16801/16801  show 280.00 s   60.0 fps  left 00:00", 0},
+        {40, "100% 16801/16801 280.00s 60.0fps 00:00", 0},
+        {20, "100% 16801/16801 28", 0},
+    };
+    for (const Case& c : cases) {
+        const std::string line = progressLine(16801, 16801, 280.0, 60.0, c.columns);
+        EXPECT_LE(static_cast<int>(line.size()), c.columns) << line;
+        EXPECT_NE(line.find(c.holds), std::string::npos) << c.columns << ": " << line;
+        const size_t close = line.find("] ");
+        if (c.bar == 0) {
+            EXPECT_NE(line.front(), '[') << line;
+        } else {
+            ASSERT_EQ(line.front(), '[') << line;
+            EXPECT_EQ(static_cast<int>(close) - 1, c.bar) << line;
+        }
+    }
+}
+
+TEST(ProgressLine, WithoutATerminalTheDefaultWidthIsUsed) {
+    EXPECT_EQ(progressColumns(-1), kDefaultLineColumns);
+}

@@ -1,0 +1,46 @@
+#!/usr/bin/env bash
+# Every program answers --help on stdout and --version with the project's
+# version and the commit it was built from, each with exit code 0 and without
+# a display (so before any window is opened); a bad argument is refused on stderr with exit code 2.
+source "$(dirname "$0")/lib.sh"
+: "${FOUNTAIN_DATAGEN_BIN:?}" "${FOUNTAIN_CAPTURE_BIN:?}" "${FOUNTAIN_BENCH_BIN:?}"
+work="$E2E_WORK"
+version="$(sed -n 's/^project(TheFountain VERSION \([0-9.]*\) .*/\1/p' "$FOUNTAIN_SOURCE_DIR/CMakeLists.txt")"
+[ -n "$version" ] || fail "no project version in CMakeLists.txt"
+commit="$(git -C "$FOUNTAIN_SOURCE_DIR" rev-parse --short=12 HEAD 2>/dev/null || echo unknown)"
+
+# name|binary|a bad argument
+while IFS='|' read -r name binary bad; do
+    for option in --help --version; do
+        status=0
+        (cd "$work" && env -u DISPLAY "$binary" "$option") >"$work/out" 2>"$work/err" || status=$?
+        [ "$status" -eq 0 ] || fail "$name $option: exit code $status"
+        [ ! -s "$work/err" ] || fail "$name $option wrote on stderr: $(cat "$work/err")"
+        if [ "$option" = --help ]; then
+            grep -q "^Usage: $name " "$work/out" || fail "$name --help: no usage line"
+            grep -q -- "--version" "$work/out" || fail "$name --help does not list --version"
+        else
+            first="$(head -n1 "$work/out")"
+            [ "$first" = "$name (The Fountain) $version" ] || fail "$name --version says '$first'"
+            second="$(sed -n 2p "$work/out")"
+            [[ "$second" =~ ^commit\ ${commit}(-modified)?$ ]] ||
+                fail "$name --version says '$second', not commit $commit"
+        fi
+    done
+    # The show takes no other options (what it does not know it leaves to GLUT).
+    if [ -n "$bad" ]; then
+        status=0
+        # shellcheck disable=SC2086
+        (cd "$work" && "$binary" $bad) >"$work/out" 2>"$work/err" || status=$?
+        [ "$status" -eq 2 ] || fail "$name $bad: exit code $status, not 2"
+        [ ! -s "$work/out" ] || fail "$name $bad wrote on stdout"
+        grep -q -- "--help" "$work/err" || fail "$name $bad does not point to --help"
+    fi
+    echo "$name: --help, --version${bad:+ and '$bad'} as they should be"
+done <<EOF_TABLE
+fountain|$FOUNTAIN_BIN|
+fountain-datagen|$FOUNTAIN_DATAGEN_BIN|--threads 0
+fountain-capture|$FOUNTAIN_CAPTURE_BIN|--fps 0
+fountain-bench|$FOUNTAIN_BENCH_BIN|--frames 0
+EOF_TABLE
+echo "PASS"

@@ -1,0 +1,67 @@
+#include "app/data_folder.h"
+
+#include <gtest/gtest.h>
+#include <stdlib.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string normal(const fs::path& path) {
+    return path.lexically_normal().string();
+}
+
+TEST(DataFolder, CandidatesAreTheProgramsFolderThenTheInstalledOne) {
+    const std::string installed = installedDataFolder();
+    const fs::path fromPrograms = installedDataFolderFromPrograms();
+    ASSERT_TRUE(fs::path(installed).is_absolute()) << installed;
+    ASSERT_TRUE(fromPrograms.is_relative()) << fromPrograms;
+    struct Case {
+        std::string programFolder;
+        std::vector<std::string> expected;
+    } cases[] = {
+        {"/opt/show/bin", {"/opt/show/bin", normal("/opt/show/bin" / fromPrograms), installed}},
+        {"/opt/show/./bin", {"/opt/show/bin", normal("/opt/show/bin" / fromPrograms), installed}},
+        // The program's own folder is the installed one: listed once.
+        {installed, {installed, normal(installed / fromPrograms)}},
+        {"", {installed}},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(dataFolderCandidates(c.programFolder), c.expected) << c.programFolder;
+}
+
+TEST(DataFolder, TheFirstFolderWithADataFolderWins) {
+    char pattern[] = "/tmp/fountain-data-folder-XXXXXX";
+    ASSERT_NE(mkdtemp(pattern), nullptr);
+    const fs::path root = pattern;
+    for (const char* folder : {"empty", "file", "first", "second"})
+        fs::create_directory(root / folder);
+    std::ofstream(root / "file" / "Data") << "not a folder";
+    fs::create_directory(root / "first" / "Data");
+    fs::create_directory(root / "second" / "Data");
+    const auto at = [&root](const char* folder) { return (root / folder).string(); };
+    struct Case {
+        std::vector<std::string> folders;
+        std::string expected;
+    } cases[] = {
+        {{}, ""},
+        {{at("empty")}, ""},
+        {{at("empty"), at("file")}, ""},
+        {{at("empty"), at("file"), at("first"), at("second")}, at("first")},
+        {{at("second"), at("first")}, at("second")},
+        {{at("missing"), at("second")}, at("second")},
+    };
+    for (const Case& c : cases) {
+        std::string list;
+        for (const std::string& folder : c.folders) list += folder + " ";
+        EXPECT_EQ(firstFolderWithData(c.folders), c.expected) << list;
+    }
+    fs::remove_all(root);
+}
+
+}  // namespace
