@@ -391,6 +391,7 @@ void finishMirroredPass(const Pool& pool, const Confinement& confinement) {
         return;
     }
     if (confinement.depthKept) {
+        beginFastPathCheck();
         s_depthKeeper.restore(confinement.box);
         checkFastPathErrors("the depth keeper's copy back");
         glDisable(GL_CLIP_PLANE0);
@@ -429,6 +430,7 @@ void drawPoolReflection(const Pool& pool, Confinement& confinement) {
     markPoolInStencil(pool, keepsLowerMark ? kMarkBit : ~0u);
     if (confinement.scissored && g_fastPaths.poolDepthKeeper &&
         confinement.depth == PassDepth::kBox) {
+        beginFastPathCheck();
         confinement.depthKept = s_depthKeeper.save(confinement.box);
         checkFastPathErrors("the depth keeper's copy");
     }
@@ -454,6 +456,7 @@ void drawPoolReflection(const Pool& pool, Confinement& confinement) {
 void drawPoolReflections() {
     constexpr double kEyeMargin = 0.01;       // world units above the lower pool
     constexpr double kUpperEyeMargin = 0.25;  // and above the upper basin
+    beginFastPathCheck();
     const double eye = eyeHeight();
     const bool lowerAtMark = g_fastPaths.lowerPoolMarkDepth && eye > kLowerPool.height + kEyeMargin;
     Confinement lower =
@@ -624,6 +627,7 @@ void drawFrameSky(int skyboxSet) {
     }
     // Rows the mark covers whole would only reject every sky fragment. The
     // sky is still sent when none are left, for the state it leaves.
+    beginFastPathCheck();
     GLint viewport[4];
     glGetIntegerv(GL_VIEWPORT, viewport);
     const int coveredRows = std::min(rowsUnderFloorMark(), viewport[3]);

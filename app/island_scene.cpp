@@ -32,6 +32,7 @@ void drawBothShadowVolumes() {
         drawShadowVolume(g_lightPosition, g_shadowExtrusion, g_rockModel);
         return;
     }
+    beginFastPathCheck();
     drawShadowVolumeSilhouette(g_lightPosition, g_shadowExtrusion, g_palmModel, &g_palmShadowEdges);
     drawShadowVolumeSilhouette(g_lightPosition, g_shadowExtrusion, g_rockModel, &g_rockShadowEdges);
     checkFastPathErrors("the silhouette count");

@@ -52,6 +52,13 @@ void checkFastPathNeeds() {
     }
 }
 
+void beginFastPathCheck() {
+    if (!g_checkFastPathErrors)
+        return;
+    while (glGetError() != GL_NO_ERROR) {
+    }
+}
+
 void checkFastPathErrors(const char* path) {
     if (!g_checkFastPathErrors)
         return;

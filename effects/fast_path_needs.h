@@ -7,10 +7,11 @@
 // carry, one line on stderr for each. Called by initScene.
 void checkFastPathNeeds();
 
-// For tests: when g_checkFastPathErrors is set, checkFastPathErrors reads the
-// GL error state after a fast path's calls and counts (and names on stderr)
-// any error it finds. The show never sets it: reading the error state may
-// wait for the driver.
+// For tests: when g_checkFastPathErrors is set, beginFastPathCheck clears the
+// GL error state before a fast path's calls and checkFastPathErrors reads it
+// after them, counting (and naming on stderr) any error it finds. The show
+// never sets it: reading the error state may wait for the driver.
 extern bool g_checkFastPathErrors;  // tests only
 extern int g_fastPathErrors;        // errors found since start; tests read it
+void beginFastPathCheck();
 void checkFastPathErrors(const char* path);

@@ -459,6 +459,7 @@ void renderEnvironmentCubeMaps(const CubeMapPassOptions& options) {
         glGetIntegerv(GL_DRAW_FRAMEBUFFER_BINDING, &previousDraw);
         glGetIntegerv(GL_READ_FRAMEBUFFER_BINDING, &previousRead);
     }
+    beginFastPathCheck();
     const bool intoFaces = offscreen && drawIntoFaces(options);
     if (offscreen && !intoFaces) glBindFramebuffer(GL_FRAMEBUFFER, s_offscreen.view.framebuffer);
 

@@ -12,10 +12,12 @@
 void createTestWindow(int argc, char** argv) {
     glutInit(&argc, argv);
     // A multisampled window, as drivers that force anti-aliasing give, when
-    // a test run asks for one.
+    // a test run asks for one. The X server here offers no multisampled
+    // visual with an accumulation buffer, so such a window has none.
     const char* multisample = std::getenv("FOUNTAIN_TEST_MULTISAMPLE");
-    const unsigned samples = multisample != nullptr && *multisample != '\0' ? GLUT_MULTISAMPLE : 0;
-    glutInitDisplayMode(GLUT_RGBA | GLUT_DOUBLE | GLUT_DEPTH | GLUT_STENCIL | GLUT_ACCUM | samples);
+    const bool samples = multisample != nullptr && *multisample != '\0';
+    glutInitDisplayMode(GLUT_RGBA | GLUT_DOUBLE | GLUT_DEPTH | GLUT_STENCIL |
+                        (samples ? GLUT_MULTISAMPLE : GLUT_ACCUM));
     glutInitWindowPosition(0, 0);
     glutInitWindowSize(kTestWidth, kTestHeight);
     glutCreateWindow("fountain tests");
