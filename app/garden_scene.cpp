@@ -20,11 +20,10 @@
 // While the eye is above a pool the mirrored world's depth is cleared at the
 // mark alone, and afterwards the mark gets a depth that every later test
 // answers as it would the depth that was there, until the water writes its
-// own (see drawPoolReflections). Otherwise the box's depth is cleared, kept
-// off-screen and copied back (without framebuffer objects the fountain is
-// drawn into it again, scissored): the depth then ends as the fountain left
-// it over the sky's own depth rather than over a cleared one, which makes no
-// difference since nothing in the garden lies beyond the sky.
+// own (see drawPoolReflections). Otherwise the box's depth is cleared and the
+// fountain drawn into it again, scissored: the depth then ends as the
+// fountain left it over a cleared depth rather than over the sky's own,
+// which makes no difference since nothing in the garden lies beyond the sky.
 //
 // The garden's models, the lamp glass and the bulbs are replayed in runs too,
 // leaving out runs that lie wholly outside the view.
@@ -54,7 +53,6 @@
 #include "app/app.h"
 #include "app/program_state.h"
 #include "effects/clip_space.h"
-#include "effects/depth_keeper.h"
 #include "effects/effects.h"
 #include "effects/fast_path_needs.h"
 #include "effects/window_projection.h"
@@ -230,7 +228,7 @@ bool poolScissorBox(const Pool& pool, GLint box[4]) {
 
 // How a reflection puts back the depth its mirrored world needs cleared.
 enum class PassDepth {
-    kBox,              // clears the box (or the window); the depth is kept or drawn again
+    kBox,              // clears the box (or the window); the fountain's depth is drawn again
     kClearAtMark,      // clears only at the mark and leaves the clear value there
     kJustBelowAtMark,  // the same, then leaves the depth of a plane just below the
                        // surface, except where the lower pool's mark lies too
@@ -240,7 +238,6 @@ enum class PassDepth {
 struct Confinement {
     bool scissored = false;
     PassDepth depth = PassDepth::kBox;
-    bool depthKept = false;  // kBox: the depth inside the box waits off-screen
     GLint box[4] = {0, 0, 0, 0};
 };
 
@@ -364,9 +361,6 @@ void drawMirroredWorld(const Pool& pool, const Confinement& confinement) {
     glPopMatrix();
 }
 
-// The depth inside a pool's box while its mirrored world is drawn.
-DepthKeeper s_depthKeeper;
-
 // World height of the eye under the current modelview, a rotation and a
 // translation: the eye sits at -R^T t.
 double eyeHeight() {
@@ -386,14 +380,6 @@ void finishMirroredPass(const Pool& pool, const Confinement& confinement) {
         clearDepthAtMark(confinement);
     }
     if (confinement.depth != PassDepth::kBox) {
-        glDisable(GL_CLIP_PLANE0);
-        glDisable(GL_STENCIL_TEST);
-        return;
-    }
-    if (confinement.depthKept) {
-        beginFastPathCheck();
-        s_depthKeeper.restore(confinement.box);
-        checkFastPathErrors("the depth keeper's copy back");
         glDisable(GL_CLIP_PLANE0);
         glDisable(GL_STENCIL_TEST);
         return;
@@ -428,12 +414,6 @@ Confinement confineReflection(const Pool& pool, PassDepth wanted) {
 void drawPoolReflection(const Pool& pool, Confinement& confinement) {
     const bool keepsLowerMark = confinement.depth == PassDepth::kJustBelowAtMark;
     markPoolInStencil(pool, keepsLowerMark ? kMarkBit : ~0u);
-    if (confinement.scissored && g_fastPaths.poolDepthKeeper &&
-        confinement.depth == PassDepth::kBox) {
-        beginFastPathCheck();
-        confinement.depthKept = s_depthKeeper.save(confinement.box);
-        checkFastPathErrors("the depth keeper's copy");
-    }
     prepareMirroredPass(pool, confinement);
     if (confinement.scissored)
         scissorToBox(confinement);

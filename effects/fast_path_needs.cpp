@@ -6,7 +6,6 @@
 
 #include <cstdio>
 
-#include "effects/depth_keeper.h"
 #include "effects/gl_extensions.h"
 #include "platform/fast_paths.h"
 
@@ -38,18 +37,10 @@ void checkFastPathNeeds() {
     if (stencilBits < 2)
         turnOff(paths.upperBasinMarkDepth, "the upper basin's depth",
                 "the window has no second stencil bit");
-    const bool framebuffers = driverHasExtension("GL_ARB_framebuffer_object");
-    if (!framebuffers) {
-        turnOff(paths.poolDepthKeeper, "the pools' depth", "no framebuffer objects");
+    if (!driverHasExtension("GL_ARB_framebuffer_object"))
         turnOff(paths.cubeMapFaceDrawing, "the cube maps' views", "no framebuffer objects");
-    }
     if (!driverHasExtension("GL_ARB_copy_image"))
         turnOff(paths.cubeMapFaceDrawing, "the cube maps' views", "no texel copies between textures");
-    if (paths.poolDepthKeeper) {
-        const char* reason = DepthKeeper::unusableReason();
-        if (reason != nullptr)
-            turnOff(paths.poolDepthKeeper, "the pools' depth", reason);
-    }
 }
 
 void beginFastPathCheck() {

@@ -6,7 +6,6 @@ const NamedFastPath kNamedFastPaths[] = {
     {"gardenFlushes", &FastPaths::gardenFlushes, "sgb"},
     {"culledModelRuns", &FastPaths::culledModelRuns, "sgb"},
     {"confinedPoolReflections", &FastPaths::confinedPoolReflections, "sgb"},
-    {"poolDepthKeeper", &FastPaths::poolDepthKeeper, "sgb"},
     {"poolSurfaceLists", &FastPaths::poolSurfaceLists, "sgb"},
     {"gardenSkyMark", &FastPaths::gardenSkyMark, "sgb"},
     {"lowerPoolMarkDepth", &FastPaths::lowerPoolMarkDepth, "sgb"},

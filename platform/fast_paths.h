@@ -10,7 +10,6 @@ struct FastPaths {
     bool gardenFlushes = true;          // the garden frame handed to the rasterizer in parts
     bool culledModelRuns = true;        // garden models and lamps: runs out of view left out
     bool confinedPoolReflections = true;  // mirrored worlds scissored to their pool's box
-    bool poolDepthKeeper = true;        // a confined reflection's depth kept off-screen, not redrawn
     bool poolSurfaceLists = true;       // the pool surfaces replayed from display lists
     bool gardenSkyMark = true;          // the sky left out under the floor's opaque middle
     bool lowerPoolMarkDepth = true;     // the lower pool's depth cleared at its mark alone

@@ -3,7 +3,7 @@
 # version and the commit it was built from, each with exit code 0 and without
 # a display (so before any window is opened); a bad argument is refused on stderr with exit code 2.
 source "$(dirname "$0")/lib.sh"
-: "${FOUNTAIN_DATAGEN_BIN:?}" "${FOUNTAIN_CAPTURE_BIN:?}" "${FOUNTAIN_BENCH_BIN:?}"
+: "${FOUNTAIN_DATAGEN_BIN:?}" "${FOUNTAIN_CAPTURE_BIN:?}" "${FOUNTAIN_BENCH_BIN:?}" "${FOUNTAIN_PREVIEW_BIN:?}"
 work="$E2E_WORK"
 version="$(sed -n 's/^project(TheFountain VERSION \([0-9.]*\) .*/\1/p' "$FOUNTAIN_SOURCE_DIR/CMakeLists.txt")"
 [ -n "$version" ] || fail "no project version in CMakeLists.txt"
@@ -42,5 +42,6 @@ fountain|$FOUNTAIN_BIN|
 fountain-datagen|$FOUNTAIN_DATAGEN_BIN|--threads 0
 fountain-capture|$FOUNTAIN_CAPTURE_BIN|--fps 0
 fountain-bench|$FOUNTAIN_BENCH_BIN|--frames 0
+fountain-preview|$FOUNTAIN_PREVIEW_BIN|--size 1x1
 EOF_TABLE
 echo "PASS"

@@ -15,6 +15,7 @@ echo "package: $(basename "$deb")"
 # Names may hold spaces: everything after the five columns before the name.
 dpkg-deb -c "$deb" | sed -E 's/^([^ ]+ +){5}\.//' >"$work/files"
 for file in /usr/bin/fountain /usr/bin/fountain-datagen /usr/bin/fountain-capture /usr/bin/fountain-bench \
+    /usr/bin/fountain-preview /usr/share/man/man1/fountain-preview.1.gz \
     /usr/share/applications/fountain.desktop /usr/share/icons/hicolor/256x256/apps/fountain.png \
     /usr/share/man/man1/fountain.1.gz /usr/share/man/man1/fountain-datagen.1.gz \
     /usr/share/man/man1/fountain-capture.1.gz /usr/share/man/man1/fountain-bench.1.gz \

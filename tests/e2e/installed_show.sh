@@ -11,13 +11,14 @@ DESTDIR="$work/stage" cmake --install "$FOUNTAIN_BUILD_DIR" >"$work/install.log"
     fail "cmake --install failed: $(tail -n3 "$work/install.log")"
 root="$work/stage$prefix"
 
-for file in bin/fountain bin/fountain-datagen bin/fountain-capture bin/fountain-bench \
+for file in bin/fountain bin/fountain-datagen bin/fountain-capture bin/fountain-bench bin/fountain-preview \
+    share/man/man1/fountain-preview.1.gz \
     share/applications/fountain.desktop share/icons/hicolor/256x256/apps/fountain.png \
     share/man/man1/fountain.1.gz share/man/man1/fountain-datagen.1.gz \
     share/man/man1/fountain-capture.1.gz share/man/man1/fountain-bench.1.gz; do
     [ -s "$root/$file" ] || fail "the installation lacks $file"
 done
-for program in fountain fountain-datagen fountain-capture fountain-bench; do
+for program in fountain fountain-datagen fountain-capture fountain-bench fountain-preview; do
     [ -x "$root/bin/$program" ] || fail "$program is not executable"
     zcat "$root/share/man/man1/$program.1.gz" | grep -q "^$program \\\\- " ||
         fail "the manual page of $program has no NAME line"

@@ -1,12 +1,13 @@
-// The garden's pool reflections confined to the pools' projected boxes (the
-// mirrored drawing, the depth clears, and the depth restore, copied back from
-// off-screen or drawn again without the fountain's runs that cannot reach the
-// box; the mirrored fountain without the runs below the mirror)
-// and the pool surfaces replayed from display lists, the garden's models and
-// lamps replayed without the runs out of view, the frame flushed to the
-// rasterizer in parts, the sky left out under the floor, against the literal drawing in the same run. On the show's garden frames and on crafted views:
-// the eye low over the water (corners behind it, no scissor), the pools at the
-// window's edges and far away.
+// The garden's fast paths against the plain drawing in the same run: the pool
+// reflections confined to the pools' projected boxes (the mirrored drawing
+// and the depth drawn again there without the fountain's runs that cannot
+// reach the box, the mirrored fountain without the runs below the mirror), on
+// their own and with every other path of the garden (the depth cleared and
+// put back at the marks alone, the pool surfaces from display lists, the
+// models and lamps without their runs out of view, the frame flushed to the
+// rasterizer in parts, the sky left out under the floor). On the show's
+// garden frames and on crafted views: the eye low over the water (corners
+// behind it, no scissor), the pools at the window's edges and far away.
 #ifdef FOUNTAIN_GENERATED_DATA_PARENT
 
 #include <GL/gl.h>
@@ -40,30 +41,18 @@ struct View {
     float pitch, yaw, distance, x, y, z;
 };
 
-// Which of the garden's optimized pool passes a drawing uses.
-enum class Passes { kLiteral, kConfinedRedrawingDepth, kConfinedReflections, kAllOptimized };
+// Which of the garden's fast paths a drawing uses.
+enum class Passes { kPlain, kConfinedReflections, kAllFast };
 
 // The garden part of the frame as onDisplay draws it, without the blur.
 Bytes drawGarden(Passes passes) {
-    g_fastPaths.confinedPoolReflections = !(passes == Passes::kLiteral);
-    g_fastPaths.poolDepthKeeper = !(passes == Passes::kConfinedRedrawingDepth);
-    g_fastPaths.poolSurfaceLists = !(passes != Passes::kAllOptimized);
-    g_fastPaths.gardenFlushes = !(passes != Passes::kAllOptimized);
-    g_fastPaths.culledModelRuns = !(passes != Passes::kAllOptimized);
-    g_fastPaths.gardenSkyMark = !(passes != Passes::kAllOptimized);
-    g_fastPaths.lowerPoolMarkDepth = !(passes != Passes::kAllOptimized);
-    g_fastPaths.upperBasinMarkDepth = !(passes != Passes::kAllOptimized);
+    const FastPaths saved = g_fastPaths;
+    g_fastPaths = passes == Passes::kAllFast ? FastPaths{} : plainDrawing();
+    g_fastPaths.confinedPoolReflections = passes != Passes::kPlain;
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
     placeFrameCamera(0, g_light0Position);
     drawGardenScene();
-    g_fastPaths.confinedPoolReflections = true;
-    g_fastPaths.poolDepthKeeper = true;
-    g_fastPaths.poolSurfaceLists = true;
-    g_fastPaths.gardenFlushes = true;
-    g_fastPaths.culledModelRuns = true;
-    g_fastPaths.gardenSkyMark = true;
-    g_fastPaths.lowerPoolMarkDepth = true;
-    g_fastPaths.upperBasinMarkDepth = true;
+    g_fastPaths = saved;
     return readBackBuffer();
 }
 
@@ -100,25 +89,24 @@ bool lowerPoolInView() {
 // culling leaves billboards out; a batch holding a vertex that needs clipping
 // goes through the clipper, which rounds window positions a little
 // differently. So even the same frame drawn twice may differ here and there by
-// one, and an edge pixel may flip. Each optimized frame is drawn between two
-// literal ones and must stay within one of what they show but for such edge
+// one, and an edge pixel may flip. Each fast frame is drawn between two
+// plain ones and must stay within one of what they show but for such edge
 // pixels (see withinDriverRounding). A box or a left-out run that cut into a
 // reflection would lose whole areas (the sky against black).
 void expectSameFrame(const char* what) {
     SCOPED_TRACE(what);
-    drawGarden(Passes::kLiteral);
-    const Bytes literal = drawGarden(Passes::kLiteral);
-    const Bytes redrawn = drawGarden(Passes::kConfinedRedrawingDepth);
+    drawGarden(Passes::kPlain);
+    const Bytes literal = drawGarden(Passes::kPlain);
     const Bytes confined = drawGarden(Passes::kConfinedReflections);
-    const Bytes optimized = drawGarden(Passes::kAllOptimized);
-    const Bytes again = drawGarden(Passes::kLiteral);
+    const Bytes optimized = drawGarden(Passes::kAllFast);
+    const Bytes again = drawGarden(Passes::kPlain);
     ASSERT_EQ(literal.size(), optimized.size());
     ASSERT_EQ(again.size(), optimized.size());
-    for (const Bytes* drawn : {&redrawn, &confined, &optimized}) {
+    for (const Bytes* drawn : {&confined, &optimized}) {
         const FrameOutliers outliers =
             outliersBeyondOne(literal, again, *drawn, kTestWidth, kTestHeight);
         EXPECT_TRUE(withinDriverRounding(outliers, kTestWidth, kTestHeight))
-            << (drawn == &redrawn ? "redrawn depth" : drawn == &confined ? "confined" : "optimized")
+            << (drawn == &confined ? "confined" : "all fast paths")
             << ": " << outliers.pixels << " pixels off by more than one, largest cluster "
             << outliers.largestCluster;
     }
@@ -137,7 +125,7 @@ void expectSameFrame(const char* what) {
     }
 }
 
-TEST(PoolPasses, GardenFramesAsTheLiteralPasses) {
+TEST(PoolPasses, GardenFramesAsThePlainDrawing) {
     const fs::path data = fs::path(FOUNTAIN_GENERATED_DATA_PARENT);
     if (!fs::exists(data / "Data")) GTEST_SKIP() << "generated Data/ missing";
     GeneratedShow show(data.string(), 1.0 / 60);

@@ -203,7 +203,7 @@ TEST(PreviewTool, BadArgumentsEndWithStatusTwo) {
     const ToolRun version = runPreview("--version");
     EXPECT_EQ(version.exitCode, 0);
     EXPECT_TRUE(contains(version.out, "fountain-preview ")) << version.out;
-    EXPECT_TRUE(contains(version.out, "(commit ")) << version.out;
+    EXPECT_TRUE(contains(version.out, "\ncommit ")) << version.out;
 }
 
 TEST(PreviewTool, StartsItsOwnXvfbWithoutADisplay) {

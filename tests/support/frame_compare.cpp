@@ -4,7 +4,9 @@
 
 namespace {
 
-constexpr int kLargestCluster = 3;
+// A flipped edge pixel and a few of its neighbours along the edge; seen up to
+// four when the rasterizer threads split a frame differently.
+constexpr int kLargestCluster = 6;
 
 // Size of the 8-connected group of marked pixels that holds `start`; the
 // group's marks are cleared on the way.

@@ -19,6 +19,6 @@ FrameOutliers outliersBeyondOne(const std::vector<unsigned char>& first,
                                 const std::vector<unsigned char>& frame, int width, int height);
 
 // What a frame drawn another way may show against its literal drawings: at
-// most 0.01 % of the window off by more than one, in clusters of at most three
+// most 0.01 % of the window off by more than one, in clusters of at most six
 // pixels (a flipped edge pixel and its neighbours along the edge).
 bool withinDriverRounding(const FrameOutliers& outliers, int width, int height);

@@ -2,6 +2,7 @@
 
 #include <getopt.h>
 
+#include "app/build_info.h"
 #include "tools/capture/capture_options.h"
 
 #ifndef FOUNTAIN_VERSION
@@ -113,6 +114,5 @@ std::string previewUsage() {
 }
 
 std::string previewVersion() {
-    return std::string("fountain-preview ") + FOUNTAIN_VERSION + " (commit " + FOUNTAIN_COMMIT +
-           ")\n";
+    return versionText("fountain-preview");
 }
