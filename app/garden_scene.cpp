@@ -25,9 +25,6 @@
 // fountain left it over a cleared depth rather than over the sky's own,
 // which makes no difference since nothing in the garden lies beyond the sky.
 //
-// The garden's models, the lamp glass and the bulbs are replayed in runs too,
-// leaving out runs that lie wholly outside the view.
-//
 // The pool surfaces never change; each is recorded once into a display list of
 // the same quads, which replays several times faster than immediate mode.
 //
@@ -140,16 +137,6 @@ void drawListParts(GLuint list, const ModelRuns& runs, Keep keep) {
     } else {
         glCallList(list);
     }
-}
-
-// The parts of a list in view.
-void drawListInView(GLuint list, const ModelRuns& runs) {
-    if (!g_fastPaths.culledModelRuns) {
-        glCallList(list);
-        return;
-    }
-    const WindowProjection projection;
-    drawListParts(list, runs, [&](const WorldBox& box) { return projection.mayBeInView(box); });
 }
 
 // NOTE: a jet slot is empty only before createFountains (or after cleanup);
@@ -475,14 +462,7 @@ void drawLampBulbs() {
     glDepthMask(GL_FALSE);
     glEnable(GL_BLEND);
     glBlendFunc(GL_SRC_ALPHA, GL_ONE);
-    const ModelRuns& runs = g_lampX5LampsRuns;
-    if (g_fastPaths.culledModelRuns && !runs.steps.empty() &&
-        runs.sourceObjects == g_lampX5LampsModel.data.objects.data()) {
-        const WindowProjection projection;
-        drawModelRuns(runs, [&](const WorldBox& box) { return projection.mayBeInView(box); });
-    } else {
-        g_lampX5LampsModel.draw();
-    }
+    g_lampX5LampsModel.draw();
     glDisable(GL_BLEND);
 }
 
@@ -501,7 +481,7 @@ void drawLampGlass() {
     glDepthMask(GL_TRUE);
     glEnable(GL_BLEND);
     glBlendFunc(GL_SRC_ALPHA, GL_ONE);
-    drawListInView(g_lampLampList, g_lampLampRuns);
+    glCallList(g_lampLampList);
     glDisable(GL_BLEND);
 }
 
@@ -630,7 +610,7 @@ void drawGardenScene() {
     startRasterizing();
     drawWaterSurfaces();
     startRasterizing();
-    drawListInView(g_gardenList, g_gardenRuns);
+    glCallList(g_gardenList);
     startRasterizing();
     drawLampBulbs();
     drawLampGlows();

@@ -16,9 +16,8 @@ void drawShadowVolume(const float* lightPosition, float extrusion, const SceneMo
 // colour rgba, the depth test on and lighting on when g_useLighting.
 void drawScreenOverlay(const float* rgba);
 
-// Adds rgba to every pixel of the viewport, blended (GL_ONE, GL_ONE); not
-// drawn at all when no channel is above zero. Leaves blending off and what
-// drawScreenOverlay leaves, the colour rgba included, either way.
+// Adds rgba to every pixel of the viewport, blended (GL_ONE, GL_ONE). Leaves
+// blending off and what drawScreenOverlay leaves.
 void drawFlash(const float* rgba);
 
 // Adds a camera-facing square glow of half-width size at position (three

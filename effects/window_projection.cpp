@@ -6,7 +6,6 @@ WindowProjection::WindowProjection() {
     glGetDoublev(GL_MODELVIEW_MATRIX, modelview_);
     glGetDoublev(GL_PROJECTION_MATRIX, projection_);
     glGetIntegerv(GL_VIEWPORT, viewport_);
-    planes_ = viewPlanes(projection_, modelview_);
 }
 
 void WindowProjection::clipPoint(const double point[3], double clip[4]) const {
@@ -65,15 +64,4 @@ bool WindowProjection::mayReach(const WorldBox& box, const GLint rectangle[4]) c
             return false;
     }
     return true;
-}
-
-bool WindowProjection::mayBeInView(const WorldBox& box) const {
-    ListBounds bounds;
-    bounds.known = true;
-    bounds.empty = false;
-    for (int axis = 0; axis < 3; ++axis) {
-        bounds.lo[axis] = box.low[axis];
-        bounds.hi[axis] = box.high[axis];
-    }
-    return !boxOutsideView(planes_, bounds);
 }

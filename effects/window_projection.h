@@ -1,11 +1,10 @@
-// World boxes seen through the current matrices: their window-space bounds,
-// whether they can reach a window rectangle, whether they can be in view at
-// all. Every answer errs on the side of "may be seen".
+// World boxes seen through the current matrices: their window-space bounds
+// and whether they can reach a window rectangle. Every answer errs on the
+// side of "may be seen".
 #pragma once
 
 #include <GL/gl.h>
 
-#include "effects/cube_face_culling.h"
 #include "models/model_runs.h"
 
 class WindowProjection {
@@ -22,9 +21,6 @@ class WindowProjection {
     // Whether anything inside the box may land in the window rectangle
     // (x, y, width, height); true when that cannot be told.
     bool mayReach(const WorldBox& box, const GLint rectangle[4]) const;
-    // Whether anything inside the box may be drawn: false only when it lies
-    // wholly beyond one of the view volume's planes.
-    bool mayBeInView(const WorldBox& box) const;
 
   private:
     void clipPoint(const double point[3], double clip[4]) const;
@@ -32,5 +28,4 @@ class WindowProjection {
     GLdouble modelview_[16];
     GLdouble projection_[16];
     GLint viewport_[4];
-    ViewPlanes planes_;
 };

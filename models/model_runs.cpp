@@ -5,6 +5,12 @@
 
 namespace {
 
+// Adds a step that always runs: whatever record sends, in a list of its own.
+template <typename Record>
+void appendAlwaysStep(ModelRuns* runs, Record record) {
+    runs->steps.push_back({recordDisplayList(record), true, {}});
+}
+
 constexpr double kDegreesToRadians = 3.14159265358979323846 / 180.0;
 
 // Column-major 4 x 4, as GL keeps its matrices.
@@ -122,15 +128,7 @@ void appendSpanRuns(SceneModel& model, const ModelObject& object, const Material
     }
 }
 
-}  // namespace
-
-void recordModelRuns(SceneModel& model, GLuint sourceList, int facesPerRun, ModelRuns* runs) {
-    deleteModelRuns(runs);
-    runs->sourceList = sourceList;
-    runs->sourceObjects = model.data.objects.data();
-    appendModelRuns(model, facesPerRun, runs);
-}
-
+// The steps of model added after those runs already has.
 void appendModelRuns(SceneModel& model, int facesPerRun, ModelRuns* runs) {
     const size_t runLength = static_cast<size_t>(std::max(facesPerRun, 1));
     const Matrix m = placement(model);
@@ -166,6 +164,16 @@ void appendModelRuns(SceneModel& model, int facesPerRun, ModelRuns* runs) {
             glColor3ub(current.colour[0], current.colour[1], current.colour[2]);
     });
 }
+
+}  // namespace
+
+void recordModelRuns(SceneModel& model, GLuint sourceList, int facesPerRun, ModelRuns* runs) {
+    deleteModelRuns(runs);
+    runs->sourceList = sourceList;
+    runs->sourceObjects = model.data.objects.data();
+    appendModelRuns(model, facesPerRun, runs);
+}
+
 
 void deleteModelRuns(ModelRuns* runs) {
     for (const ModelRunStep& step : runs->steps) {

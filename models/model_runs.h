@@ -37,8 +37,6 @@ struct ModelRuns {
 // texture coordinates do not cover every vertex stay one run, since a split
 // would start a run from another current value.
 void recordModelRuns(SceneModel& model, GLuint sourceList, int facesPerRun, ModelRuns* runs);
-// The same, added after the steps runs already has.
-void appendModelRuns(SceneModel& model, int facesPerRun, ModelRuns* runs);
 // A new display list of whatever record sends.
 template <typename Record>
 GLuint recordDisplayList(Record record) {
@@ -47,11 +45,6 @@ GLuint recordDisplayList(Record record) {
     record();
     glEndList();
     return list;
-}
-// Adds a step that always runs: whatever record sends, in a list of its own.
-template <typename Record>
-void appendAlwaysStep(ModelRuns* runs, Record record) {
-    runs->steps.push_back({recordDisplayList(record), true, {}});
 }
 // Replays the steps, leaving out every run for which keep(box) is false.
 template <typename Keep>

@@ -14,6 +14,3 @@ GLuint g_springList = 0;
 GLuint g_gardenList = 0;
 GLuint g_lampLampList = 0;
 ModelRuns g_springRuns;
-ModelRuns g_gardenRuns;
-ModelRuns g_lampLampRuns;
-ModelRuns g_lampX5LampsRuns;

@@ -22,6 +22,3 @@ extern GLuint g_springList;            // list: fountain; loadSceneModels
 extern GLuint g_gardenList;            // list: floor, lamps, stand, gate; loadSceneModels
 extern GLuint g_lampLampList;          // list: both gate lamp glasses; loadSceneModels
 extern ModelRuns g_springRuns;         // g_springList in runs of faces; loadSceneModels
-extern ModelRuns g_gardenRuns;         // g_gardenList in runs of faces; loadSceneModels
-extern ModelRuns g_lampLampRuns;       // g_lampLampList in runs of faces; loadSceneModels
-extern ModelRuns g_lampX5LampsRuns;    // g_lampX5LampsModel.draw() in runs; loadSceneModels

@@ -38,7 +38,6 @@ void drawInOwnMatrix(SceneModel& model) {
 // them leave out the rest.
 constexpr int kFountainFacesPerRun = 256;
 // The garden's models are often out of view whole, or in part.
-constexpr int kGardenFacesPerRun = 512;
 
 constexpr Vector3 kLeftGateLamp{-1.4f, 0.0f, 14.8f};
 constexpr Vector3 kRightGateLamp{1.4f, 0.0f, 14.8f};
@@ -70,30 +69,6 @@ void recordFountain() {
     g_springModel.draw();
 }
 
-// The garden's lists once more in runs, drawn in the same order with the lamps
-// moved between their draws as the lists have them. The positions end as the
-// lists leave them.
-void recordGardenRuns() {
-    deleteModelRuns(&g_gardenRuns);
-    g_gardenRuns.sourceList = g_gardenList;
-    appendAlwaysStep(&g_gardenRuns, recordFloor);
-    g_lampModel.position = kLeftGateLamp;
-    appendModelRuns(g_lampModel, kGardenFacesPerRun, &g_gardenRuns);
-    g_lampModel.position = kRightGateLamp;
-    appendModelRuns(g_lampModel, kGardenFacesPerRun, &g_gardenRuns);
-    appendModelRuns(g_lampX5Model, kGardenFacesPerRun, &g_gardenRuns);
-    appendModelRuns(g_gardenDoorModel, kGardenFacesPerRun, &g_gardenRuns);
-
-    deleteModelRuns(&g_lampLampRuns);
-    g_lampLampRuns.sourceList = g_lampLampList;
-    g_lampLampModel.position = kLeftGateLamp;
-    appendModelRuns(g_lampLampModel, kGardenFacesPerRun, &g_lampLampRuns);
-    g_lampLampModel.position = kRightGateLamp;
-    appendModelRuns(g_lampLampModel, kGardenFacesPerRun, &g_lampLampRuns);
-
-    recordModelRuns(g_lampX5LampsModel, 0, kGardenFacesPerRun, &g_lampX5LampsRuns);
-}
-
 }  // namespace
 
 void loadSceneModels() {
@@ -116,7 +91,6 @@ void loadSceneModels() {
     g_gardenList = recordDisplayList(recordGarden);
     g_springList = recordDisplayList(recordFountain);
     recordModelRuns(g_springModel, g_springList, kFountainFacesPerRun, &g_springRuns);
-    recordGardenRuns();
 }
 
 void loadRemainingSceneModels() {
@@ -143,9 +117,6 @@ void resetSceneModels() {
     g_gardenList = 0;
     g_lampLampList = 0;
     g_springRuns = ModelRuns();
-    g_gardenRuns = ModelRuns();
-    g_lampLampRuns = ModelRuns();
-    g_lampX5LampsRuns = ModelRuns();
 }
 
 // Terrain (in height-map sample units), rock with grass, palm; lighting is

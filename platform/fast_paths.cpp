@@ -4,13 +4,11 @@ FastPaths g_fastPaths;
 
 const NamedFastPath kNamedFastPaths[] = {
     {"gardenFlushes", &FastPaths::gardenFlushes, "sgb"},
-    {"culledModelRuns", &FastPaths::culledModelRuns, "sgb"},
     {"confinedPoolReflections", &FastPaths::confinedPoolReflections, "sgb"},
     {"poolSurfaceLists", &FastPaths::poolSurfaceLists, "sgb"},
     {"gardenSkyMark", &FastPaths::gardenSkyMark, "sgb"},
     {"lowerPoolMarkDepth", &FastPaths::lowerPoolMarkDepth, "sgb"},
     {"upperBasinMarkDepth", &FastPaths::upperBasinMarkDepth, "sgb"},
-    {"blankFlashSkipped", &FastPaths::blankFlashSkipped, "sgbim"},
     {"silhouetteShadows", &FastPaths::silhouetteShadows, "i"},
     {"cubeMapFaceDrawing", &FastPaths::cubeMapFaceDrawing, "m"},
     {"cubeMapMipmapSkip", &FastPaths::cubeMapMipmapSkip, "m"},

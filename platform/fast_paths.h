@@ -8,13 +8,11 @@
 
 struct FastPaths {
     bool gardenFlushes = true;          // the garden frame handed to the rasterizer in parts
-    bool culledModelRuns = true;        // garden models and lamps: runs out of view left out
     bool confinedPoolReflections = true;  // mirrored worlds scissored to their pool's box
     bool poolSurfaceLists = true;       // the pool surfaces replayed from display lists
     bool gardenSkyMark = true;          // the sky left out under the floor's opaque middle
     bool lowerPoolMarkDepth = true;     // the lower pool's depth cleared at its mark alone
     bool upperBasinMarkDepth = true;    // the upper basin's depth put back at its mark alone
-    bool blankFlashSkipped = true;      // a flash that adds nothing is not drawn
     bool silhouetteShadows = true;      // the stencil count without sides that cancel
     bool cubeMapFaceDrawing = true;     // views drawn into the faces, each sky once
     bool cubeMapMipmapSkip = true;      // no mipmap rebuild while no mipmap is sampled
