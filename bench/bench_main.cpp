@@ -247,7 +247,8 @@ int runMeasuringChild(const BenchOptions& o) {
 std::vector<std::string> runChild(const std::vector<std::string>& arguments,
                                   const std::string& file) {
     ChildSpec spec;
-    spec.program = std::filesystem::read_symlink("/proc/self/exe").string();
+    // The running program itself, even when a rebuild has replaced its file.
+    spec.program = "/proc/self/exe";
     spec.arguments = arguments;
     spec.arguments.push_back("--result=" + file);
     // The show's own lines ("Loading Texture...") would break up the table.
