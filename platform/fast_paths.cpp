@@ -3,6 +3,7 @@
 FastPaths g_fastPaths;
 
 const NamedFastPath kNamedFastPaths[] = {
+    {"cpuMotionBlur", &FastPaths::cpuMotionBlur, "b"},
     {"gardenFlushes", &FastPaths::gardenFlushes, "sgb"},
     {"confinedPoolReflections", &FastPaths::confinedPoolReflections, "sgb"},
     {"poolSurfaceLists", &FastPaths::poolSurfaceLists, "sgb"},

@@ -7,6 +7,7 @@
 #pragma once
 
 struct FastPaths {
+    bool cpuMotionBlur = true;          // the blur accumulated on the CPU, not by glAccum
     bool gardenFlushes = true;          // the garden frame handed to the rasterizer in parts
     bool confinedPoolReflections = true;  // mirrored worlds scissored to their pool's box
     bool poolSurfaceLists = true;       // the pool surfaces replayed from display lists

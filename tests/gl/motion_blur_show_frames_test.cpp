@@ -1,22 +1,138 @@
-// The garden's motion blur on its own frames, as the show draws them.
+// The garden's motion blur on its own frames: the slow-motion seed at 81 s,
+// the blurred frames after it, the trail shortening from 90 s and the clear
+// when it runs out, through the GL accumulation buffer and through the blur's
+// own accumulation side by side. Each frame is drawn once and both chains get
+// the same picture; the two round differently, so each byte may be up to
+// kByteTolerance away from the GL buffer's.
 #ifdef FOUNTAIN_GENERATED_DATA_PARENT
 
+#define GL_GLEXT_PROTOTYPES 1
+#include <GL/gl.h>
+#include <GL/glext.h>
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <filesystem>
 #include <vector>
 
+#include "app/app.h"
 #include "app/program_state.h"
 #include "app/show_driver.h"
+#include "effects/motion_blur.h"
 #include "support/generated_show.h"
 #include "support/gl_context.h"
+#include "platform/fast_paths.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 
 using Bytes = std::vector<unsigned char>;
+
+constexpr int kByteTolerance = 2;  // of 255
+
+bool withinTolerance(const Bytes& a, const Bytes& b) {
+    if (a.size() != b.size())
+        return false;
+    for (size_t i = 0; i < a.size(); ++i) {
+        if (std::abs(a[i] - b[i]) > kByteTolerance)
+            return false;
+    }
+    return true;
+}
+
+Bytes readWindow() {
+    Bytes bgra(static_cast<size_t>(kTestWidth) * kTestHeight * 4);
+    glPixelStorei(GL_PACK_ALIGNMENT, 4);
+    glReadBuffer(GL_BACK);
+    glReadPixels(0, 0, kTestWidth, kTestHeight, GL_BGRA, GL_UNSIGNED_BYTE, bgra.data());
+    return bgra;
+}
+
+// Puts a picture back into the window as it was read.
+void restoreWindow(const Bytes& bgra) {
+    glPushAttrib(GL_ENABLE_BIT | GL_COLOR_BUFFER_BIT | GL_CURRENT_BIT | GL_PIXEL_MODE_BIT);
+    glDisable(GL_DEPTH_TEST);
+    glDisable(GL_STENCIL_TEST);
+    glDisable(GL_BLEND);
+    glDisable(GL_ALPHA_TEST);
+    glDisable(GL_TEXTURE_2D);
+    glDisable(GL_LIGHTING);
+    glDisable(GL_FOG);
+    glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+    glWindowPos2i(0, 0);
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
+    glDrawPixels(kTestWidth, kTestHeight, GL_BGRA, GL_UNSIGNED_BYTE, bgra.data());
+    glPopAttrib();
+}
+
+struct Counts {
+    int compared = 0;
+    int differing = 0;
+    int seeds = 0;
+    int clears = 0;
+};
+
+// One step of the show. The script's own seed or clear goes to the GL buffer;
+// the blur's accumulation gets the same from the same picture.
+void stepShow(bool draw, Counts* counts) {
+    const Bytes before = readWindow();
+    const bool wasOn = g_motionBlur;
+    g_fastPaths.cpuMotionBlur = false;
+    skipFixedStepFrame();
+    g_fastPaths.cpuMotionBlur = true;
+    if (!wasOn && g_motionBlur) {
+        restoreWindow(before);
+        resetMotionBlur();
+        ++counts->seeds;
+    }
+    if (wasOn && !g_motionBlur) {
+        clearMotionBlur();
+        ++counts->clears;
+    }
+    if (!draw || !g_motionBlur || g_sceneMode != 0)
+        return;
+
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
+    placeFrameCamera(0, g_light0Position);
+    drawGardenScene();
+    const Bytes frame = readWindow();
+    const float decay = std::clamp(g_motionBlurDecay, 0.0f, 1.0f);  // as the frame clamps it
+    g_fastPaths.cpuMotionBlur = false;
+    accumulateMotionBlur(decay, 1.0f - decay);
+    g_fastPaths.cpuMotionBlur = true;
+    const Bytes literal = readWindow();
+    restoreWindow(frame);
+    accumulateMotionBlur(decay, 1.0f - decay);
+    ++counts->compared;
+    if (!withinTolerance(readWindow(), literal)) {
+        if (++counts->differing <= 3)
+            ADD_FAILURE() << "differs at " << g_showTime << " s, decay " << decay;
+    }
+}
+
+TEST(MotionBlurShowFrames, TheGardenBlurFollowsTheGlAccumulationBuffer) {
+    const fs::path data = fs::path(FOUNTAIN_GENERATED_DATA_PARENT);
+    if (!fs::exists(data / "Data"))
+        GTEST_SKIP() << "generated Data/ missing";
+    GeneratedShow show(data.string(), 1.0 / 20);
+    ASSERT_TRUE(show.started());
+
+    Counts counts;
+    runShowUntil(80.8, 0.0);
+    ASSERT_FALSE(g_motionBlur);
+    while (g_showTime < 81.6) stepShow(true, &counts);
+    // The blur runs on unchanged until 90 s; both chains skip the same frames.
+    while (g_showTime < 90.0) stepShow(false, &counts);
+    while (g_showTime < 93.4) stepShow(true, &counts);
+
+    EXPECT_EQ(counts.seeds, 1);
+    EXPECT_EQ(counts.clears, 1);
+    EXPECT_GE(counts.compared, 70);
+    EXPECT_EQ(counts.differing, 0) << "of " << counts.compared << " frames";
+    EXPECT_FALSE(g_motionBlur) << "the trail ran out";
+}
 
 // The trail fades from 90 s until the decay passes zero; in that frame the
 // decay is a little below zero. A step that does not divide the fade's 3 s
