@@ -2,6 +2,10 @@
 // scene of g_sceneMode, then fade, motion blur and swap.
 #include <GL/freeglut.h>
 #include <GL/gl.h>
+#include <time.h>
+
+#include <cstdio>
+#include <cstdlib>
 
 #include <algorithm>
 
@@ -11,6 +15,7 @@
 #include "effects/effects.h"
 #include "effects/motion_blur.h"
 #include "scene/scene.h"
+#include "timeline/timeline_state.h"
 
 namespace {
 
@@ -65,6 +70,30 @@ void finishFrame() {
     glutSwapBuffers();
 }
 
+// Test-only: with FOUNTAIN_SYNC_LOG set, each frame in which the script
+// switches the music says on stderr when it ran its timeline step and when it
+// was shown (monotonic seconds, the clock a recording of the sound is put on),
+// and when the frame before it was shown.
+struct SyncLog {
+    bool enabled = std::getenv("FOUNTAIN_SYNC_LOG") != nullptr;
+    double previousSwap = 0.0;
+};
+SyncLog s_syncLog;
+
+double monotonicSeconds() {
+    timespec now{};
+    clock_gettime(CLOCK_MONOTONIC, &now);
+    return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) * 1e-9;
+}
+
+// The track the script has playing: 0 before the opening and after the end.
+int scriptTrack() {
+    if (g_gardenPhase) return 1;
+    if (g_islandPhase) return 2;
+    if (g_spherePhase) return 3;
+    return 0;
+}
+
 }  // namespace
 
 void translateFrameCamera() {
@@ -85,7 +114,9 @@ void onDisplay() {
         if (g_sceneMode == 2) renderEnvironmentCubeMaps();
     }
 
+    const int trackBefore = s_syncLog.enabled ? scriptTrack() : 0;
     updateFrameTiming();
+    const double timelineDone = s_syncLog.enabled ? monotonicSeconds() : 0.0;
 
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
     glLoadIdentity();
@@ -96,4 +127,12 @@ void onDisplay() {
     placeLight0();
     drawCurrentScene();
     finishFrame();
+    if (s_syncLog.enabled) {
+        const double shown = monotonicSeconds();
+        if (scriptTrack() != trackBefore) {
+            std::fprintf(stderr, "sync: track %d timeline %.6f shown %.6f previous %.6f\n",
+                         scriptTrack(), timelineDone, shown, s_syncLog.previousSwap);
+        }
+        s_syncLog.previousSwap = shown;
+    }
 }

@@ -1,0 +1,539 @@
+// Records what a sound server plays and checks it against the show's music.
+//
+//   recording_sync record RAW TIMES
+//       Reads 16-bit stereo 44.1 kHz samples on stdin (parec --raw) and writes
+//       them to RAW; TIMES gets one line "frames seconds" per read: the frames
+//       received so far and the monotonic time they had arrived by.
+//   recording_sync check RAW TIMES LOG LATENCY_MS TRACK1 TRACK2 TRACK3 [--loop]
+//       LOG is the show's stderr with FOUNTAIN_SYNC_LOG set, LATENCY_MS the
+//       largest latency the server reported for the show's streams. Prints the
+//       audio-to-picture offset of each music switch and the longest break-up,
+//       and ends with 1 when the recording does not show the script's music:
+//       sound before the opening, a switch outside one frame plus the latency,
+//       a gap, repeat or skip inside a track, or (--loop) no loop point crossed.
+//
+// The recording is taken apart by what explains it: each 10 ms block must be
+// silence or the sum of one or two tracks, each read at a constant offset
+// (recording frame minus track frame, the track taken as looping). A track
+// that plays on without a break keeps one offset; any gap, repeat or skip
+// changes it, and is found as a new offset.
+#include <mpg123.h>
+#include <time.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+constexpr int kRate = 44100;
+constexpr int kBlockFrames = 441;        // 10 ms: the unit of the classification
+constexpr int kFineFrames = 32;          // about 0.7 ms: where a switch is placed
+constexpr int kSilentLevel = 2;          // sample values this small are silence
+constexpr double kMatchTolerance = 1e-3; // residual energy allowed, relative (-30 dB)
+constexpr double kTimeWindowSeconds = 15.0;  // clock fit uses reads this close
+constexpr double kBreakMarginSeconds = 0.25; // a switch's own seam is not a break-up
+
+// ---- recording -----------------------------------------------------------
+
+double monotonicSeconds() {
+    timespec now{};
+    clock_gettime(CLOCK_MONOTONIC, &now);
+    return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) * 1e-9;
+}
+
+int record(const char* rawPath, const char* timesPath) {
+    FILE* raw = std::fopen(rawPath, "wb");
+    FILE* times = std::fopen(timesPath, "w");
+    if (raw == nullptr || times == nullptr) {
+        std::fprintf(stderr, "cannot write %s or %s\n", rawPath, timesPath);
+        return 2;
+    }
+    std::vector<char> buffer(1 << 14);
+    long long bytes = 0;
+    for (;;) {
+        const ssize_t got = read(0, buffer.data(), buffer.size());
+        if (got <= 0) break;
+        const double arrived = monotonicSeconds();
+        std::fwrite(buffer.data(), 1, static_cast<size_t>(got), raw);
+        bytes += got;
+        std::fprintf(times, "%lld %.6f\n", bytes / 4, arrived);
+    }
+    std::fclose(raw);
+    std::fclose(times);
+    return 0;
+}
+
+// ---- inputs --------------------------------------------------------------
+
+using Samples = std::vector<int16_t>;  // interleaved stereo
+
+bool readRaw(const char* path, Samples* out) {
+    std::ifstream file(path, std::ios::binary);
+    if (!file) return false;
+    std::vector<char> bytes((std::istreambuf_iterator<char>(file)), {});
+    out->resize(bytes.size() / 4 * 2);
+    std::memcpy(out->data(), bytes.data(), out->size() * 2);
+    return true;
+}
+
+// Decodes a music file the way the show's tracks do.
+bool decodeTrack(const char* path, Samples* out) {
+    int status = MPG123_OK;
+    mpg123_handle* decoder = mpg123_new(nullptr, &status);
+    if (decoder == nullptr) return false;
+    mpg123_param(decoder, MPG123_ADD_FLAGS, MPG123_QUIET, 0.0);
+    mpg123_format_none(decoder);
+    mpg123_format(decoder, kRate, MPG123_STEREO, MPG123_ENC_SIGNED_16);
+    if (mpg123_open(decoder, path) != MPG123_OK) {
+        mpg123_delete(decoder);
+        return false;
+    }
+    std::vector<unsigned char> buffer(1 << 16);
+    for (;;) {
+        size_t done = 0;
+        status = mpg123_read(decoder, buffer.data(), buffer.size(), &done);
+        const size_t first = out->size();
+        out->resize(first + done / 2);
+        std::memcpy(out->data() + first, buffer.data(), done / 2 * 2);
+        if (status != MPG123_OK && status != MPG123_NEW_FORMAT) break;
+    }
+    mpg123_delete(decoder);
+    out->resize(out->size() / 2 * 2);
+    return status == MPG123_DONE && !out->empty();
+}
+
+struct Arrival {
+    long long frames;
+    double seconds;
+};
+
+bool readTimes(const char* path, std::vector<Arrival>* out) {
+    std::ifstream file(path);
+    Arrival a{};
+    while (file >> a.frames >> a.seconds) out->push_back(a);
+    return !out->empty();
+}
+
+// One line of the show's sync log: the frame that switched to `track`.
+struct Switch {
+    int track = 0;
+    double timeline = 0.0;  // its timeline step (the pause calls) ran by then
+    double shown = 0.0;     // it was on screen (buffers swapped)
+    double previous = 0.0;  // the frame before it was on screen
+};
+
+std::vector<Switch> readSwitches(const char* path) {
+    std::vector<Switch> out;
+    std::ifstream file(path);
+    std::string line;
+    while (std::getline(file, line)) {
+        Switch s;
+        if (std::sscanf(line.c_str(), "sync: track %d timeline %lf shown %lf previous %lf",
+                        &s.track, &s.timeline, &s.shown, &s.previous) == 4) {
+            out.push_back(s);
+        }
+    }
+    return out;
+}
+
+// ---- the recording's clock -------------------------------------------------
+
+// Frame n of the recording was played by the server at start + n / rate. A read
+// can only arrive after its frames were played, so each read bounds the start
+// from above; the tightest bound among nearby reads is taken.
+class RecordingClock {
+public:
+    explicit RecordingClock(std::vector<Arrival> arrivals) : arrivals_(std::move(arrivals)) {}
+
+    double start(long long frame) const {
+        double best = 1e300;
+        const long long window = static_cast<long long>(kTimeWindowSeconds * kRate);
+        for (const Arrival& a : arrivals_) {
+            if (std::llabs(a.frames - frame) > window) continue;
+            best = std::min(best, a.seconds - static_cast<double>(a.frames) / kRate);
+        }
+        return best;
+    }
+    double timeOf(long long frame) const {
+        return start(frame) + static_cast<double>(frame) / kRate;
+    }
+    long long frameAt(double seconds) const {
+        long long frame = 0;
+        for (int i = 0; i < 3; ++i) frame = std::llround((seconds - start(frame)) * kRate);
+        return frame;
+    }
+    // How far the start estimate wanders over the recording, in seconds.
+    double wander(long long frames) const {
+        double lo = 1e300, hi = -1e300;
+        for (long long f = 0; f < frames; f += kRate * 5) {
+            lo = std::min(lo, start(f));
+            hi = std::max(hi, start(f));
+        }
+        return hi - lo;
+    }
+
+private:
+    std::vector<Arrival> arrivals_;
+};
+
+// ---- matching ------------------------------------------------------------
+
+struct Segment {
+    int track;         // 1..3
+    long long offset;  // recording frame minus track frame
+};
+
+class Matcher {
+public:
+    Matcher(const Samples& recording, const std::vector<Samples>& tracks)
+        : rec_(recording), tracks_(tracks) {}
+
+    long long frames() const { return static_cast<long long>(rec_.size() / 2); }
+    long long trackFrames(int track) const {
+        return static_cast<long long>(tracks_[track - 1].size() / 2);
+    }
+
+    // Sample c (0 left, 1 right) of segment s at recording frame n.
+    int reference(const Segment& s, long long n, int c) const {
+        const long long length = trackFrames(s.track);
+        long long pos = (n - s.offset) % length;
+        if (pos < 0) pos += length;
+        return tracks_[s.track - 1][static_cast<size_t>(2 * pos + c)];
+    }
+
+    double recordingEnergy(long long n, int count) const {
+        double e = 0.0;
+        for (long long i = 2 * n; i < 2 * (n + count); ++i) e += double(rec_[i]) * rec_[i];
+        return e;
+    }
+    double referenceEnergy(const Segment& s, long long n, int count) const {
+        double e = 0.0;
+        for (long long i = n; i < n + count; ++i) {
+            for (int c = 0; c < 2; ++c) e += double(reference(s, i, c)) * reference(s, i, c);
+        }
+        return e;
+    }
+    bool silent(long long n, int count) const {
+        for (long long i = 2 * n; i < 2 * (n + count); ++i) {
+            if (std::abs(rec_[i]) > kSilentLevel) return false;
+        }
+        return true;
+    }
+
+    // Residual energy of the recording less the sum of the given segments.
+    double residual(long long n, int count, const std::vector<const Segment*>& parts) const {
+        double e = 0.0;
+        for (long long i = n; i < n + count; ++i) {
+            for (int c = 0; c < 2; ++c) {
+                int v = rec_[static_cast<size_t>(2 * i + c)];
+                for (const Segment* s : parts) v -= reference(*s, i, c);
+                e += double(v) * v;
+            }
+        }
+        return e;
+    }
+    double allowed(long long n, int count) const {
+        return kMatchTolerance * recordingEnergy(n, count) + 4.0 * kSilentLevel * kSilentLevel * count;
+    }
+
+    // Looks for the block at n in every position of every track; stops early at
+    // each position once its error is past the allowance.
+    bool acquire(long long n, int count, Segment* found) const {
+        const double limit = allowed(n, count);
+        for (int t = 1; t <= static_cast<int>(tracks_.size()); ++t) {
+            const Samples& ref = tracks_[t - 1];
+            const long long length = trackFrames(t);
+            for (long long pos = 0; pos < length; ++pos) {
+                double e = 0.0;
+                for (int i = 0; i < count && e <= limit; ++i) {
+                    const long long p = (pos + i) % length;
+                    for (int c = 0; c < 2; ++c) {
+                        const double d = rec_[static_cast<size_t>(2 * (n + i) + c)] -
+                                         ref[static_cast<size_t>(2 * p + c)];
+                        e += d * d;
+                    }
+                }
+                if (e <= limit) {
+                    *found = Segment{t, n - pos};
+                    return true;
+                }
+            }
+        }
+        return false;
+    }
+
+private:
+    const Samples& rec_;
+    const std::vector<Samples>& tracks_;
+};
+
+// What explains one block: the segments heard in it (none = silence).
+struct Explained {
+    bool explained = false;
+    std::vector<int> segments;  // indices into the segment list
+};
+
+Explained explainBlock(const Matcher& m, const std::vector<Segment>& segments, long long n,
+                       int count) {
+    Explained best;
+    const double limit = m.allowed(n, count);
+    double bestError = m.residual(n, count, {});
+    if (bestError <= limit) best.explained = true;  // silence (or music too quiet to tell)
+    const int s = static_cast<int>(segments.size());
+    for (int a = 0; a < s; ++a) {
+        for (int b = a; b < s; ++b) {
+            if (b != a && segments[b].track == segments[a].track) continue;
+            std::vector<const Segment*> parts{&segments[a]};
+            if (b != a) parts.push_back(&segments[b]);
+            const double e = m.residual(n, count, parts);
+            // A segment must lower the error clearly to count as heard.
+            if (e <= limit && e < 0.5 * bestError) {
+                bestError = e;
+                best.explained = true;
+                best.segments = b != a ? std::vector<int>{a, b} : std::vector<int>{a};
+            }
+        }
+    }
+    return best;
+}
+
+bool hears(const Explained& e, const std::vector<Segment>& segments, int track) {
+    for (int i : e.segments) {
+        if (segments[i].track == track) return true;
+    }
+    return false;
+}
+
+struct BreakUp {
+    int track;
+    double at;         // recording seconds
+    double seconds;    // how long the music was wrong or missing, or jumped
+    const char* kind;  // "gap", "jump"
+};
+
+int check(int argc, char** argv) {
+    if (argc < 9) {
+        std::fprintf(stderr, "usage: recording_sync check RAW TIMES LOG LATENCY_MS T1 T2 T3 [--loop]\n");
+        return 2;
+    }
+    const bool wantLoop = argc > 9 && std::strcmp(argv[9], "--loop") == 0;
+    const double latency = std::atof(argv[5]) / 1000.0;
+    Samples recording;
+    std::vector<Arrival> arrivals;
+    if (!readRaw(argv[2], &recording) || !readTimes(argv[3], &arrivals)) {
+        std::printf("FAIL: no recording\n");
+        return 1;
+    }
+    std::vector<Samples> tracks(3);
+    for (int t = 0; t < 3; ++t) {
+        if (!decodeTrack(argv[6 + t], &tracks[t])) {
+            std::printf("FAIL: cannot decode %s\n", argv[6 + t]);
+            return 1;
+        }
+    }
+    const std::vector<Switch> switches = readSwitches(argv[4]);
+    if (switches.size() < 3 || switches[0].track != 1 || switches[1].track != 2 ||
+        switches[2].track != 3) {
+        std::printf("FAIL: the show's log does not name the three music switches\n");
+        return 1;
+    }
+    const RecordingClock clock(arrivals);
+    const Matcher m(recording, tracks);
+    const long long blocks = m.frames() / kBlockFrames;
+    std::printf("recording: %.1f s; its clock wanders by %.1f ms over the run\n",
+                double(m.frames()) / kRate, 1000.0 * clock.wander(m.frames()));
+
+    // Pass 1: find the offsets at which tracks are heard.
+    std::vector<Segment> segments;
+    std::vector<Explained> explained(static_cast<size_t>(blocks));
+    for (long long b = 0; b < blocks; ++b) {
+        const long long n = b * kBlockFrames;
+        explained[b] = explainBlock(m, segments, n, kBlockFrames);
+        if (explained[b].explained || m.silent(n, kBlockFrames)) continue;
+        Segment s{};
+        if (m.acquire(n, kBlockFrames, &s)) {
+            segments.push_back(s);
+            explained[b] = explainBlock(m, segments, n, kBlockFrames);
+        }
+    }
+    // Pass 2: every block against every offset found.
+    for (long long b = 0; b < blocks; ++b) {
+        explained[b] = explainBlock(m, segments, b * kBlockFrames, kBlockFrames);
+    }
+
+    int failures = 0;
+    auto fail = [&failures](const std::string& what) {
+        std::printf("FAIL: %s\n", what.c_str());
+        ++failures;
+    };
+    auto seconds = [](long long frame) { return double(frame) / kRate; };
+
+    long long unexplained = 0;
+    for (long long b = 0; b < blocks; ++b) unexplained += explained[b].explained ? 0 : 1;
+
+    // Where each track is heard, and each offset it was heard at, in order.
+    std::vector<BreakUp> breakUps;
+    long long firstHeard[4] = {-1, -1, -1, -1}, lastHeard[4] = {-1, -1, -1, -1};
+    for (int t = 1; t <= 3; ++t) {
+        for (long long b = 0; b < blocks; ++b) {
+            if (!hears(explained[b], segments, t)) continue;
+            if (firstHeard[t] < 0) firstHeard[t] = b;
+            lastHeard[t] = b;
+        }
+        if (firstHeard[t] < 0) {
+            fail("track " + std::to_string(t) + " is never heard");
+            continue;
+        }
+        // Inside the span, every block must hear the track, unless the track
+        // itself is silent there; a change of offset is a jump.
+        int current = -1;
+        long long missingFrom = -1;
+        for (long long b = firstHeard[t]; b <= lastHeard[t] + 1; ++b) {
+            const long long n = b * kBlockFrames;
+            int heardAs = -1;
+            if (b <= lastHeard[t]) {
+                for (int i : explained[b].segments) {
+                    if (segments[i].track == t) heardAs = i;
+                }
+            }
+            const bool quiet = current >= 0 &&
+                               m.referenceEnergy(segments[current], n, kBlockFrames) <=
+                                   4.0 * kSilentLevel * kSilentLevel * kBlockFrames &&
+                               b <= lastHeard[t];
+            if (heardAs < 0 && !quiet) {
+                if (missingFrom < 0 && b <= lastHeard[t]) missingFrom = b;
+                continue;
+            }
+            if (missingFrom >= 0 && b <= lastHeard[t] + 1) {
+                breakUps.push_back({t, seconds(missingFrom * kBlockFrames),
+                                    seconds((b - missingFrom) * kBlockFrames), "gap"});
+                missingFrom = -1;
+            }
+            if (heardAs >= 0 && current >= 0 && heardAs != current) {
+                const long long jump = segments[heardAs].offset - segments[current].offset;
+                breakUps.push_back({t, seconds(n), seconds(std::llabs(jump)),
+                                    jump > 0 ? "jump back (repeat or late)" : "jump ahead (skip)"});
+            }
+            if (heardAs >= 0) current = heardAs;
+        }
+        const Segment& first = segments[explained[firstHeard[t]].segments[0]].track == t
+                                   ? segments[explained[firstHeard[t]].segments[0]]
+                                   : segments[explained[firstHeard[t]].segments.back()];
+        const long long startPos = firstHeard[t] * kBlockFrames - first.offset;
+        const long long heardFrames = (lastHeard[t] - firstHeard[t] + 1) * kBlockFrames;
+        std::printf("track %d: heard %.3f s to %.3f s of the recording, from track time %.3f s",
+                    t, seconds(firstHeard[t] * kBlockFrames),
+                    seconds((lastHeard[t] + 1) * kBlockFrames), seconds(startPos));
+        if (startPos + heardFrames > m.trackFrames(t)) {
+            std::printf("; crossed its loop point (%.3f s long) at %.3f s", seconds(m.trackFrames(t)),
+                        seconds(first.offset + m.trackFrames(t)));
+        }
+        std::printf("\n");
+    }
+    if (failures > 0) return 1;
+
+    // Nothing may sound before the opening's track.
+    for (long long b = 0; b < firstHeard[1]; ++b) {
+        if (!m.silent(b * kBlockFrames, kBlockFrames)) {
+            fail("sound at " + std::to_string(seconds(b * kBlockFrames)) +
+                 " s of the recording, before the opening track");
+            break;
+        }
+    }
+
+    // Each switch, to the fine step: the first step that needs the new track.
+    auto onsetOf = [&](int t) {
+        long long n = firstHeard[t] * kBlockFrames;
+        const Explained& e = explained[firstHeard[t]];
+        std::vector<const Segment*> with, without;
+        for (int i : e.segments) {
+            with.push_back(&segments[i]);
+            if (segments[i].track != t) without.push_back(&segments[i]);
+        }
+        for (long long f = n - kBlockFrames; f < n + kBlockFrames; f += kFineFrames) {
+            if (f < 0) continue;
+            if (m.residual(f, kFineFrames, with) < 0.5 * m.residual(f, kFineFrames, without))
+                return f;
+        }
+        return n;
+    };
+    auto endOf = [&](int t) { return (lastHeard[t] + 1) * kBlockFrames; };
+    double worstOffset = 0.0;
+    for (int t = 1; t <= 3; ++t) {
+        const Switch& s = switches[t - 1];
+        const double onset = clock.timeOf(onsetOf(t));
+        const double offset = onset - s.shown;
+        const double frame = s.shown - s.previous;
+        const double bound = frame + latency;
+        std::printf("switch to track %d: heard %+.1f ms after the frame was shown (timeline step "
+                    "%.1f ms before it; frame %.1f ms; bound %.1f ms)",
+                    t, 1000.0 * offset, 1000.0 * (s.shown - s.timeline), 1000.0 * frame,
+                    1000.0 * bound);
+        if (t > 1) {
+            std::printf("; track %d last heard %+.1f ms after it", t - 1,
+                        1000.0 * (clock.timeOf(endOf(t - 1)) - s.shown));
+        }
+        std::printf("\n");
+        worstOffset = std::max(worstOffset, std::fabs(offset));
+        if (std::fabs(offset) > bound) {
+            fail("track " + std::to_string(t) + " switched outside one frame plus the latency");
+        }
+        if (onset < s.timeline) {
+            fail("track " + std::to_string(t) + " was heard before its frame switched it");
+        }
+    }
+
+    // Break-ups: anything inside a track's span, except at the switches' own
+    // seams, where the outgoing track may be cut while the new one starts.
+    double longest = 0.0;
+    for (const BreakUp& b : breakUps) {
+        bool seam = false;
+        for (int t = 2; t <= 3; ++t) {
+            if (std::fabs(b.at - seconds(firstHeard[t] * kBlockFrames)) < kBreakMarginSeconds ||
+                std::fabs(b.at - seconds(endOf(t - 1))) < kBreakMarginSeconds) {
+                seam = b.track == t - 1 || b.track == t;
+            }
+        }
+        if (seam) continue;
+        std::printf("break-up in track %d at %.3f s of the recording: %s of %.1f ms\n", b.track,
+                    b.at, b.kind, 1000.0 * b.seconds);
+        longest = std::max(longest, b.seconds);
+    }
+    std::printf("unexplained 10-ms blocks: %lld of %lld; offsets found: %zu\n", unexplained,
+                blocks, segments.size());
+    std::printf("largest switch offset %.1f ms; longest break-up %.1f ms\n", 1000.0 * worstOffset,
+                1000.0 * longest);
+    if (longest > 0.0) fail("the music broke up");
+    if (wantLoop) {
+        bool looped = false;
+        for (int t = 1; t <= 3; ++t) {
+            const Segment& s = segments[explained[firstHeard[t]].segments.back()];
+            looped = looped || (firstHeard[t] * kBlockFrames - s.offset +
+                                    (lastHeard[t] - firstHeard[t] + 1) * kBlockFrames >
+                                m.trackFrames(t));
+        }
+        if (!looped) fail("no track played past its loop point");
+    }
+    return failures > 0 ? 1 : 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc == 4 && std::strcmp(argv[1], "record") == 0) return record(argv[2], argv[3]);
+    if (argc >= 2 && std::strcmp(argv[1], "check") == 0) {
+        mpg123_init();
+        return check(argc, argv);
+    }
+    std::fprintf(stderr, "usage: recording_sync record RAW TIMES | check ...\n");
+    return 2;
+}
