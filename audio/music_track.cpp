@@ -27,7 +27,7 @@ namespace {
 
 constexpr int kOutputRate = 44100;
 constexpr int kOutputChannels = 2;
-constexpr Uint16 kOutputSamples = 4096;  // frames per SDL buffer, about 93 ms
+constexpr Uint16 kOutputSamples = 1024;  // frames per SDL buffer, about 23 ms
 constexpr const char* kSilentDriver = "dummy";
 
 // Whether any track holds an open device; the silent fallback only happens

@@ -39,8 +39,12 @@ constexpr int kBlockFrames = 441;        // 10 ms: the unit of the classificatio
 constexpr int kFineFrames = 32;          // about 0.7 ms: where a switch is placed
 constexpr int kSilentLevel = 2;          // sample values this small are silence
 constexpr double kMatchTolerance = 1e-3; // residual energy allowed, relative (-30 dB)
-constexpr double kTimeWindowSeconds = 15.0;  // clock fit uses reads this close
+constexpr double kTimeWindowSeconds = 5.0;   // clock fit uses reads this close
 constexpr double kBreakMarginSeconds = 0.25; // a switch's own seam is not a break-up
+// Blocks around a switch that two tracks may share without either explaining them.
+constexpr int kSeamBlocks = 4;
+// A track's first milliseconds may be too quiet to place it exactly.
+constexpr double kStartToleranceSeconds = 0.005;
 
 // ---- recording -----------------------------------------------------------
 
@@ -171,14 +175,13 @@ public:
         for (int i = 0; i < 3; ++i) frame = std::llround((seconds - start(frame)) * kRate);
         return frame;
     }
-    // How far the start estimate wanders over the recording, in seconds.
-    double wander(long long frames) const {
-        double lo = 1e300, hi = -1e300;
-        for (long long f = 0; f < frames; f += kRate * 5) {
-            lo = std::min(lo, start(f));
-            hi = std::max(hi, start(f));
-        }
-        return hi - lo;
+    // How fast the server's sample clock runs against the monotonic clock,
+    // in parts per million (positive: more samples per second than the rate).
+    double drift(long long frames) const {
+        const long long edge = static_cast<long long>(kTimeWindowSeconds * kRate);
+        if (frames <= 4 * edge) return 0.0;
+        const double span = double(frames - 2 * edge) / kRate;
+        return 1e6 * (start(edge) - start(frames - edge)) / span;
     }
 
 private:
@@ -349,8 +352,8 @@ int check(int argc, char** argv) {
     const RecordingClock clock(arrivals);
     const Matcher m(recording, tracks);
     const long long blocks = m.frames() / kBlockFrames;
-    std::printf("recording: %.1f s; its clock wanders by %.1f ms over the run\n",
-                double(m.frames()) / kRate, 1000.0 * clock.wander(m.frames()));
+    std::printf("recording: %.1f s; the server's clock runs %+.0f ppm against the monotonic one\n",
+                double(m.frames()) / kRate, clock.drift(m.frames()));
 
     // Pass 1: find the offsets at which tracks are heard.
     std::vector<Segment> segments;
@@ -425,69 +428,134 @@ int check(int argc, char** argv) {
             }
             if (heardAs >= 0) current = heardAs;
         }
-        const Segment& first = segments[explained[firstHeard[t]].segments[0]].track == t
-                                   ? segments[explained[firstHeard[t]].segments[0]]
-                                   : segments[explained[firstHeard[t]].segments.back()];
-        const long long startPos = firstHeard[t] * kBlockFrames - first.offset;
-        const long long heardFrames = (lastHeard[t] - firstHeard[t] + 1) * kBlockFrames;
-        std::printf("track %d: heard %.3f s to %.3f s of the recording, from track time %.3f s",
-                    t, seconds(firstHeard[t] * kBlockFrames),
-                    seconds((lastHeard[t] + 1) * kBlockFrames), seconds(startPos));
-        if (startPos + heardFrames > m.trackFrames(t)) {
-            std::printf("; crossed its loop point (%.3f s long) at %.3f s", seconds(m.trackFrames(t)),
-                        seconds(first.offset + m.trackFrames(t)));
-        }
-        std::printf("\n");
     }
     if (failures > 0) return 1;
 
+    // The best explanations of the fine step at f with and without track t,
+    // from every offset found; their residuals go to *with and *without.
+    using Parts = std::vector<const Segment*>;
+    auto explainFine = [&](long long f, int t, Parts* withParts, Parts* withoutParts) {
+        double with = 1e300, without = m.residual(f, kFineFrames, {});
+        withoutParts->clear();
+        const size_t count = segments.size();
+        for (size_t x = 0; x < count; ++x) {
+            for (size_t y = x; y < count; ++y) {
+                if (y != x && segments[x].track == segments[y].track) continue;
+                Parts parts{&segments[x]};
+                if (y != x) parts.push_back(&segments[y]);
+                const double e = m.residual(f, kFineFrames, parts);
+                const bool hasT = segments[x].track == t || (y != x && segments[y].track == t);
+                if (hasT && e < with) {
+                    with = e;
+                    *withParts = parts;
+                } else if (!hasT && e < without) {
+                    without = e;
+                    *withoutParts = parts;
+                }
+            }
+        }
+        return with <= m.allowed(f, kFineFrames) && with < 0.5 * without;
+    };
+    // The frame in [from, from + kFineFrames] where the recording turns from
+    // `before` to `after`, by the least summed error.
+    auto splitPoint = [&](long long from, const Parts& before, const Parts& after) {
+        long long best = from;
+        double bestError = 1e300;
+        for (long long g = from; g <= from + kFineFrames; ++g) {
+            const double e = m.residual(from, static_cast<int>(g - from), before) +
+                             m.residual(g, static_cast<int>(from + kFineFrames - g), after);
+            if (e < bestError) {
+                bestError = e;
+                best = g;
+            }
+        }
+        return best;
+    };
+    // Track t's first and last frame, searched around the blocks that hear it.
+    auto onsetOf = [&](int t) {
+        const long long n = firstHeard[t] * kBlockFrames;
+        Parts with, without, previousWithout;
+        for (long long f = std::max(0LL, n - kSeamBlocks * kBlockFrames); f < n + kBlockFrames;
+             f += kFineFrames) {
+            if (explainFine(f, t, &with, &without)) {
+                if (f < kFineFrames) return f;
+                Parts unused;
+                explainFine(f - kFineFrames, t, &unused, &previousWithout);
+                return splitPoint(f - kFineFrames, previousWithout, with);
+            }
+        }
+        return n;
+    };
+    auto endOf = [&](int t) {
+        const long long n = (lastHeard[t] + 1) * kBlockFrames;
+        Parts with, without, nextWithout;
+        for (long long f = std::min(m.frames(), n + kSeamBlocks * kBlockFrames) - kFineFrames;
+             f >= n - 2 * kBlockFrames; f -= kFineFrames) {
+            if (explainFine(f, t, &with, &without)) {
+                if (f + 2 * kFineFrames > m.frames()) return f + kFineFrames;
+                Parts unused;
+                explainFine(f + kFineFrames, t, &unused, &nextWithout);
+                return splitPoint(f + 1, with, nextWithout);
+            }
+        }
+        return n;
+    };
+    long long onset[4] = {0, 0, 0, 0};
+    long long end[4] = {0, 0, 0, 0};
+    long long startOffset[4] = {0, 0, 0, 0};
+    for (int t = 1; t <= 3; ++t) {
+        onset[t] = onsetOf(t);
+        end[t] = endOf(t);
+        long long& offset = startOffset[t];
+        for (int i : explained[firstHeard[t]].segments) {
+            if (segments[i].track == t) offset = segments[i].offset;
+        }
+        const double from = seconds(onset[t] - offset);
+        std::printf("track %d: heard from %.4f s to %.4f s of the recording (%.3f s), from %.1f ms "
+                    "into the file",
+                    t, seconds(onset[t]), seconds(end[t]), seconds(end[t] - onset[t]),
+                    1000.0 * from);
+        if (onset[t] - offset + (end[t] - onset[t]) > m.trackFrames(t)) {
+            std::printf("; past its loop point (the file is %.3f s) at %.4f s", seconds(m.trackFrames(t)),
+                        seconds(offset + m.trackFrames(t)));
+        }
+        std::printf("\n");
+        // Each track waits paused at its beginning for its scene.
+        if (from > kStartToleranceSeconds) {
+            fail("track " + std::to_string(t) + " did not start from its beginning");
+        }
+    }
+
     // Nothing may sound before the opening's track.
-    for (long long b = 0; b < firstHeard[1]; ++b) {
-        if (!m.silent(b * kBlockFrames, kBlockFrames)) {
-            fail("sound at " + std::to_string(seconds(b * kBlockFrames)) +
+    for (long long n = 0; n < onset[1]; n += kFineFrames) {
+        if (!m.silent(n, static_cast<int>(std::min<long long>(kFineFrames, onset[1] - n)))) {
+            fail("sound at " + std::to_string(seconds(n)) +
                  " s of the recording, before the opening track");
             break;
         }
     }
 
-    // Each switch, to the fine step: the first step that needs the new track.
-    auto onsetOf = [&](int t) {
-        long long n = firstHeard[t] * kBlockFrames;
-        const Explained& e = explained[firstHeard[t]];
-        std::vector<const Segment*> with, without;
-        for (int i : e.segments) {
-            with.push_back(&segments[i]);
-            if (segments[i].track != t) without.push_back(&segments[i]);
-        }
-        for (long long f = n - kBlockFrames; f < n + kBlockFrames; f += kFineFrames) {
-            if (f < 0) continue;
-            if (m.residual(f, kFineFrames, with) < 0.5 * m.residual(f, kFineFrames, without))
-                return f;
-        }
-        return n;
-    };
-    auto endOf = [&](int t) { return (lastHeard[t] + 1) * kBlockFrames; };
     double worstOffset = 0.0;
     for (int t = 1; t <= 3; ++t) {
         const Switch& s = switches[t - 1];
-        const double onset = clock.timeOf(onsetOf(t));
-        const double offset = onset - s.shown;
+        const double heard = clock.timeOf(onset[t]);
+        const double offset = heard - s.shown;
         const double frame = s.shown - s.previous;
         const double bound = frame + latency;
-        std::printf("switch to track %d: heard %+.1f ms after the frame was shown (timeline step "
-                    "%.1f ms before it; frame %.1f ms; bound %.1f ms)",
+        std::printf("switch to track %d: heard %+.1f ms after the frame was shown (its timeline "
+                    "step %.1f ms before; frame %.1f ms; bound %.1f ms)",
                     t, 1000.0 * offset, 1000.0 * (s.shown - s.timeline), 1000.0 * frame,
                     1000.0 * bound);
         if (t > 1) {
             std::printf("; track %d last heard %+.1f ms after it", t - 1,
-                        1000.0 * (clock.timeOf(endOf(t - 1)) - s.shown));
+                        1000.0 * (clock.timeOf(end[t - 1]) - s.shown));
         }
         std::printf("\n");
         worstOffset = std::max(worstOffset, std::fabs(offset));
         if (std::fabs(offset) > bound) {
             fail("track " + std::to_string(t) + " switched outside one frame plus the latency");
         }
-        if (onset < s.timeline) {
+        if (heard < s.timeline) {
             fail("track " + std::to_string(t) + " was heard before its frame switched it");
         }
     }
@@ -499,7 +567,7 @@ int check(int argc, char** argv) {
         bool seam = false;
         for (int t = 2; t <= 3; ++t) {
             if (std::fabs(b.at - seconds(firstHeard[t] * kBlockFrames)) < kBreakMarginSeconds ||
-                std::fabs(b.at - seconds(endOf(t - 1))) < kBreakMarginSeconds) {
+                std::fabs(b.at - seconds(end[t - 1])) < kBreakMarginSeconds) {
                 seam = b.track == t - 1 || b.track == t;
             }
         }
@@ -516,12 +584,9 @@ int check(int argc, char** argv) {
     if (wantLoop) {
         bool looped = false;
         for (int t = 1; t <= 3; ++t) {
-            const Segment& s = segments[explained[firstHeard[t]].segments.back()];
-            looped = looped || (firstHeard[t] * kBlockFrames - s.offset +
-                                    (lastHeard[t] - firstHeard[t] + 1) * kBlockFrames >
-                                m.trackFrames(t));
+            looped = looped || end[t] - startOffset[t] > m.trackFrames(t) + kRate;
         }
-        if (!looped) fail("no track played past its loop point");
+        if (!looped) fail("no track played on a second past its loop point");
     }
     return failures > 0 ? 1 : 0;
 }

@@ -22,7 +22,7 @@
 namespace {
 
 constexpr size_t kChannels = 2;
-constexpr size_t kDeviceBufferFrames = 4096;
+constexpr size_t kDeviceBufferFrames = 1024;
 
 std::vector<int16_t> readCapture(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
