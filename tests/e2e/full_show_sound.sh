@@ -78,13 +78,35 @@ watch_latency() {
     OWN_PIDS+=("$!")
 }
 
-# start_show NAME DATA_PARENT [VAR=VALUE...]: the show in DATA_PARENT playing
-# to the server NAME (or to a socket nobody serves); sets SHOW_STARTED_PID.
+# start_display NAME: an X server of its own for the show NAME; sets
+# SHOW_DISPLAY. Shows must not share one: freeglut stops drawing a window
+# that another covers whole, and with it the show's script.
+start_display() {
+    local file="$E2E_WORK/$1/display"
+    Xvfb -displayfd 1 -screen 0 1024x768x24 -nolisten tcp >"$file" 2>/dev/null &
+    OWN_PIDS+=("$!")
+    for _ in $(seq 300); do
+        [ -s "$file" ] && break
+        sleep 0.1
+    done
+    SHOW_DISPLAY=":$(head -n1 "$file")"
+    for _ in $(seq 100); do
+        DISPLAY="$SHOW_DISPLAY" xwininfo -root >/dev/null 2>&1 && return 0
+        sleep 0.1
+    done
+    fail "no X server for $1"
+}
+
+# start_show NAME DATA_PARENT [VAR=VALUE...]: the show in DATA_PARENT on a
+# display of its own, playing to the server NAME (or to a socket nobody
+# serves); sets SHOW_STARTED_PID.
 start_show() {
     local name="$1" parent="$2"
     shift 2
+    start_display "$name"
     (cd "$parent" && exec env PULSE_SERVER="unix:$E2E_WORK/$name/native" FOUNTAIN_SYNC_LOG=1 \
-        "$@" "$FOUNTAIN_BIN") >"$E2E_WORK/$name/stdout" 2>"$E2E_WORK/$name/stderr" &
+        DISPLAY="$SHOW_DISPLAY" "$@" "$FOUNTAIN_BIN") \
+        >"$E2E_WORK/$name/stdout" 2>"$E2E_WORK/$name/stderr" &
     SHOW_STARTED_PID=$!
     OWN_PIDS+=("$SHOW_STARTED_PID")
 }
@@ -183,6 +205,7 @@ sleep 20
 PULSE_SERVER="unix:$E2E_WORK/killed/native" pactl list sink-inputs short | grep -q . ||
     complain "killed: the show had no stream open on its server"
 kill -9 "$killed_server"
+wait "$killed_server" 2>/dev/null || true
 echo "killed: server killed $((SECONDS - began)) s after the start"
 sleep 2
 kill -0 "$killed_pid" 2>/dev/null || complain "killed: the show died with its server"

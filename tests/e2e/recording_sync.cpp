@@ -41,6 +41,13 @@ constexpr int kSilentLevel = 2;          // sample values this small are silence
 constexpr double kMatchTolerance = 1e-3; // residual energy allowed, relative (-30 dB)
 constexpr double kTimeWindowSeconds = 5.0;   // clock fit uses reads this close
 constexpr double kBreakMarginSeconds = 0.25; // a switch's own seam is not a break-up
+// Searches of every track for a block nothing known explains, and the blocks
+// skipped after one that found nothing.
+constexpr int kMaxSearches = 150;
+// A segment not heard for this many blocks is no longer tried in the first pass.
+constexpr long long kRecentBlocks = 100;
+constexpr double kNearSearchSeconds = 2.0;
+constexpr int kSearchPauseBlocks = 3;
 // Blocks around a switch that two tracks may share without either explaining them.
 constexpr int kSeamBlocks = 4;
 // A track's first milliseconds may be too quiet to place it exactly.
@@ -193,6 +200,7 @@ private:
 struct Segment {
     int track;         // 1..3
     long long offset;  // recording frame minus track frame
+    long long firstBlock = -1, lastBlock = -1;  // blocks it explains, first pass
 };
 
 class Matcher {
@@ -234,12 +242,23 @@ public:
 
     // Residual energy of the recording less the sum of the given segments.
     double residual(long long n, int count, const std::vector<const Segment*>& parts) const {
+        long long pos[2] = {0, 0};
+        for (size_t k = 0; k < parts.size() && k < 2; ++k) {
+            const long long length = trackFrames(parts[k]->track);
+            pos[k] = (n - parts[k]->offset) % length;
+            if (pos[k] < 0) pos[k] += length;
+        }
         double e = 0.0;
         for (long long i = n; i < n + count; ++i) {
             for (int c = 0; c < 2; ++c) {
                 int v = rec_[static_cast<size_t>(2 * i + c)];
-                for (const Segment* s : parts) v -= reference(*s, i, c);
+                for (size_t k = 0; k < parts.size() && k < 2; ++k) {
+                    v -= tracks_[parts[k]->track - 1][static_cast<size_t>(2 * pos[k] + c)];
+                }
                 e += double(v) * v;
+            }
+            for (size_t k = 0; k < parts.size() && k < 2; ++k) {
+                if (++pos[k] == trackFrames(parts[k]->track)) pos[k] = 0;
             }
         }
         return e;
@@ -248,24 +267,46 @@ public:
         return kMatchTolerance * recordingEnergy(n, count) + 4.0 * kSilentLevel * kSilentLevel * count;
     }
 
-    // Looks for the block at n in every position of every track; stops early at
-    // each position once its error is past the allowance.
-    bool acquire(long long n, int count, Segment* found) const {
+    // Error of the block at n against track t read from position pos, given
+    // up as soon as it passes the limit.
+    double errorAt(long long n, int count, int t, long long pos, double limit) const {
+        const Samples& ref = tracks_[t - 1];
+        const long long length = trackFrames(t);
+        const int16_t* r = &rec_[static_cast<size_t>(2 * n)];
+        double e = 0.0;
+        for (int i = 0; i < count && e <= limit; ++i) {
+            long long p = pos + i;
+            if (p >= length) p -= length;
+            const int16_t* q = &ref[static_cast<size_t>(2 * p)];
+            const double dl = r[2 * i] - q[0], dr = r[2 * i + 1] - q[1];
+            e += dl * dl + dr * dr;
+        }
+        return e;
+    }
+
+    // Looks for the block at n in the tracks: first within a few seconds of
+    // where the known segments put it (a break-up moves a track by little),
+    // then in every position of every track.
+    bool acquire(long long n, int count, const std::vector<Segment>& known, Segment* found) const {
         const double limit = allowed(n, count);
+        const long long near = static_cast<long long>(kNearSearchSeconds * kRate);
+        for (const Segment& s : known) {
+            const long long length = trackFrames(s.track);
+            long long predicted = (n - s.offset) % length;
+            if (predicted < 0) predicted += length;
+            for (long long d = -near; d <= near; ++d) {
+                long long pos = (predicted + d) % length;
+                if (pos < 0) pos += length;
+                if (errorAt(n, count, s.track, pos, limit) <= limit) {
+                    *found = Segment{s.track, n - pos};
+                    return true;
+                }
+            }
+        }
         for (int t = 1; t <= static_cast<int>(tracks_.size()); ++t) {
-            const Samples& ref = tracks_[t - 1];
             const long long length = trackFrames(t);
             for (long long pos = 0; pos < length; ++pos) {
-                double e = 0.0;
-                for (int i = 0; i < count && e <= limit; ++i) {
-                    const long long p = (pos + i) % length;
-                    for (int c = 0; c < 2; ++c) {
-                        const double d = rec_[static_cast<size_t>(2 * (n + i) + c)] -
-                                         ref[static_cast<size_t>(2 * p + c)];
-                        e += d * d;
-                    }
-                }
-                if (e <= limit) {
+                if (errorAt(n, count, t, pos, limit) <= limit) {
                     *found = Segment{t, n - pos};
                     return true;
                 }
@@ -285,15 +326,25 @@ struct Explained {
     std::vector<int> segments;  // indices into the segment list
 };
 
+// Only segments that may be heard at block `block` are tried: in the first
+// pass those heard lately, in the second those heard in blocks nearby.
+bool mayBeHeard(const Segment& s, long long block, bool firstPass) {
+    if (firstPass) return s.lastBlock >= block - kRecentBlocks;
+    return block >= s.firstBlock - kSeamBlocks && block <= s.lastBlock + kSeamBlocks;
+}
+
 Explained explainBlock(const Matcher& m, const std::vector<Segment>& segments, long long n,
-                       int count) {
+                       int count, bool firstPass) {
     Explained best;
     const double limit = m.allowed(n, count);
     double bestError = m.residual(n, count, {});
     if (bestError <= limit) best.explained = true;  // silence (or music too quiet to tell)
     const int s = static_cast<int>(segments.size());
+    const long long block = n / kBlockFrames;
     for (int a = 0; a < s; ++a) {
+        if (!mayBeHeard(segments[a], block, firstPass)) continue;
         for (int b = a; b < s; ++b) {
+            if (!mayBeHeard(segments[b], block, firstPass)) continue;
             if (b != a && segments[b].track == segments[a].track) continue;
             std::vector<const Segment*> parts{&segments[a]};
             if (b != a) parts.push_back(&segments[b]);
@@ -355,22 +406,40 @@ int check(int argc, char** argv) {
     std::printf("recording: %.1f s; the server's clock runs %+.0f ppm against the monotonic one\n",
                 double(m.frames()) / kRate, clock.drift(m.frames()));
 
-    // Pass 1: find the offsets at which tracks are heard.
+    // Pass 1: find the offsets at which tracks are heard. A full search costs
+    // a fair part of a second, so after a failed one the next blocks wait
+    // (a break-up spans several), and the number of searches is bounded.
     std::vector<Segment> segments;
     std::vector<Explained> explained(static_cast<size_t>(blocks));
+    auto markHeard = [&](long long b) {
+        for (int i : explained[b].segments) {
+            if (segments[i].firstBlock < 0) segments[i].firstBlock = b;
+            segments[i].lastBlock = b;
+        }
+    };
+    int searchesLeft = kMaxSearches;
+    long long nextSearch = 0;
     for (long long b = 0; b < blocks; ++b) {
         const long long n = b * kBlockFrames;
-        explained[b] = explainBlock(m, segments, n, kBlockFrames);
+        explained[b] = explainBlock(m, segments, n, kBlockFrames, true);
+        markHeard(b);
         if (explained[b].explained || m.silent(n, kBlockFrames)) continue;
+        if (b < nextSearch || searchesLeft == 0) continue;
+        --searchesLeft;
         Segment s{};
-        if (m.acquire(n, kBlockFrames, &s)) {
+        if (m.acquire(n, kBlockFrames, segments, &s)) {
+            s.lastBlock = b;
             segments.push_back(s);
-            explained[b] = explainBlock(m, segments, n, kBlockFrames);
+            explained[b] = explainBlock(m, segments, n, kBlockFrames, true);
+            markHeard(b);
+        } else {
+            nextSearch = b + kSearchPauseBlocks;
         }
     }
+    if (searchesLeft == 0) std::printf("note: gave up searching after %d offsets\n", kMaxSearches);
     // Pass 2: every block against every offset found.
     for (long long b = 0; b < blocks; ++b) {
-        explained[b] = explainBlock(m, segments, b * kBlockFrames, kBlockFrames);
+        explained[b] = explainBlock(m, segments, b * kBlockFrames, kBlockFrames, false);
     }
 
     int failures = 0;
