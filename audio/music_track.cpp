@@ -5,6 +5,9 @@
 // which decodes the next piece from disk; at the end of the file the decoder
 // seeks back to the start inside the same callback, so the loop has no gap.
 // A paused device keeps its decoder where it stopped and SDL writes silence.
+// Buffers are small and a sound server is asked to queue several of them
+// (see kServerQueueMilliseconds), so that a switch is heard within the
+// server's latency and a busy machine does not break the music up.
 //
 // Without any working output device (no sound card) the tracks play silently
 // and the first one says so once on stderr; the show runs on. Each silent
@@ -27,7 +30,16 @@ namespace {
 
 constexpr int kOutputRate = 44100;
 constexpr int kOutputChannels = 2;
-constexpr Uint16 kOutputSamples = 1024;  // frames per SDL buffer, about 23 ms
+// Frames per SDL buffer, about 23 ms: a track that is resumed is heard from
+// the next buffer its device asks for, so a switch waits up to this long on
+// top of what the sound server holds queued.
+constexpr Uint16 kOutputSamples = 1024;
+// What a PulseAudio server (or PipeWire's PulseAudio service) keeps queued
+// for each track, in ms. SDL would ask it for one buffer only; that few
+// milliseconds break up when the machine is busy (software rendering beside
+// other work), while larger buffers delay every switch by up to a buffer
+// more than the server's latency. Small buffers in a deeper queue do both.
+constexpr const char* kServerQueueMilliseconds = "100";
 constexpr const char* kSilentDriver = "dummy";
 
 // Whether any track holds an open device; the silent fallback only happens
@@ -90,6 +102,9 @@ MusicTrack::MusicTrack(const char* path) {
     // would otherwise turn SIGINT and SIGTERM into events nobody reads, and
     // the show could no longer be stopped from outside.
     SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+    // The PulseAudio client library reads this when a stream connects; a
+    // value the user has set is kept.
+    setenv("PULSE_LATENCY_MSEC", kServerQueueMilliseconds, 0);
     if (SDL_InitSubSystem(SDL_INIT_AUDIO) == 0) audioInitialised_ = true;
     const int initialised = mpg123_init();
     result = initialised == MPG123_OK ? int{kSoundOk} : decoderResult(nullptr, initialised);
