@@ -584,8 +584,10 @@ int check(int argc, char** argv) {
                     "into the file",
                     t, seconds(onset[t]), seconds(end[t]), seconds(end[t] - onset[t]),
                     1000.0 * from);
-        if (onset[t] - offset + (end[t] - onset[t]) > m.trackFrames(t)) {
-            std::printf("; past its loop point (the file is %.3f s) at %.4f s", seconds(m.trackFrames(t)),
+        const long long pastLoop = end[t] - offset - m.trackFrames(t);
+        if (pastLoop > 0) {
+            std::printf("; on %.3f s past its loop point (the file is %.3f s long) at %.4f s",
+                        seconds(pastLoop), seconds(m.trackFrames(t)),
                         seconds(offset + m.trackFrames(t)));
         }
         std::printf("\n");
