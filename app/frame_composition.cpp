@@ -4,10 +4,9 @@
 #include <GL/gl.h>
 #include <time.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
-
-#include <algorithm>
 
 #include "app/app.h"
 #include "app/frame_clock.h"
