@@ -56,6 +56,11 @@ std::array<int, 3> centre(const std::vector<unsigned char>& rgb) {
     return {rgb[at], rgb[at + 1], rgb[at + 2]};
 }
 
+std::array<int, 3> pixelAt(const std::vector<unsigned char>& rgb, int x, int y) {
+    const size_t at = (static_cast<size_t>(y) * kTestWidth + x) * 3;
+    return {rgb[at], rgb[at + 1], rgb[at + 2]};
+}
+
 void expectNear(const std::array<int, 3>& seen, const Rgb& expected, int tolerance) {
     for (int channel = 0; channel < 3; ++channel) {
         EXPECT_NEAR(seen[channel], expected[channel], tolerance) << "channel " << channel;
@@ -76,10 +81,11 @@ TEST_F(FrameComposition, SkyBoxSetFollowsTheSceneAndOtherModesDrawSetTwo) {
     } cases[] = {{0, 0}, {1, 1}, {2, 2}, {-1, 2}, {7, 2}};
     for (const Case& c : cases) {
         g_sceneMode = c.mode;
-        if (c.mode == 2) continue;  // mode 2 renders cube maps first; its scene is tested there
         const auto rgb = frame();
         EXPECT_EQ(g_skyboxSet, c.set) << "mode " << c.mode;
-        expectNear(centre(rgb), skyboxFixtureColour(c.set, kSkyBack), 12);
+        // Near a corner: the mirror scene's orb covers the centre.
+        SCOPED_TRACE(testing::Message() << "mode " << c.mode);
+        expectNear(pixelAt(rgb, kTestWidth / 8, kTestHeight / 8), skyboxFixtureColour(c.set, kSkyBack), 12);
     }
     g_sceneMode = -1;
     frame();
