@@ -16,10 +16,43 @@ grep -q "cannot write '/no/such/folder/bench.json'" "$errors" || { echo "no word
 if grep -q "frames per scene" "$errors"; then echo "it measured before it refused"; cat "$errors"; exit 1; fi
 
 "$bench" --frames 2 --sizes 640x480 --json "$json" > /dev/null
-for key in '"scene": "garden"' '"scene": "garden-blur"' '"main_cpu_ms"' '"scene": "island"' '"scene": "mirror"' '"median_ms"' \
-           '"ratio_to_floor"' '"step": "loadImageTextures"' '"step": "openMusicTracks"'; do
-    grep -q -- "$key" "$json" || { echo "missing $key in the report"; cat "$json"; exit 1; }
-done
+# Every scene and start-up step, each figure a positive finite number: a
+# timing of zero, a NaN or an infinity is a fault of the measurement.
+python3 - "$json" <<'PY'
+import json, math, sys
+def no_constant(name):
+    sys.exit("the report holds %s" % name)
+report = json.load(open(sys.argv[1]), parse_constant=no_constant)
+bad = []
+def positive(where, value):
+    if not (isinstance(value, (int, float)) and math.isfinite(value) and value > 0):
+        bad.append("%s = %r" % (where, value))
+sizes = report["sizes"]
+if [(s["width"], s["height"]) for s in sizes] != [(640, 480)]:
+    bad.append("sizes %s" % [(s["width"], s["height"]) for s in sizes])
+for size in sizes:
+    for key in ("init_scene_ms", "fill_quad_ms"):
+        positive(key, size[key])
+    names = [scene["scene"] for scene in size["scenes"]]
+    if names != ["garden", "garden-blur", "island", "mirror"]:
+        bad.append("scenes %s" % names)
+    for scene in size["scenes"]:
+        if scene["frames"] != 2:
+            bad.append("%s: %r frames" % (scene["scene"], scene["frames"]))
+        for key in ("median_ms", "p95_ms", "main_cpu_ms", "all_cpu_ms", "fps",
+                    "screens_of_samples", "floor_ms", "ratio_to_floor"):
+            positive("%s %s" % (scene["scene"], key), scene[key])
+        if scene["p95_ms"] < scene["median_ms"]:
+            bad.append("%s: p95 below the median" % scene["scene"])
+steps = [step["step"] for step in report["startup"]]
+for wanted in ("loadImageTextures", "openMusicTracks"):
+    if wanted not in steps:
+        bad.append("no start-up step %s" % wanted)
+for step in report["startup"]:
+    positive("start-up step %s" % step["step"], step["ms"])
+if bad:
+    sys.exit("wrong figures in the report: %s" % "; ".join(bad))
+PY
 # What the run was made on, read as JSON.
 python3 - "$json" "$bench" <<'PY'
 import json, re, sys
