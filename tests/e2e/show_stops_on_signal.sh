@@ -4,7 +4,10 @@
 source "$(dirname "${BASH_SOURCE[0]}")/lib.sh"
 
 run_dir="$(data_dir)" || { echo "FAIL: no Data/ tree"; exit 1; }
-for signal in TERM INT; do
+# A signal that ends the process by its default action gives the shell
+# 128 + its number: 143 for SIGTERM, 130 for SIGINT.
+for case in TERM:143 INT:130; do
+    signal="${case%%:*}" expected="${case#*:}"
     launch_show "$run_dir" "$E2E_WORK/stdout" "$E2E_WORK/stderr"
     # Past the 7-second gate: every track has been opened by then.
     for _ in $(seq 20); do
@@ -26,5 +29,6 @@ for signal in TERM INT; do
     wait "$SHOW_PID" || status=$?
     echo "SIG$signal: exit status $status"
     SHOW_PID=""
+    [ "$status" -eq "$expected" ] || { echo "FAIL: SIG$signal gave exit status $status, not $expected"; exit 1; }
 done
 echo "PASS"
