@@ -1,50 +1,151 @@
 #!/usr/bin/env bash
-# The real show under a display: black while loading, the picture fades in,
-# and after the whole 280-second script the program ends by itself with exit
-# code 0, about 287 seconds after it started.
+# The real show, once through, as a viewer on a machine without a sound card
+# meets it: black while loading, the garden fading in, `b` blurring it and
+# `b` again sharpening it, a 5-second stall in the garden after which it
+# draws on, `v` showing the shadow volumes on the island and `v` hiding them,
+# the window squeezed to 640 x 1 and back, resident memory that does not
+# grow between 20 s and 270 s of show time, and after the whole 280-second
+# script the program ending by itself with exit code 0 within 287 to 293 s
+# of its start (the 7-second gate, the script, start-up and the last frame).
+# The rasterizer gets one thread so that the tests beside it are not starved.
 source "$(dirname "${BASH_SOURCE[0]}")/lib.sh"
+export LP_NUM_THREADS=1
 
-run_dir="$(data_dir)" || { echo "FAIL: could not make a Data/ tree"; exit 1; }
-generated=0
-[ "$run_dir" = "$FOUNTAIN_BUILD_DIR" ] && generated=1
-echo "running in $run_dir (generated data: $generated)"
-
-milliseconds() { echo $(($(date +%s%N) / 1000000)); }
-started=$(milliseconds)
-launch_show "$run_dir" "$E2E_WORK/stdout" "$E2E_WORK/stderr"
+cd "$FOUNTAIN_BUILD_DIR"
+[ -f Data/Models/Terrain.raw ] || fail "no generated Data/ in $FOUNTAIN_BUILD_DIR"
+work="$E2E_WORK"
 
 failures=0
-fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
+check() {  # check CONDITION-AS-TEXT WHAT: counts a failure, lists them all at the end
+    if ! eval "$1"; then
+        echo "FAIL: $2"
+        failures=$((failures + 1))
+    fi
+}
 
+# A screenshot of the window's area; a failed screenshot ends the test.
+shot() {
+    import -window root -crop 800x600+100+100 +repage "$work/$1.png" 2>"$work/import.err" ||
+        fail "no screenshot $1: $(cat "$work/import.err")"
+}
+# Mean brightness 0..1000, mean red minus mean blue (-1000..1000), and the
+# mean difference between horizontal neighbours 0..10000 (how sharp it is).
+brightness() { convert "$work/$1.png" -format '%[fx:int(1000*mean)]' info:; }
+red_over_blue() { convert "$work/$1.png" -format '%[fx:int(1000*(mean.r-mean.b))]' info:; }
+sharpness() {
+    convert "$work/$1.png" \( +clone -roll +1+0 \) -compose difference -composite \
+        -format '%[fx:int(10000*mean)]' info:
+}
+# Mean difference between two shots, 0..1000.
+difference() {
+    compare -metric MAE "$work/$1.png" "$work/$2.png" null: 2>&1 |
+        sed -E 's/.*\(([0-9.e-]+)\).*/\1/' | awk '{print int(1000 * $1)}'
+}
+resident_kb() { awk '/^VmRSS:/ {print $2}' "/proc/$SHOW_PID/status"; }
+milliseconds() { echo $(($(date +%s%N) / 1000000)); }
+# Waits until $1 seconds since the start, closing any notice meanwhile.
 notices=0
-early="" late=""
-while kill -0 "$SHOW_PID" 2>/dev/null; do
-    notices=$((notices + $(dismiss_all_notices)))
-    age=$(($(milliseconds) - started))
-    # Before the 7-second gate the frame is black; on the island (show time
-    # 100-190 s, under a day sky) it is bright.
-    if [ -z "$early" ] && [ "$age" -gt 4500 ]; then early=$(window_brightness || true); fi
-    if [ -z "$late" ] && [ "$age" -gt 135000 ]; then late=$(window_brightness || true); fi
-    sleep 0.5
-done
-status=0
-wait "$SHOW_PID" || status=$?
-SHOW_PID=""
-elapsed=$(($(milliseconds) - started))
-echo "exit status $status after $elapsed ms; notices closed: $notices; brightness at 4.5 s: $early, at 135 s: $late"
+until_second() {
+    while [ $(($(milliseconds) - started)) -lt $(($1 * 1000)) ]; do
+        kill -0 "$SHOW_PID" 2>/dev/null || fail "the show ended at $(($(milliseconds) - started)) ms"
+        notices=$((notices + $(dismiss_all_notices)))
+        sleep 0.2
+    done
+}
+window_size() { xwininfo -id "$window" | awk '/Width:/ {w = $2} /Height:/ {h = $2} END {print w "x" h}'; }
 
-[ "$status" -eq 0 ] || fail "the show must end with exit code 0, not $status"
-[ "$elapsed" -ge 287000 ] || fail "the show ended after $elapsed ms, before its script was over"
-if grep -q "FMOD error" "$E2E_WORK/stdout"; then fail "a sound error was reported"; fi
-[ "${early:-0}" -le 2 ] || fail "the frame before the start gate must be black (brightness $early)"
-[ "${late:-0}" -ge 20 ] || fail "the island at 135 s must not be dark (brightness $late)"
-if [ "$generated" -eq 1 ] && [ "$notices" -gt 0 ]; then
-    fail "the generated data must load without notices ($notices shown)"
-fi
+# alsa finds no device here: the show must fall back to silence by itself.
+started=$(milliseconds)
+(exec env SDL_AUDIODRIVER=alsa "$FOUNTAIN_BIN") >"$work/stdout" 2>"$work/stderr" &
+SHOW_PID=$!
+window="$(wait_for_window '^morvel - The Fountain$' 60)" || fail "no show window"
+
+# Show time is about 7 s behind these seconds of the start.
+until_second 4
+shot black
+check '[ "$(brightness black)" -le 8 ]' "the frame before the start gate must be black ($(brightness black)/1000)"
+
+until_second 27
+early_kb=$(resident_kb)
+# The motion blur keeps nine tenths of the previous picture: as the camera
+# orbits, edges smear.
+shot sharp_before
+xdotool key --window "$window" b
+sleep 1.5
+shot blurred
+xdotool key --window "$window" b
+sleep 1.5
+shot sharp_after
+echo "sharpness: $(sharpness sharp_before) before b, $(sharpness blurred) with the blur, $(sharpness sharp_after) after b again"
+for sharp in sharp_before sharp_after; do
+    check '[ $(($(sharpness blurred) * 100)) -le $(($(sharpness $sharp) * 85)) ]' \
+        "b must blur the picture: sharpness $(sharpness blurred), $(sharpness $sharp) without"
+done
+
+until_second 40
+kill -STOP "$SHOW_PID"
+sleep 5
+kill -CONT "$SHOW_PID"
+sleep 2
+shot after_stall
+sleep 1
+shot after_stall_later
+echo "garden after the stall: brightness $(brightness after_stall), change in a second $(difference after_stall after_stall_later)"
+check '[ "$(brightness after_stall)" -ge 100 ]' "the garden after the stall must not be dark ($(brightness after_stall))"
+check '[ "$(difference after_stall after_stall_later)" -ge 5 ]' "the show must go on drawing after the stall"
+
+until_second 130
+# Shown, the volumes are drawn lit and blended in bluish greys over the
+# sunlit sand: the red of the picture falls against its blue.
+shot volumes_hidden_before
+xdotool key --window "$window" v
+sleep 1
+shot volumes_shown
+xdotool key --window "$window" v
+sleep 1
+shot volumes_hidden_after
+echo "red over blue: $(red_over_blue volumes_hidden_before) before v, $(red_over_blue volumes_shown) with the volumes, $(red_over_blue volumes_hidden_after) after v again"
+for hidden in volumes_hidden_before volumes_hidden_after; do
+    check '[ $(($(red_over_blue $hidden) - $(red_over_blue volumes_shown))) -ge 25 ]' \
+        "v must show the volumes: red over blue $(red_over_blue volumes_shown), $(red_over_blue $hidden) without"
+done
+
+until_second 135
+# X has no windows of height 0; 1 is the least a window can be squeezed to.
+xdotool windowsize "$window" 640 1
+sleep 2
+check '[ "$(window_size)" = 640x1 ]' "the window was not squeezed (it is $(window_size))"
+kill -0 "$SHOW_PID" 2>/dev/null || fail "the show died on a 640 x 1 window"
+xdotool windowsize "$window" 800 600
+sleep 3
+check '[ "$(window_size)" = 800x600 ]' "the window was not restored (it is $(window_size))"
+shot island
+echo "island after the resize: brightness $(brightness island)"
+check '[ "$(brightness island)" -ge 250 ]' "the sunlit island must be bright after the resize ($(brightness island))"
+
+until_second 277
+late_kb=$(resident_kb)
+echo "resident memory: $early_kb kB at 20 s of show time, $late_kb kB at 270 s"
+# The later scenes add some 18 MB here (their programs in the rasterizer,
+# the cube maps); 40 MB allows for other drivers' share and is what a leak
+# of 16 kB a frame adds at 10 frames a second.
+check '[ $((late_kb - early_kb)) -le 40960 ]' "resident memory grew by $(((late_kb - early_kb) / 1024)) MB from 20 s to 270 s"
+
+while kill -0 "$SHOW_PID" 2>/dev/null && [ $(($(milliseconds) - started)) -lt 320000 ]; do
+    notices=$((notices + $(dismiss_all_notices)))
+    sleep 0.1
+done
+wait_for_exit "$SHOW_PID" 1 || fail "the show did not end by itself within 320 s"
+elapsed=$(($(milliseconds) - started))
+echo "exit status $EXIT_CODE after $elapsed ms; notices closed: $notices"
+check '[ "$EXIT_CODE" -eq 0 ]' "the show must end with exit code 0, not $EXIT_CODE"
+check '[ "$elapsed" -ge 287000 ] && [ "$elapsed" -le 293000 ]' "the show must end 287 to 293 s after its start, not after $elapsed ms"
+check '! grep -q "FMOD error" "$work/stdout"' "a sound error was reported"
+check '[ "$notices" -eq 0 ]' "the generated data must load without notices ($notices shown)"
+
 if [ "$failures" -gt 0 ]; then
-    # lib.sh's fail ends the script; here every failure is listed first.
-    echo "--- stdout"; tail -20 "$E2E_WORK/stdout"
-    echo "--- stderr"; tail -20 "$E2E_WORK/stderr"
+    echo "--- stdout"; tail -20 "$work/stdout"
+    echo "--- stderr"; tail -20 "$work/stderr"
     exit 1
 fi
 echo "PASS"
