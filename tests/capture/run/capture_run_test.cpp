@@ -115,7 +115,7 @@ TEST(CaptureVideo, CtrlCLeavesAPlayableFileOfWhatWasRendered) {
     EXPECT_NEAR(audio, frames / 30.0, 1.0 / 30.0 + 0.05) << frames << " frames";
 }
 
-TEST(CaptureStill, EqualsTheDriversFrameAtTheSceneChanges) {
+TEST(CaptureStill, EqualsTheDriversFrameOfTheNewSceneAtTheSceneChanges) {
     CaptureScratch scratch;
     const ToolRun run = runCapture("--still 100,190 --seed 3 --size " + kRunSize + " -o at-%t.png");
     ASSERT_EQ(run.exitCode, 0) << run.errors;
@@ -126,8 +126,13 @@ TEST(CaptureStill, EqualsTheDriversFrameAtTheSceneChanges) {
     ASSERT_TRUE(initScene());
     std::srand(3);
     onReshape(kRunWidth, kRunHeight);
-    for (const char* time : {"100", "190"}) {
+    const struct {
+        const char* time;
+        int scene;
+    } changes[] = {{"100", 1}, {"190", 2}};
+    for (const auto& [time, scene] : changes) {
         runShowUntil(std::atof(time));
+        EXPECT_EQ(g_sceneMode, scene) << time;
         std::vector<unsigned char> drawn(static_cast<size_t>(kRunWidth) * kRunHeight * 3);
         readLastFrame(kRunWidth, kRunHeight, drawn.data());
         int width = 0, height = 0;
@@ -138,22 +143,6 @@ TEST(CaptureStill, EqualsTheDriversFrameAtTheSceneChanges) {
         EXPECT_TRUE(still == drawn)
             << "the still at " << time << " differs from the driver's frame";
     }
-    removeFixedStepClock();
-}
-
-TEST(CaptureStill, StillsAtTheSceneChangesShowTheNewScene) {
-    CaptureScratch scratch;
-    g_windowWidth = kRunWidth;
-    g_windowHeight = kRunHeight;
-    installFixedStepClock(1.0 / 60.0);
-    ASSERT_TRUE(initScene());
-    onReshape(kRunWidth, kRunHeight);
-    runShowUntil(100.0);
-    if (g_sceneMode == 0)
-        GTEST_SKIP() << "the script of this build does not change scenes yet";
-    EXPECT_EQ(g_sceneMode, 1);
-    runShowUntil(190.0);
-    EXPECT_EQ(g_sceneMode, 2);
     removeFixedStepClock();
 }
 
