@@ -81,8 +81,14 @@ struct Frame {
 };
 
 
-Frame showFrame(double showTime, const std::string& name) {
-    runShowUntil(showTime);
+// Frames without motion blur depend on nothing drawn before them: a few are
+// drawn, the rest only timed. Under the blur (81 s to about 93 s) the trail
+// needs its second.
+constexpr double kSharpFrameSeconds = 0.05;
+constexpr double kBlurredFrameSeconds = 1.0;
+
+Frame showFrame(double showTime, const std::string& name, double drawSeconds = kSharpFrameSeconds) {
+    runShowUntil(showTime, drawSeconds);
     Frame frame;
     frame.rgb.resize(static_cast<size_t>(kTestWidth) * kTestHeight * 3);
     readLastFrame(kTestWidth, kTestHeight, frame.rgb.data());
@@ -133,13 +139,13 @@ TEST(GardenShowFrames, TheGardenPlaysAsScripted) {
     }
 
     // Slow motion under motion blur.
-    const Frame slow = showFrame(85.0, "t085");
+    const Frame slow = showFrame(85.0, "t085", kBlurredFrameSeconds);
     EXPECT_TRUE(g_motionBlur);
     EXPECT_FLOAT_EQ(g_particleTimeScale, 0.3f);
     EXPECT_GT(slow.mean(), 10.0);
 
     // The rising light and the white-out: everything brightens from 95 s.
-    const Frame before = showFrame(90.0, "t090");
+    const Frame before = showFrame(90.0, "t090", kBlurredFrameSeconds);
     const Frame rising = showFrame(97.0, "t097");
     EXPECT_TRUE(g_lightGlowVisible);
     EXPECT_GE(rising.minimum(), 95) << "the flash adds about 0.4 of white at 97 s";

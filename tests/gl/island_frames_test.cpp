@@ -97,7 +97,9 @@ TEST(IslandFrames, ShadowsOfPalmAndRockFallOnTheGroundAndFollowTheLight) {
                    {187.0, false, {}, {}}};
     for (Moment& m : moments) {
         SCOPED_TRACE(testing::Message() << "show time " << m.showTime);
-        runShowUntil(m.showTime);
+        // The shadows are drawn afresh below; nothing on the island depends
+        // on earlier frames, so only the last few are drawn.
+        runShowUntil(m.showTime, 0.05);
         ASSERT_EQ(g_sceneMode, 1);
         if (keep) {
             saveFramePng(std::string(keep) + "/island_" + std::to_string(int(m.showTime)) + ".png");

@@ -132,8 +132,10 @@ TEST(PoolPasses, GardenFramesAsThePlainDrawing) {
     ASSERT_TRUE(show.started());
 
     int inView = 0;
+    // Each comparison draws its own frames; before 81 s no motion blur needs
+    // earlier ones.
     for (double showTime : {2.0, 12.0, 25.0, 28.0, 40.0, 47.0, 52.0, 55.0, 60.0, 70.0}) {
-        runShowUntil(showTime);
+        runShowUntil(showTime, 0.05);
         if (g_sceneMode != 0) continue;
         inView += lowerPoolInView();
         char name[32];

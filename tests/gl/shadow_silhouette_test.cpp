@@ -364,7 +364,7 @@ TEST(ShadowSilhouetteShow, PalmAndRockCountAsTheLiteralPrismsThroughTheIsland) {
 
     for (double showTime : {105.0, 112.0, 118.0, 125.0, 133.0, 140.0, 152.0, 160.0}) {
         SCOPED_TRACE(testing::Message() << "show time " << showTime);
-        runShowUntil(showTime);
+        runShowUntil(showTime, 0.05);  // both countings draw their own frames
         ASSERT_EQ(g_sceneMode, 1);
         auto receivers = [] {
             placeFrameCamera(1, g_lightPosition);
