@@ -2,13 +2,16 @@
 # show on a copy of the generated Data/ tree with one file missing or damaged
 # and checks what a viewer meets. Sourced after lib.sh.
 #
-# A case is one line "ACTION|FILE|EXPECT", FILE relative to Data/:
+# A case is one line "ACTION|FILE|EXPECT", FILE relative to Data/ (for
+# missing, several files may be given, separated by commas):
 #   ACTION  missing, or a damage_file.py action with its arguments
 #           ("truncate 2000", "garbage 7 5000", "flip 3 8")
 #   EXPECT  draws                    no notice; the picture comes up
 #           notice:CAPTION:TEXT      that notice (dismissed), then the picture
 #           sound-error              "FMOD error!" on stdout, exit code -1
 #                                    (255) with nothing after that line
+#           sound-error:TEXT         the same, the library's text starting
+#                                    with TEXT
 # Cases run in parallel, each in a process and on an Xvfb of its own.
 
 DATA_CASE_TOOL="$FOUNTAIN_SOURCE_DIR/tests/reliability/damage_file.py"
@@ -41,9 +44,13 @@ run_data_case() {
     mkdir -p "$run"
     cp -rs "$FOUNTAIN_BUILD_DIR/Data" "$run/Data"
     rm -f "$run/Data/.generated"
-    [ -e "$run/Data/$file" ] || { echo "$file|$action|$expect|no such file|FAIL" >"$DATA_CASE_RESULT"; return; }
+    local targets=() target
+    IFS=',' read -r -a targets <<<"$file"
+    for target in "${targets[@]}"; do
+        [ -e "$run/Data/$target" ] || { echo "$file|$action|$expect|no such file $target|FAIL" >"$DATA_CASE_RESULT"; return; }
+    done
     if [ "$action" = missing ]; then
-        rm -f "$run/Data/$file"
+        for target in "${targets[@]}"; do rm -f "$run/Data/$target"; done
     else
         # shellcheck disable=SC2086
         python3 "$DATA_CASE_TOOL" ${action%% *} "$run/Data/$file" ${action#* }
@@ -52,13 +59,14 @@ run_data_case() {
     launch_show "$run" "$E2E_WORK/out" "$E2E_WORK/err"
     local problems=()
     case "$expect" in
-        sound-error)
+        sound-error | sound-error:*)
             if wait_for_exit "$SHOW_PID" 120; then
                 outcome="exit $EXIT_CODE"
                 [ "$EXIT_CODE" -eq 255 ] || problems+=("exit code $EXIT_CODE, not 255")
-                local last
+                local last text=".+"
+                [ "$expect" = sound-error ] || text="${expect#sound-error:}"
                 last="$(tail -n1 "$E2E_WORK/out")"
-                [[ "$last" =~ ^FMOD\ error!\ \(-?[0-9]+\)\ .+ ]] ||
+                [[ "$last" =~ ^FMOD\ error!\ \(-?[0-9]+\)\ $text ]] ||
                     problems+=("the last line on stdout is '$last', not the sound error")
                 outcome="$outcome, '$last'"
             else

@@ -4,6 +4,8 @@
 # reported with its notice and the show goes on, a missing music file ends it
 # with the sound error and exit code -1 before the first frame, a missing
 # image is not reported; whatever is missing, the show that goes on draws.
+# The caustic frames, and the six faces of each sky box, go missing together:
+# images are not reported one by one, and the show draws without them.
 source "$(dirname "$0")/lib.sh"
 source "$(dirname "$0")/data_cases.bash"
 if [ "${1:-}" = "--case" ]; then
@@ -18,7 +20,7 @@ expect_without() {
     case "$1" in
         Models/Terrain.raw) echo "notice:Error:Can't Find The Height Map!" ;;
         Models/*.3DS) echo "notice:Erroneous call to filename:Unable to find the file: Data/$1!" ;;
-        Music/*.mp3) echo "sound-error" ;;
+        Music/*.mp3) echo "sound-error:File access error" ;;
         *) echo "draws" ;;
     esac
 }
@@ -34,7 +36,26 @@ for named in Models/Terrain.raw Models/spring2.3DS Models/gardendoor.3DS Models/
     grep -qxF "$named" <<<"$(printf '%s\n' "${files[@]}")" || fail "the generated tree lacks $named"
 done
 echo "${#files[@]} files in the generated tree"
+# The group a file goes missing with, or the file itself.
+group_of() {
+    case "$1" in
+        water/caust*.bmp) echo "caustic frames" ;;
+        Skybox/sky_*) echo "sky box sky_" ;;
+        Skybox/grnplsnt*) echo "sky box grnplsnt" ;;
+        Skybox/*) echo "sky box of plain names" ;;
+        *) echo "$1" ;;
+    esac
+}
+declare -A members=()
+order=()
 for file in "${files[@]}"; do
-    echo "missing|$file|$(expect_without "$file")"
+    group="$(group_of "$file")"
+    [ -n "${members[$group]:-}" ] || order+=("$group")
+    members[$group]="${members[$group]:+${members[$group]},}$file"
+done
+echo "${#order[@]} runs"
+for group in "${order[@]}"; do
+    first="${members[$group]%%,*}"
+    echo "missing|${members[$group]}|$(expect_without "$first")"
 done | run_data_cases "$0"
 echo "PASS"
