@@ -6,6 +6,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 #include <string>
 #include <vector>
@@ -72,6 +74,55 @@ TEST(CaptureVideo, SoundtrackSwitchesTracksAtTheIslandChangeFrame) {
     // (880 Hz) from the frame after it, within one frame (0.1 s).
     EXPECT_NEAR(pitchOf(audio, 0.1, 0.7), kToneHertz[0], 5);
     EXPECT_NEAR(pitchOf(audio, 1.15, 0.7), kToneHertz[1], 10);
+}
+
+// The first video frame against the still at the same show time, which the
+// capture draws with the same step and seed: the encoder turns rows and
+// colours into H.264's 4:2:0 limited-range BT.709 and back, which costs
+// about two levels on average (3 are allowed), while a frame upside down or
+// with red and blue exchanged is off by far more. The island under the sun:
+// its sand tells red from blue.
+TEST(CaptureVideo, DecodedFrameIsTheStillAtTheSameShowTime) {
+    CaptureScratch scratch;
+    const std::string common = " --seed 3 --size " + kRunSize;
+    ASSERT_EQ(runCapture("--still 125" + common + " -o still.png").exitCode, 0);
+    ASSERT_EQ(runCapture("--from 125 --to 125.05 --fps 60" + common + " -o clip.mp4").exitCode, 0);
+    ASSERT_EQ(std::system("ffmpeg -v error -y -i clip.mp4 -frames:v 1 -f rawvideo -pix_fmt rgb24 "
+                          "frame.rgb"),
+              0);
+    int width = 0, height = 0;
+    const std::vector<unsigned char> still = loadPng("still.png", &width, &height);
+    ASSERT_EQ(width, kRunWidth);
+    ASSERT_EQ(height, kRunHeight);
+    std::vector<unsigned char> decoded(still.size());
+    FILE* file = std::fopen("frame.rgb", "rb");
+    ASSERT_NE(file, nullptr);
+    const size_t read = std::fread(decoded.data(), 1, decoded.size(), file);
+    std::fclose(file);
+    ASSERT_EQ(read, decoded.size());
+    // The still's rows are bottom first, the decoded frame's top first.
+    auto meanDifference = [&](bool flipped, bool swapped) {
+        double sum = 0;
+        for (int y = 0; y < height; ++y) {
+            const int row = flipped ? y : height - 1 - y;
+            for (int x = 0; x < width; ++x) {
+                for (int c = 0; c < 3; ++c) {
+                    const int fromStill = still[(static_cast<size_t>(row) * width + x) * 3 +
+                                                (swapped ? 2 - c : c)];
+                    sum += std::abs(fromStill - decoded[(static_cast<size_t>(y) * width + x) * 3 + c]);
+                }
+            }
+        }
+        return sum / (static_cast<double>(width) * height * 3);
+    };
+    const double same = meanDifference(false, false);
+    const double flipped = meanDifference(true, false);
+    const double swapped = meanDifference(false, true);
+    std::printf("mean difference %.2f levels; flipped %.2f, red and blue exchanged %.2f\n", same,
+                flipped, swapped);
+    EXPECT_LE(same, 3.0) << "the video frame is not the still";
+    EXPECT_GT(flipped, 4 * same) << "the picture tells up from down too little to test";
+    EXPECT_GT(swapped, 4 * same) << "the picture tells red from blue too little to test";
 }
 
 TEST(CaptureVideo, SameRangeAndSeedGiveIdenticalFrames) {
@@ -144,6 +195,38 @@ TEST(CaptureStill, EqualsTheDriversFrameOfTheNewSceneAtTheSceneChanges) {
             << "the still at " << time << " differs from the driver's frame";
     }
     removeFixedStepClock();
+}
+
+// A display smaller than the frame cannot hold its window: the capture
+// draws on an Xvfb of its own instead, and the still has the frame's size.
+TEST(CaptureStill, DisplaySmallerThanTheFrameGetsAPrivateXvfb) {
+    CaptureScratch scratch;
+    ASSERT_EQ(std::system("Xvfb -displayfd 3 -screen 0 640x480x24 -nolisten tcp 3>small.display "
+                          "2>/dev/null & echo $! >small.pid"),
+              0);
+    std::string display;
+    for (int i = 0; i < 300 && display.empty(); ++i) {
+        usleep(100000);
+        FILE* file = std::fopen("small.display", "r");
+        char line[32] = {};
+        if (file != nullptr && std::fgets(line, sizeof line, file) != nullptr)
+            display = std::string(":") + std::to_string(std::atoi(line));
+        if (file != nullptr) std::fclose(file);
+    }
+    ASSERT_FALSE(display.empty()) << "the small Xvfb did not start";
+    const ToolRun run = runCapture("--still 40 --size 800x600 -o small.png", "DISPLAY=" + display);
+    std::system("kill $(cat small.pid)");
+    ASSERT_EQ(run.exitCode, 0) << run.errors;
+    EXPECT_NE(run.errors.find("drawing on a private Xvfb screen of 800x600"), std::string::npos)
+        << run.errors;
+    EXPECT_EQ(run.errors.find("(display " + display + ")"), std::string::npos) << run.errors;
+    int width = 0, height = 0;
+    const std::vector<unsigned char> still = loadPng("small.png", &width, &height);
+    EXPECT_EQ(width, 800);
+    EXPECT_EQ(height, 600);
+    EXPECT_GT(std::count_if(still.begin(), still.end(), [](unsigned char v) { return v > 20; }),
+              static_cast<long>(still.size() / 4))
+        << "the still is dark";
 }
 
 TEST(CaptureArguments, BadArgumentsExitWithTwoBeforeRendering) {
