@@ -99,48 +99,63 @@ const Vector4 kOrigin(0, 0, 0, 1);
 
 }  // namespace
 
-TEST(ShadowPrism, TriangleFacingStraightAwayTakesTheLightFacingOrder) {
-    const Vector4 p0 = kOrigin, p1(1, 0, 0, 1), p2(0, 0, 1, 1);
-    const ShadowPrism prism = prismOf(p0, p1, p2, Vector4(0, 10, 0, 1));
-    EXPECT_FALSE(prism.awayFacing) << "angle 0 is not in (0, limit]";
-    const ShadowPrismFace& nearCap = prism.faces[kPrismNearCap];
-    expectSameXyz(nearCap.vertices[0], p2);
-    expectSameXyz(nearCap.vertices[1], p1);
-    expectSameXyz(nearCap.vertices[2], p0);
-    expectPoint(nearCap.normal, 0, 1, 0);  // -N, N = (0, -1, 0)
-    const ShadowPrismFace& farCap = prism.faces[kPrismFarCap];
-    expectPoint(farCap.vertices[0], 0, -190, 0);
-    expectPoint(farCap.vertices[1], 20, -190, 0);
-    expectPoint(farCap.vertices[2], 0, -190, 20);
-    EXPECT_FLOAT_EQ(farCap.vertices[0].w, 1);
-    expectWound(prism, Winding::kOutward);
-}
-
-TEST(ShadowPrism, TriangleFacingTheLightTakesTheLightFacingOrder) {
-    const Vector4 p0 = kOrigin, p1(0, 0, 1, 1), p2(1, 0, 0, 1);
-    const ShadowPrism prism = prismOf(p0, p1, p2, Vector4(0, 10, 0, 1));
-    EXPECT_FALSE(prism.awayFacing);
-    const ShadowPrismFace& nearCap = prism.faces[kPrismNearCap];
-    expectSameXyz(nearCap.vertices[0], p2);
-    expectSameXyz(nearCap.vertices[2], p0);
-    expectPoint(nearCap.normal, 0, -1, 0);  // -N, N = (0, 1, 0)
-    expectWound(prism, Winding::kInward);
-}
-
-TEST(ShadowPrism, TriangleTurnedAwayTakesTheAwayOrder) {
-    const Vector4 p0 = kOrigin, p1(1, 0, 0, 1), p2(0, 0.5f, 1, 1);
-    const ShadowPrism prism = prismOf(p0, p1, p2, Vector4(5, 10, 0, 1));
-    EXPECT_TRUE(prism.awayFacing) << "cosine 0.8, angle 0.6435";
-    const ShadowPrismFace& nearCap = prism.faces[kPrismNearCap];
-    expectSameXyz(nearCap.vertices[0], p0);
-    expectSameXyz(nearCap.vertices[1], p1);
-    expectSameXyz(nearCap.vertices[2], p2);
-    expectPoint(nearCap.normal, 0, -0.894427f, 0.447214f);
-    const ShadowPrismFace& farCap = prism.faces[kPrismFarCap];
-    expectPoint(farCap.vertices[2], -95, -190, 0);   // E0 = L + (P0 - L) * 20
-    expectPoint(farCap.vertices[1], -75, -190, 0);   // E1
-    expectPoint(farCap.vertices[0], -95, -180, 20);  // E2
-    expectWound(prism, Winding::kInward);
+// Which order a triangle takes, by where it faces: the near cap's corners
+// (as indices of the triangle's), its normal, the far cap's corners at
+// extrusion 20 and how the faces are wound.
+TEST(ShadowPrism, EachTriangleTakesTheOrderOfWhereItFaces) {
+    struct Point {
+        float x, y, z;
+    };
+    const struct Case {
+        const char* name;
+        Vector4 corners[3];
+        Vector4 light;
+        bool awayFacing;
+        int nearCap[3];
+        Point nearNormal;
+        Point farCap[3];
+        Winding winding;
+    } cases[] = {
+        {"facing straight away (angle 0 is not in (0, limit])",
+         {kOrigin, Vector4(1, 0, 0, 1), Vector4(0, 0, 1, 1)},
+         Vector4(0, 10, 0, 1),
+         false,
+         {2, 1, 0},
+         {0, 1, 0},  // -N, N = (0, -1, 0)
+         {{0, -190, 0}, {20, -190, 0}, {0, -190, 20}},
+         Winding::kOutward},
+        {"facing the light",
+         {kOrigin, Vector4(0, 0, 1, 1), Vector4(1, 0, 0, 1)},
+         Vector4(0, 10, 0, 1),
+         false,
+         {2, 1, 0},
+         {0, -1, 0},  // -N, N = (0, 1, 0)
+         {{0, -190, 0}, {0, -190, 20}, {20, -190, 0}},
+         Winding::kInward},
+        {"turned away (cosine 0.8, angle 0.6435)",
+         {kOrigin, Vector4(1, 0, 0, 1), Vector4(0, 0.5f, 1, 1)},
+         Vector4(5, 10, 0, 1),
+         true,
+         {0, 1, 2},
+         {0, -0.894427f, 0.447214f},
+         // E2, E1, E0 with Ei = L + (Pi - L) * 20
+         {{-95, -180, 20}, {-75, -190, 0}, {-95, -190, 0}},
+         Winding::kInward},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const ShadowPrism prism = prismOf(c.corners[0], c.corners[1], c.corners[2], c.light);
+        EXPECT_EQ(prism.awayFacing, c.awayFacing);
+        const ShadowPrismFace& nearCap = prism.faces[kPrismNearCap];
+        for (int i = 0; i < 3; ++i) expectSameXyz(nearCap.vertices[i], c.corners[c.nearCap[i]]);
+        expectPoint(nearCap.normal, c.nearNormal.x, c.nearNormal.y, c.nearNormal.z);
+        const ShadowPrismFace& farCap = prism.faces[kPrismFarCap];
+        for (int i = 0; i < 3; ++i) {
+            expectPoint(farCap.vertices[i], c.farCap[i].x, c.farCap[i].y, c.farCap[i].z);
+            EXPECT_FLOAT_EQ(farCap.vertices[i].w, 1);
+        }
+        expectWound(prism, c.winding);
+    }
 }
 
 TEST(ShadowPrism, FacesCarryTheirColoursInEmissionOrder) {
