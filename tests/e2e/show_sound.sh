@@ -5,9 +5,10 @@
 #
 # Each track has its own output device, and the disk driver gives every
 # device the same file; a named pipe keeps their writes apart. The driver's
-# writes go through stdio, which hands the pipe each buffer in whole pages
-# of 4096 bytes, so the recording is a sequence of pages of the three
-# devices, a playing track's sound or a paused one's silence. (A page of
+# writes go through stdio, which hands the pipe whole pages of 4096 bytes
+# (a buffer of 1024 stereo frames is one), so the recording is a sequence of
+# pages of the three devices, a playing track's sound or a paused one's
+# silence. (A page of
 # digital silence in the track itself would be taken for a paused device's;
 # the generated music has none.) The pipe is made large enough for seconds
 # of sound, so that a slow reader does not split a page.
@@ -52,10 +53,9 @@ wait "$reader" || fail "the recording failed"
 python3 - "$work/recorded.raw" "$work/track1.raw" "$work/arrivals" "$launched" <<'PY'
 import array, sys
 PAGE = 4096                      # bytes the pipe is written in
-BUFFER_FRAMES = 4096             # frames of one device buffer
+BUFFER_FRAMES = 1024             # frames of one device buffer
 FRAME_BYTES = 4                  # 16-bit stereo
 SECONDS_PER_PAGE = PAGE / FRAME_BYTES / 44100
-SECONDS_PER_BUFFER = BUFFER_FRAMES / 44100
 recorded = open(sys.argv[1], "rb").read()
 reference = open(sys.argv[2], "rb").read()
 launched = float(sys.argv[4])
@@ -72,18 +72,15 @@ print("%d pages recorded (%.1f s for each of three devices), %d with sound"
 if not sounding:
     fail("nothing but silence was recorded")
 
-# Silence before the gate: no sound arrives sooner than 7 s after the launch,
-# and each device is silent for at most the gate's 7 s (its clock starts
-# before the devices open) and one buffer.
+# Silence before the gate: no sound arrives sooner than 7 s after the launch.
+# (The disk driver paces its writes by whole milliseconds, so its seconds of
+# sound are not the wall's: they bound nothing.)
 first = sounding[0]
 arrived = next(t for offset, t in reversed(arrivals) if offset <= first * PAGE)
-silent_seconds = first / 3 * SECONDS_PER_PAGE
-print("first sound in page %d, %.2f s of silence per device, arrived %.2f s after the launch"
-      % (first, silent_seconds, arrived))
+print("first sound in page %d, %.2f s of sound per device before it, arrived %.2f s after the launch"
+      % (first, first / 3 * SECONDS_PER_PAGE, arrived))
 if arrived < 7.0:
     fail("sound %.2f s after the launch, before the gate" % arrived)
-if silent_seconds > 7.0 + SECONDS_PER_BUFFER:
-    fail("%.2f s of silence per device, longer than the gate" % silent_seconds)
 
 # Then one device plays and two are silent: about every third page sounds
 # (each device keeps its own pace, so not exactly).
