@@ -55,10 +55,11 @@ until_second() {
 window_size() { xwininfo -id "$window" | awk '/Width:/ {w = $2} /Height:/ {h = $2} END {print w "x" h}'; }
 
 # alsa finds no device here: the show must fall back to silence by itself.
-started=$(milliseconds)
-(exec env SDL_AUDIODRIVER=alsa "$FOUNTAIN_BIN") >"$work/stdout" 2>"$work/stderr" &
-SHOW_PID=$!
-window="$(wait_for_window '^morvel - The Fountain$' 60)" || fail "no show window"
+export SDL_AUDIODRIVER=alsa
+launch_show "$FOUNTAIN_BUILD_DIR" "$work/stdout" "$work/stderr"
+started=$SHOW_LAUNCHED_MS
+window="$(wait_for_window '^morvel - The Fountain$' 60)" ||
+    fail "no show window; stderr: $(tail -n3 "$work/stderr" | tr '\n' ' ')"
 
 # Show time is about 7 s behind these seconds of the start.
 until_second 4

@@ -54,9 +54,11 @@ start_private_display
 # lose its socket to one that is just going away (the show then says "failed
 # to open display" and ends with 1 before it did anything); the show is then
 # started again on a new display, at most three times.
+SHOW_LAUNCHED_MS=""  # when launch_show last started the show, in ms since the epoch
 launch_show() {
     local folder="$1" out="$2" err="$3"
     for _ in 1 2 3; do
+        SHOW_LAUNCHED_MS=$(($(date +%s%N) / 1000000))
         (cd "$folder" && exec "$FOUNTAIN_BIN") >"$out" 2>"$err" &
         SHOW_PID=$!
         sleep 1
