@@ -1,6 +1,8 @@
 // The show's shell: start-up, the GLUT callbacks and the frame skeleton.
 #pragma once
 
+#include <GL/freeglut.h>
+
 // Checks the required extensions and builds every resource the frames need.
 // False, with nothing built, when an extension is missing.
 bool initScene();
@@ -38,6 +40,12 @@ void drawIslandLight();      // glow and flash at g_lightPosition
 
 // Loads the colour buffer of this moment into the accumulation buffer.
 void resetMotionBlur();
+
+// The show's window: double-buffered RGBA with depth, stencil (the pools'
+// marks, the island's shadow counts) and accumulation (the motion blur)
+// buffers. The show, its tests, the benchmark and the capture ask for it.
+constexpr unsigned int kShowDisplayMode =
+    GLUT_RGBA | GLUT_DOUBLE | GLUT_DEPTH | GLUT_STENCIL | GLUT_ACCUM;
 
 // Window title and sizes of the two display modes.
 constexpr const char* kWindowTitle = "morvel - The Fountain";

@@ -80,7 +80,7 @@ void openWindow(int width, int height) {
     char name[] = "fountain-bench";
     char* argv[] = {name, nullptr};
     glutInit(&argc, argv);
-    glutInitDisplayMode(GLUT_RGBA | GLUT_DOUBLE | GLUT_DEPTH | GLUT_STENCIL | GLUT_ACCUM);
+    glutInitDisplayMode(kShowDisplayMode);
     glutInitWindowPosition(0, 0);
     glutInitWindowSize(width, height);
     glutCreateWindow(name);

@@ -101,9 +101,7 @@ void openDisplay(const CaptureOptions& o) {
 // that its front buffer can be read.
 void openWindow(const CaptureOptions& o) {
     // The capture drives onDisplay itself.
-    if (!openMappedWindow(kProgram,
-                          GLUT_RGBA | GLUT_DOUBLE | GLUT_DEPTH | GLUT_STENCIL | GLUT_ACCUM, o.width,
-                          o.height))
+    if (!openMappedWindow(kProgram, kShowDisplayMode, o.width, o.height))
         fail(kExitFailure, "the display did not give a " + sizeText(o.width, o.height) +
                                " window (got " +
                                sizeText(glutGet(GLUT_WINDOW_WIDTH), glutGet(GLUT_WINDOW_HEIGHT)) +
