@@ -63,7 +63,6 @@
 
 namespace {
 
-constexpr float kSkyboxSize = 500.0f;
 constexpr int kPoolCells = 80;
 
 struct Pool {
