@@ -12,10 +12,10 @@ void cleanupAtExit();
 constexpr int kMusicTrackCount = 3;
 extern const char* const kMusicTrackFiles[kMusicTrackCount];
 
-// Scene 0: the fountain, its reflections in both pools, the caustic water, the
-// garden, the lamps with their glows, the moving light and the jets. Leaves
-// blending, stencil test and clip plane 0 off, the colour and depth masks open
-// and the depth test on.
+// The garden (kGardenScene): the fountain, its reflections in both pools, the
+// caustic water, the garden, the lamps with their glows, the moving light and
+// the jets. Leaves blending, stencil test and clip plane 0 off, the colour and
+// depth masks open and the depth test on.
 void drawGardenScene();
 
 // The frame camera's translation, applied after its rotation and the sky.
@@ -30,9 +30,9 @@ void onDisplay();
 void onReshape(int width, int height);
 void onKeyboard(unsigned char key, int x, int y);
 
-// Scene 1, the shadow island, in its pass order; each step leaves blending,
-// stencil test, culling and polygon offset off and both masks open, except
-// countShadowVolumes, which leaves them set for shadeShadowedPixels.
+// The shadow island (kIslandScene), in its pass order; each step leaves
+// blending, stencil test, culling and polygon offset off and both masks open,
+// except countShadowVolumes, which leaves them set for shadeShadowedPixels.
 void drawIslandScene();
 void countShadowVolumes();   // stencil counts of the palm's and the rock's volumes
 void shadeShadowedPixels();  // halves every pixel with a non-zero count, count back to 0

@@ -20,11 +20,11 @@ namespace {
 
 void placeLight0() {
     const float* position = g_light0Position;
-    if (g_sceneMode == 0) {
+    if (g_sceneMode == kGardenScene) {
         g_light0Position[0] = 0.0f;
         g_light0Position[1] = 10.0f;
         g_light0Position[2] = 30.0f;
-    } else if (g_sceneMode == 1) {
+    } else if (g_sceneMode == kIslandScene) {
         position = g_lightPosition;
     } else {
         g_light0Position[0] = 0.0f;
@@ -37,13 +37,13 @@ void placeLight0() {
 // The scene passes of each mode; any other mode draws nothing more.
 void drawCurrentScene() {
     switch (g_sceneMode) {
-        case 0:
+        case kGardenScene:
             drawGardenScene();
             break;
-        case 1:
+        case kIslandScene:
             drawIslandScene();
             break;
-        case 2:
+        case kMirrorScene:
             drawMirrorSphereScene(2);
             break;
         default:
@@ -103,14 +103,14 @@ void translateFrameCamera() {
 void onDisplay() {
     // The sky-box set and the cube-map decision follow the mode the frame
     // starts with, even if the timeline switches scenes below.
-    if (g_sceneMode == 0) {
+    if (g_sceneMode == kGardenScene) {
         g_skyboxSet = 0;
-    } else if (g_sceneMode == 1) {
+    } else if (g_sceneMode == kIslandScene) {
         g_skyboxSet = 1;
     } else {
         g_skyboxSet = 2;
         // The mirror scene's reflections are rendered before the frame clears.
-        if (g_sceneMode == 2) renderEnvironmentCubeMaps();
+        if (g_sceneMode == kMirrorScene) renderEnvironmentCubeMaps();
     }
 
     const int trackBefore = s_syncLog.enabled ? scriptTrack() : 0;

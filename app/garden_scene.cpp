@@ -579,7 +579,7 @@ int rowsUnderFloorMark() {
 }  // namespace
 
 void drawFrameSky(int skyboxSet) {
-    const bool underFloorLeftOut = g_sceneMode == 0 && g_fastPaths.gardenSkyMark && g_gardenList != 0;
+    const bool underFloorLeftOut = g_sceneMode == kGardenScene && g_fastPaths.gardenSkyMark && g_gardenList != 0;
     if (!underFloorLeftOut) {
         drawSkybox(0, 0, 0, kSkyboxSize, kSkyboxSize, kSkyboxSize, skyboxSet);
         return;
