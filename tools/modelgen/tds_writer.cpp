@@ -100,7 +100,7 @@ void writeMaterial(ChunkStream& out, const Material& m) {
     out.end();
 }
 
-// One object: a piece of a part small enough for 16-bit counts.
+// One object: a share of a mesh piece small enough for 16-bit counts.
 void writeObject(ChunkStream& out, const std::string& name, const std::string& material,
                  const std::vector<Vec3>& filePositions, const std::vector<Vec2>& uvs,
                  const std::vector<std::array<int, 3>>& faces,
@@ -213,12 +213,12 @@ std::vector<uint32_t> smoothingGroups(const std::vector<Vec3>& positions,
     return groups;
 }
 
-// Splits a part into pieces within the 16-bit limits, keeping shared
-// vertices shared inside each piece.
-void writePart(ChunkStream& out, const Placement& placement, const Part& part) {
-    const Mesh& mesh = part.mesh;
+// Splits a mesh piece into objects within the 16-bit limits, keeping shared
+// vertices shared inside each object.
+void writeMeshPiece(ChunkStream& out, const Placement& placement, const MeshPiece& piece) {
+    const Mesh& mesh = piece.mesh;
     size_t first = 0;
-    int piece = 0;
+    int object = 0;
     while (first < mesh.triangles.size()) {
         std::unordered_map<int, int> remap;
         std::vector<Vec3> positions;
@@ -247,19 +247,19 @@ void writePart(ChunkStream& out, const Placement& placement, const Part& part) {
             }
             faces.push_back(f);
         }
-        std::string name = piece == 0 ? part.name : part.name + std::to_string(piece);
-        writeObject(out, name, part.material, positions, uvs, faces,
+        std::string name = object == 0 ? piece.name : piece.name + std::to_string(object);
+        writeObject(out, name, piece.material, positions, uvs, faces,
                     smoothingGroups(positions, faces));
         first = t;
-        ++piece;
+        ++object;
     }
 }
 
 }  // namespace
 
-size_t ModelSpec::triangleCount() const {
+size_t ModelRecipe::triangleCount() const {
     size_t n = 0;
-    for (const Part& p : parts) {
+    for (const MeshPiece& p : pieces) {
         n += p.mesh.triangles.size();
     }
     return n;
@@ -276,7 +276,7 @@ Vec3 fileToWorld(const Placement& placement, Vec3 file) {
     return placement.position + rotateY(m * placement.scale, placement.rotationYDegrees);
 }
 
-std::vector<uint8_t> encodeTdsFile(const ModelSpec& model) {
+std::vector<uint8_t> encodeTdsFile(const ModelRecipe& model) {
     ChunkStream out;
     out.begin(kPrimaryChunk);
     out.begin(kVersionChunk);
@@ -289,17 +289,17 @@ std::vector<uint8_t> encodeTdsFile(const ModelSpec& model) {
     for (const Material& m : model.materials) {
         writeMaterial(out, m);
     }
-    for (const Part& p : model.parts) {
+    for (const MeshPiece& p : model.pieces) {
         bool known = false;
         for (const Material& m : model.materials) {
             known = known || m.name == p.material;
         }
-        // The reader would silently draw such a part white.
+        // The reader would silently draw such a piece white.
         if (!known) {
             throw std::runtime_error(model.fileName + ": part " + p.name +
                                      " uses the unknown material " + p.material);
         }
-        writePart(out, model.placement, p);
+        writeMeshPiece(out, model.placement, p);
     }
     out.end();
     out.end();
