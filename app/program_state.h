@@ -55,10 +55,10 @@ extern float g_shadowExtrusion;         // shadow volume length; never changed
 extern MusicTrack* g_musicTrack1;       // garden music; initScene
 extern MusicTrack* g_musicTrack2;       // island music; initScene
 extern MusicTrack* g_musicTrack3;       // mirror music; initScene
-extern GLuint g_terrainList;            // display lists recorded by initScene
-extern GLuint g_elfList;
-extern GLuint g_palmList;
-extern GLuint g_rockGrassList;
+extern GLuint g_terrainList;            // display list; recordTerrainList (scene/terrain.cpp)
+extern GLuint g_elfList;                // display list; recordSceneModelLists (models/)
+extern GLuint g_palmList;               // display list; recordSceneModelLists (models/)
+extern GLuint g_rockGrassList;          // display list; recordSceneModelLists (models/)
 
 // Puts every value above back to its initial state. The show never calls it;
 // tests and tools that run several shows in one process do.
