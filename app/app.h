@@ -8,6 +8,16 @@
 bool initScene();
 // Registered with atexit: releases the fountain jets and the height map.
 void cleanupAtExit();
+
+// The start-up's resource steps, which initScene runs in this order after the
+// extension checks and the GL state, and the benchmark times one by one. Each
+// later step may rely on the earlier ones.
+struct ResourceStep {
+    const char* name;  // the step's function, or what it does
+    void (*run)();
+};
+extern const ResourceStep kResourceSteps[];
+extern const int kResourceStepCount;
 // The three music files initScene opens, in the order of their scenes.
 constexpr int kMusicTrackCount = 3;
 extern const char* const kMusicTrackFiles[kMusicTrackCount];
