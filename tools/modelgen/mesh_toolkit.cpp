@@ -181,41 +181,60 @@ void Mesh::transform(const std::function<Vec3(Vec3)>& f) {
 
 // ---------------------------------------------------------------- [SECTION] lathe
 
-Mesh lathe(const std::vector<ProfilePoint>& profile, const LatheOptions& options) {
-    Mesh mesh;
-    const int segments = options.segments;
-    const double start = options.startDegrees * kPi / 180.0;
-    // Profile arc length gives v, so the texture keeps its scale up walls.
+namespace {
+
+bool isPole(const ProfilePoint& point) {
+    return point.radius < 1e-9;
+}
+
+// Whether the profile step into point i is horizontal: a ring that is one
+// plane all round.
+bool isFlatStep(const std::vector<ProfilePoint>& profile, size_t i) {
+    return std::fabs(profile[i].height - profile[i - 1].height) < 1e-12;
+}
+
+// Profile arc length gives v, so the texture keeps its scale up walls.
+std::vector<double> profileArcLengths(const std::vector<ProfilePoint>& profile) {
     std::vector<double> arc(profile.size(), 0.0);
     for (size_t i = 1; i < profile.size(); ++i) {
         double dr = profile[i].radius - profile[i - 1].radius;
         double dh = profile[i].height - profile[i - 1].height;
         arc[i] = arc[i - 1] + std::sqrt(dr * dr + dh * dh);
     }
-    auto ringPoint = [&](size_t i, int j) {
-        double a = start + 2.0 * kPi * j / segments;
-        const ProfilePoint& q = profile[i];
-        return Vec3{options.centre.x + q.radius * std::cos(a), options.centre.y + q.height,
-                    options.centre.z + q.radius * std::sin(a)};
-    };
+    return arc;
+}
+
+// Column j of the ring a profile point sweeps around the axis.
+Vec3 latheRingPoint(const ProfilePoint& q, int j, const LatheOptions& options) {
+    const double start = options.startDegrees * kPi / 180.0;
+    double a = start + 2.0 * kPi * j / options.segments;
+    return Vec3{options.centre.x + q.radius * std::cos(a), options.centre.y + q.height,
+                options.centre.z + q.radius * std::sin(a)};
+}
+
+// The smooth surface: one ring of vertices per profile point, shared by the
+// strips on both sides of it but at a crease.
+void latheSmooth(const std::vector<ProfilePoint>& profile, const LatheOptions& options,
+                 const std::vector<double>& arc, Mesh& mesh) {
+    const int segments = options.segments;
     // Emits one ring (segments + 1 columns for the texture seam, or a pole).
     auto emitRing = [&](size_t i) {
         std::vector<int> ring;
-        bool pole = profile[i].radius < 1e-9;
+        bool pole = isPole(profile[i]);
         for (int j = 0; j <= segments; ++j) {
-            if (pole && j > 0 && !options.faceted) {
+            if (pole && j > 0) {
                 ring.push_back(ring.front());
                 continue;
             }
-            double u = (pole && !options.faceted ? 0.5 : static_cast<double>(j) / segments) *
-                       options.uRepeat;
-            ring.push_back(mesh.addVertex(ringPoint(i, j), {u, arc[i] * options.vScale}));
+            double u = (pole ? 0.5 : static_cast<double>(j) / segments) * options.uRepeat;
+            ring.push_back(mesh.addVertex(latheRingPoint(profile[i], j, options),
+                                          {u, arc[i] * options.vScale}));
         }
         return ring;
     };
     auto connect = [&](const std::vector<int>& a, const std::vector<int>& b, size_t ia, size_t ib) {
-        bool poleA = profile[ia].radius < 1e-9;
-        bool poleB = profile[ib].radius < 1e-9;
+        bool poleA = isPole(profile[ia]);
+        bool poleB = isPole(profile[ib]);
         for (int j = 0; j < segments; ++j) {
             if (poleA && poleB) {
                 continue;
@@ -229,35 +248,34 @@ Mesh lathe(const std::vector<ProfilePoint>& profile, const LatheOptions& options
             }
         }
     };
-    if (!options.faceted) {
-        std::vector<int> previous = emitRing(0);
-        for (size_t i = 1; i < profile.size(); ++i) {
-            std::vector<int> current = emitRing(i);
-            connect(previous, current, i - 1, i);
-            bool split = profile[i].crease && i + 1 < profile.size();
-            previous = split ? emitRing(i) : current;
-        }
-        return mesh;
+    std::vector<int> previous = emitRing(0);
+    for (size_t i = 1; i < profile.size(); ++i) {
+        std::vector<int> current = emitRing(i);
+        connect(previous, current, i - 1, i);
+        bool split = profile[i].crease && i + 1 < profile.size();
+        previous = split ? emitRing(i) : current;
     }
-    // Faceted: every facet strip gets its own vertices (hard edges around).
-    // Flat rings (horizontal profile steps) are one plane all round, so they
-    // share their vertices like a smooth strip instead.
-    auto flat = [&](size_t i) {
-        return std::fabs(profile[i].height - profile[i - 1].height) < 1e-12;
-    };
+}
+
+// The faceted surface but its flat rings: every facet strip gets its own
+// vertices (hard edges around).
+void latheFacetStrips(const std::vector<ProfilePoint>& profile, const LatheOptions& options,
+                      const std::vector<double>& arc, Mesh& mesh) {
+    const int segments = options.segments;
     for (int j = 0; j < segments; ++j) {
         auto facetRing = [&](size_t i) {
             std::vector<int> ring;
             for (int k = 0; k <= 1; ++k) {
                 double u = static_cast<double>(j + k) / segments * options.uRepeat;
-                ring.push_back(mesh.addVertex(ringPoint(i, j + k), {u, arc[i] * options.vScale}));
+                ring.push_back(mesh.addVertex(latheRingPoint(profile[i], j + k, options),
+                                              {u, arc[i] * options.vScale}));
             }
             return ring;
         };
         std::vector<int> previous;
         bool havePrevious = false;
         for (size_t i = 1; i < profile.size(); ++i) {
-            if (flat(i)) {
+            if (isFlatStep(profile, i)) {
                 havePrevious = false;
                 continue;
             }
@@ -265,8 +283,8 @@ Mesh lathe(const std::vector<ProfilePoint>& profile, const LatheOptions& options
                 previous = facetRing(i - 1);
             }
             std::vector<int> current = facetRing(i);
-            bool poleA = profile[i - 1].radius < 1e-9;
-            bool poleB = profile[i].radius < 1e-9;
+            bool poleA = isPole(profile[i - 1]);
+            bool poleB = isPole(profile[i]);
             if (poleA) {
                 mesh.addTriangle(previous[0], current[0], current[1]);
             } else if (poleB) {
@@ -279,10 +297,16 @@ Mesh lathe(const std::vector<ProfilePoint>& profile, const LatheOptions& options
             previous = current;
         }
     }
+}
+
+// The faceted surface's flat rings, which share their vertices like a smooth
+// strip: one plane all round has no edges to keep hard.
+void latheFlatRings(const std::vector<ProfilePoint>& profile, const LatheOptions& options,
+                    const std::vector<double>& arc, Mesh& mesh) {
     LatheOptions smooth = options;
     smooth.faceted = false;
     for (size_t i = 1; i < profile.size(); ++i) {
-        if (flat(i)) {
+        if (isFlatStep(profile, i)) {
             ProfilePoint a = profile[i - 1];
             ProfilePoint b = profile[i];
             a.crease = b.crease = false;
@@ -293,6 +317,19 @@ Mesh lathe(const std::vector<ProfilePoint>& profile, const LatheOptions& options
             mesh.append(ring);
         }
     }
+}
+
+}  // namespace
+
+Mesh lathe(const std::vector<ProfilePoint>& profile, const LatheOptions& options) {
+    Mesh mesh;
+    const std::vector<double> arc = profileArcLengths(profile);
+    if (!options.faceted) {
+        latheSmooth(profile, options, arc, mesh);
+        return mesh;
+    }
+    latheFacetStrips(profile, options, arc, mesh);
+    latheFlatRings(profile, options, arc, mesh);
     return mesh;
 }
 
