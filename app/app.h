@@ -28,6 +28,9 @@ extern const char* const kMusicTrackFiles[kMusicTrackCount];
 // depth masks open and the depth test on.
 void drawGardenScene();
 
+// The frame camera's rotation, pitch about x then yaw about y, which the sky
+// is drawn under.
+void rotateFrameCamera();
 // The frame camera's translation, applied after its rotation and the sky.
 void translateFrameCamera();
 // The frame's sky box of skyboxSet under the camera rotation. In the garden

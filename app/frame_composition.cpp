@@ -95,6 +95,11 @@ int scriptTrack() {
 
 }  // namespace
 
+void rotateFrameCamera() {
+    glRotatef(g_cameraPitch, 1, 0, 0);
+    glRotatef(g_cameraYaw, 0, 1, 0);
+}
+
 void translateFrameCamera() {
     glTranslatef(0, 0, g_cameraDistance);
     glTranslatef(g_cameraX, g_cameraY, g_cameraZ);
@@ -119,8 +124,7 @@ void onDisplay() {
 
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
     glLoadIdentity();
-    glRotatef(g_cameraPitch, 1, 0, 0);
-    glRotatef(g_cameraYaw, 0, 1, 0);
+    rotateFrameCamera();
     drawFrameSky(g_skyboxSet);
     translateFrameCamera();
     placeLight0();
