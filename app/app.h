@@ -1,21 +1,36 @@
 // The show's shell: start-up, the GLUT callbacks and the frame skeleton.
 #pragma once
 
+#include <GL/freeglut.h>
+
 // Checks the required extensions and builds every resource the frames need.
 // False, with nothing built, when an extension is missing.
 bool initScene();
 // Registered with atexit: releases the fountain jets and the height map.
 void cleanupAtExit();
+
+// The start-up's resource steps, which initScene runs in this order after the
+// extension checks and the GL state, and the benchmark times one by one. Each
+// later step may rely on the earlier ones.
+struct ResourceStep {
+    const char* name;  // the step's function, or what it does
+    void (*run)();
+};
+extern const ResourceStep kResourceSteps[];
+extern const int kResourceStepCount;
 // The three music files initScene opens, in the order of their scenes.
 constexpr int kMusicTrackCount = 3;
 extern const char* const kMusicTrackFiles[kMusicTrackCount];
 
-// Scene 0: the fountain, its reflections in both pools, the caustic water, the
-// garden, the lamps with their glows, the moving light and the jets. Leaves
-// blending, stencil test and clip plane 0 off, the colour and depth masks open
-// and the depth test on.
+// The garden (kGardenScene): the fountain, its reflections in both pools, the
+// caustic water, the garden, the lamps with their glows, the moving light and
+// the jets. Leaves blending, stencil test and clip plane 0 off, the colour and
+// depth masks open and the depth test on.
 void drawGardenScene();
 
+// The frame camera's rotation, pitch about x then yaw about y, which the sky
+// is drawn under.
+void rotateFrameCamera();
 // The frame camera's translation, applied after its rotation and the sky.
 void translateFrameCamera();
 // The frame's sky box of skyboxSet under the camera rotation. In the garden
@@ -28,9 +43,9 @@ void onDisplay();
 void onReshape(int width, int height);
 void onKeyboard(unsigned char key, int x, int y);
 
-// Scene 1, the shadow island, in its pass order; each step leaves blending,
-// stencil test, culling and polygon offset off and both masks open, except
-// countShadowVolumes, which leaves them set for shadeShadowedPixels.
+// The shadow island (kIslandScene), in its pass order; each step leaves
+// blending, stencil test, culling and polygon offset off and both masks open,
+// except countShadowVolumes, which leaves them set for shadeShadowedPixels.
 void drawIslandScene();
 void countShadowVolumes();   // stencil counts of the palm's and the rock's volumes
 void shadeShadowedPixels();  // halves every pixel with a non-zero count, count back to 0
@@ -38,6 +53,12 @@ void drawIslandLight();      // glow and flash at g_lightPosition
 
 // Loads the colour buffer of this moment into the accumulation buffer.
 void resetMotionBlur();
+
+// The show's window: double-buffered RGBA with depth, stencil (the pools'
+// marks, the island's shadow counts) and accumulation (the motion blur)
+// buffers. The show, its tests, the benchmark and the capture ask for it.
+constexpr unsigned int kShowDisplayMode =
+    GLUT_RGBA | GLUT_DOUBLE | GLUT_DEPTH | GLUT_STENCIL | GLUT_ACCUM;
 
 // Window title and sizes of the two display modes.
 constexpr const char* kWindowTitle = "morvel - The Fountain";

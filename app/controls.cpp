@@ -1,19 +1,14 @@
 // Keys and viewport: Esc quits, b switches the motion blur, v shows the
 // shadow volumes; the projection follows the window.
-#include <GL/gl.h>
-#include <GL/glu.h>
-
 #include <cstdlib>
 
 #include "app/app.h"
 #include "app/program_state.h"
 #include "effects/motion_blur.h"
+#include "scene/scene.h"
 
 namespace {
 
-constexpr double kFieldOfViewDegrees = 45.0;
-constexpr double kNearPlane = 0.7;
-constexpr double kFarPlane = 1000.0;
 constexpr unsigned char kEscapeKey = 27;
 
 }  // namespace
@@ -38,14 +33,7 @@ void onReshape(int width, int height) {
     g_windowWidth = width;
     g_windowHeight = height;
     if (g_motionBlur) clearMotionBlur();
-    glViewport(0, 0, width, height);
-    glMatrixMode(GL_PROJECTION);
-    glLoadIdentity();
-    const double aspect = height == 0 ? static_cast<double>(width)
-                                      : static_cast<double>(width) / static_cast<double>(height);
-    gluPerspective(kFieldOfViewDegrees, aspect, kNearPlane, kFarPlane);
-    glMatrixMode(GL_MODELVIEW);
-    glLoadIdentity();
+    setFrameProjection(width, height);
 }
 
 void resetMotionBlur() {

@@ -20,11 +20,11 @@ namespace {
 
 void placeLight0() {
     const float* position = g_light0Position;
-    if (g_sceneMode == 0) {
+    if (g_sceneMode == kGardenScene) {
         g_light0Position[0] = 0.0f;
         g_light0Position[1] = 10.0f;
         g_light0Position[2] = 30.0f;
-    } else if (g_sceneMode == 1) {
+    } else if (g_sceneMode == kIslandScene) {
         position = g_lightPosition;
     } else {
         g_light0Position[0] = 0.0f;
@@ -37,13 +37,13 @@ void placeLight0() {
 // The scene passes of each mode; any other mode draws nothing more.
 void drawCurrentScene() {
     switch (g_sceneMode) {
-        case 0:
+        case kGardenScene:
             drawGardenScene();
             break;
-        case 1:
+        case kIslandScene:
             drawIslandScene();
             break;
-        case 2:
+        case kMirrorScene:
             drawMirrorSphereScene(2);
             break;
         default:
@@ -95,6 +95,11 @@ int scriptTrack() {
 
 }  // namespace
 
+void rotateFrameCamera() {
+    glRotatef(g_cameraPitch, 1, 0, 0);
+    glRotatef(g_cameraYaw, 0, 1, 0);
+}
+
 void translateFrameCamera() {
     glTranslatef(0, 0, g_cameraDistance);
     glTranslatef(g_cameraX, g_cameraY, g_cameraZ);
@@ -103,14 +108,14 @@ void translateFrameCamera() {
 void onDisplay() {
     // The sky-box set and the cube-map decision follow the mode the frame
     // starts with, even if the timeline switches scenes below.
-    if (g_sceneMode == 0) {
+    if (g_sceneMode == kGardenScene) {
         g_skyboxSet = 0;
-    } else if (g_sceneMode == 1) {
+    } else if (g_sceneMode == kIslandScene) {
         g_skyboxSet = 1;
     } else {
         g_skyboxSet = 2;
         // The mirror scene's reflections are rendered before the frame clears.
-        if (g_sceneMode == 2) renderEnvironmentCubeMaps();
+        if (g_sceneMode == kMirrorScene) renderEnvironmentCubeMaps();
     }
 
     const int trackBefore = s_syncLog.enabled ? scriptTrack() : 0;
@@ -119,8 +124,7 @@ void onDisplay() {
 
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
     glLoadIdentity();
-    glRotatef(g_cameraPitch, 1, 0, 0);
-    glRotatef(g_cameraYaw, 0, 1, 0);
+    rotateFrameCamera();
     drawFrameSky(g_skyboxSet);
     translateFrameCamera();
     placeLight0();

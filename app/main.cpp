@@ -16,7 +16,7 @@ int main(int argc, char** argv) {
     if (!enterDataFolder("fountain")) return 1;
 
     glutInit(&argc, argv);
-    glutInitDisplayMode(GLUT_RGBA | GLUT_DOUBLE | GLUT_DEPTH | GLUT_STENCIL | GLUT_ACCUM);
+    glutInitDisplayMode(kShowDisplayMode);
 
     if (g_fullScreen) {
         glutGameModeString(kGameModeString);

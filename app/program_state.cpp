@@ -67,7 +67,7 @@ void resetProgramState() {
     g_showStarted = false;
     g_showStartTime = -0.1;
     g_showTime = 0.0;
-    g_sceneMode = 0;
+    g_sceneMode = kGardenScene;
     g_skyboxSet = 0;
     g_cameraPitch = 0.0f;
     g_cameraYaw = 0.0f;

@@ -53,7 +53,34 @@ void openMusicTracks() {
     }
 }
 
+// A failed allocation leaves the pointer null and the terrain list empty.
+void loadTerrainHeightMap() {
+    g_heightMap = new (std::nothrow) unsigned char[kHeightMapBytes];
+    loadHeightMap(g_heightMap);
+}
+
+void buildShadowCasters() {
+    buildShadowCasterEdges(g_palmModel, &g_palmShadowEdges);
+    buildShadowCasterEdges(g_rockModel, &g_rockShadowEdges);
+}
+
 }  // namespace
+
+const ResourceStep kResourceSteps[] = {
+    {"loadImageTextures", loadImageTextures},
+    {"loadSkyboxTextures", loadSkyboxTextures},
+    {"createEnvironmentCubeMaps", createEnvironmentCubeMaps},
+    {"createGlowTexture", createGlowTexture},
+    {"createFountains", createFountains},
+    {"loadSceneModels", loadSceneModels},
+    {"loadRemainingSceneModels", loadRemainingSceneModels},
+    {"buildShadowCasterEdges", buildShadowCasters},
+    {"loadHeightMap", loadTerrainHeightMap},
+    {"recordTerrainList", recordTerrainList},
+    {"recordSceneModelLists", recordSceneModelLists},
+    {"openMusicTracks", openMusicTracks},
+};
+const int kResourceStepCount = sizeof kResourceSteps / sizeof kResourceSteps[0];
 
 const char* const kMusicTrackFiles[kMusicTrackCount] = {
     "Data/Music/Brennock - Opening Theme.mp3",
@@ -72,24 +99,7 @@ bool initScene() {
     g_currentTime = 0.0;
     g_previousTime = 0.0;
 
-    loadImageTextures();
-    loadSkyboxTextures();
-    createEnvironmentCubeMaps();
-    createGlowTexture();
-    createFountains();
-
-    loadSceneModels();
-    loadRemainingSceneModels();
-    buildShadowCasterEdges(g_palmModel, &g_palmShadowEdges);
-    buildShadowCasterEdges(g_rockModel, &g_rockShadowEdges);
-
-    // A failed allocation leaves the pointer null and the terrain list empty.
-    g_heightMap = new (std::nothrow) unsigned char[kHeightMapBytes];
-    loadHeightMap(g_heightMap);
-    recordTerrainList();
-
-    recordSceneModelLists();
-    openMusicTracks();
+    for (int step = 0; step < kResourceStepCount; ++step) kResourceSteps[step].run();
     return true;
 }
 

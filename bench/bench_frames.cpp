@@ -25,17 +25,11 @@
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
-#include <new>
 
 #include "app/app.h"
 #include "app/program_state.h"
 #include "app/show_driver.h"
-#include "audio/music_track.h"
 #include "effects/clip_space.h"
-#include "models/models.h"
-#include "particles/fountains.h"
-#include "scene/scene.h"
-#include "scene/scene_state.h"
 
 namespace {
 
@@ -80,7 +74,7 @@ void openWindow(int width, int height) {
     char name[] = "fountain-bench";
     char* argv[] = {name, nullptr};
     glutInit(&argc, argv);
-    glutInitDisplayMode(GLUT_RGBA | GLUT_DOUBLE | GLUT_DEPTH | GLUT_STENCIL | GLUT_ACCUM);
+    glutInitDisplayMode(kShowDisplayMode);
     glutInitWindowPosition(0, 0);
     glutInitWindowSize(width, height);
     glutCreateWindow(name);
@@ -237,28 +231,9 @@ bool measureStartup(std::vector<StartupStep>* steps) {
         glFinish();
         steps->push_back({name, millisecondsSince(start)});
     };
-    // initScene's steps in its order; the GL state set-up takes no measurable time.
-    timeStep("loadImageTextures", loadImageTextures);
-    timeStep("loadSkyboxTextures", loadSkyboxTextures);
-    timeStep("createEnvironmentCubeMaps", createEnvironmentCubeMaps);
-    timeStep("createGlowTexture", createGlowTexture);
-    timeStep("createFountains", createFountains);
-    timeStep("loadSceneModels", loadSceneModels);
-    timeStep("loadRemainingSceneModels", loadRemainingSceneModels);
-    timeStep("loadHeightMap", [] {
-        g_heightMap = new (std::nothrow) unsigned char[kHeightMapBytes];
-        loadHeightMap(g_heightMap);
-    });
-    timeStep("recordTerrainList", recordTerrainList);
-    timeStep("recordSceneModelLists", recordSceneModelLists);
-    timeStep("openMusicTracks", [] {
-        g_musicTrack1 = new MusicTrack(kMusicTrackFiles[0]);
-        g_musicTrack2 = new MusicTrack(kMusicTrackFiles[1]);
-        g_musicTrack3 = new MusicTrack(kMusicTrackFiles[2]);
-        for (MusicTrack* track : {g_musicTrack1, g_musicTrack2, g_musicTrack3}) {
-            track->play();
-            track->togglePause();
-        }
-    });
+    // initScene's resource steps in its order; the GL state set-up before
+    // them takes no measurable time.
+    for (int step = 0; step < kResourceStepCount; ++step)
+        timeStep(kResourceSteps[step].name, kResourceSteps[step].run);
     return true;
 }

@@ -246,16 +246,16 @@ int runMeasuringChild(const BenchOptions& o) {
 // Runs this program again in a child mode; its two result lines, or empty.
 std::vector<std::string> runChild(const std::vector<std::string>& arguments,
                                   const std::string& file) {
-    ChildSpec spec;
+    ChildCommand command;
     // The running program itself, even when a rebuild has replaced its file.
-    spec.program = "/proc/self/exe";
-    spec.arguments = arguments;
-    spec.arguments.push_back("--result=" + file);
+    command.program = "/proc/self/exe";
+    command.arguments = arguments;
+    command.arguments.push_back("--result=" + file);
     // The show's own lines ("Loading Texture...") would break up the table.
-    spec.fds = {{0, 0}, {2, 2}};
-    spec.quietStdout = true;
+    command.fds = {{0, 0}, {2, 2}};
+    command.quietStdout = true;
     std::string error;
-    const pid_t pid = startChild(spec, &error);
+    const pid_t pid = startChild(command, &error);
     if (pid < 0) {
         std::fprintf(stderr, "%s: %s\n", kProgram, error.c_str());
         return {};
@@ -280,14 +280,14 @@ std::string dataGenerator() {
 double timeDataGenerator() {
     const std::string folder = std::filesystem::temp_directory_path().string() +
                                "/fountain-bench-data-" + std::to_string(getpid());
-    ChildSpec spec;
-    spec.program = dataGenerator();
-    spec.arguments = {folder};
-    spec.fds = {{0, 0}, {2, 2}};
-    spec.quietStdout = true;
+    ChildCommand command;
+    command.program = dataGenerator();
+    command.arguments = {folder};
+    command.fds = {{0, 0}, {2, 2}};
+    command.quietStdout = true;
     std::string error;
     const auto start = std::chrono::steady_clock::now();
-    const pid_t pid = startChild(spec, &error);
+    const pid_t pid = startChild(command, &error);
     const int status = pid < 0 ? -1 : waitChild(pid);
     const double ms =
         std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();

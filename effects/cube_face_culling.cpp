@@ -54,8 +54,9 @@ FeedbackResult readFeedback(const std::vector<GLfloat>& buffer, int count, doubl
             p[axis] = axis < 2 ? ndc * range : -ndc * range;  // glOrtho turns z around
         }
         for (int axis = 0; axis < 3; ++axis) {
-            bounds.lo[axis] = bounds.empty ? p[axis] : std::min(bounds.lo[axis], p[axis]);
-            bounds.hi[axis] = bounds.empty ? p[axis] : std::max(bounds.hi[axis], p[axis]);
+            bounds.box.low[axis] = bounds.empty ? p[axis] : std::min(bounds.box.low[axis], p[axis]);
+            bounds.box.high[axis] =
+                bounds.empty ? p[axis] : std::max(bounds.box.high[axis], p[axis]);
         }
         bounds.empty = false;
         return true;
@@ -142,15 +143,18 @@ ViewPlanes viewPlanes(const double* projection, const double* modelview) {
     return view;
 }
 
-bool boxOutsideView(const ViewPlanes& view, const ListBounds& box) {
-    if (!box.known) return false;
-    if (box.empty) return true;
+bool boxOutsideView(const ViewPlanes& view, const ListBounds& bounds) {
+    if (!bounds.known)
+        return false;
+    if (bounds.empty)
+        return true;
+    const WorldBox& box = bounds.box;
     for (const double* plane : view.plane) {
         bool allOutside = true;
         for (int corner = 0; corner < 8 && allOutside; ++corner) {
-            const double x = corner & 1 ? box.hi[0] : box.lo[0];
-            const double y = corner & 2 ? box.hi[1] : box.lo[1];
-            const double z = corner & 4 ? box.hi[2] : box.lo[2];
+            const double x = corner & 1 ? box.high[0] : box.low[0];
+            const double y = corner & 2 ? box.high[1] : box.low[1];
+            const double z = corner & 4 ? box.high[2] : box.low[2];
             allOutside = dot4(plane, x, y, z) < -kRelativeMargin * magnitude4(plane, x, y, z);
         }
         if (allOutside) return true;
@@ -178,8 +182,10 @@ ListBounds measureListBounds(GLuint list) {
         switch (replayInFeedback(list, range, buffer, bounds)) {
         case FeedbackResult::kMeasured:
             for (int axis = 0; axis < 3 && !bounds.empty; ++axis) {
-                bounds.lo[axis] -= kBoundsMargin + kRelativeMargin * std::fabs(bounds.lo[axis]);
-                bounds.hi[axis] += kBoundsMargin + kRelativeMargin * std::fabs(bounds.hi[axis]);
+                bounds.box.low[axis] -=
+                    kBoundsMargin + kRelativeMargin * std::fabs(bounds.box.low[axis]);
+                bounds.box.high[axis] +=
+                    kBoundsMargin + kRelativeMargin * std::fabs(bounds.box.high[axis]);
             }
             return bounds;
         case FeedbackResult::kOverflow:

@@ -4,15 +4,17 @@
 
 #include <GL/gl.h>
 
+#include "models/world_box.h"
+
 // The orb's radius: its drawing and the views that may leave it out.
 constexpr double kMirrorOrbRadius = 0.3;
 
-// An axis-aligned box in the coordinates a display list is called in.
+// The box around what a display list draws, in the coordinates it is called
+// in.
 struct ListBounds {
     bool known = false;  // false: the list's extent could not be measured
     bool empty = true;   // known and without a single vertex
-    double lo[3] = {0, 0, 0};
-    double hi[3] = {0, 0, 0};
+    WorldBox box;
 };
 
 // Clip-space planes of projection * modelview (column-major, as GL returns
@@ -26,7 +28,7 @@ ViewPlanes viewPlanes(const double* projection, const double* modelview);
 
 // True only when the box lies wholly outside one plane by more than rounding
 // could move it. An unknown box is never outside; an empty one always is.
-bool boxOutsideView(const ViewPlanes& view, const ListBounds& box);
+bool boxOutsideView(const ViewPlanes& view, const ListBounds& bounds);
 
 // True only when the sphere lies wholly outside one plane by a clear margin.
 bool sphereOutsideView(const ViewPlanes& view, const float* centre, double radius);

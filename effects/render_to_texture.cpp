@@ -53,10 +53,6 @@ constexpr int kFaceSize = kEnvironmentCubeMapSize;  // pixels per face side
 constexpr double kFaceFieldOfViewDegrees = 90.0;
 constexpr double kFaceNearPlane = 0.1;
 constexpr double kFaceFarPlane = 1000.0;
-constexpr double kFrameFieldOfViewDegrees = 45.0;
-constexpr double kFrameNearPlane = 0.7;
-constexpr double kFrameFarPlane = 1000.0;
-constexpr float kSkyboxSize = 500.0f;
 
 // Look direction and up vector of each face, in face-target order.
 struct CubeFaceView {
@@ -426,17 +422,7 @@ bool drawIntoFaces(const CubeMapPassOptions& options) {
 }
 
 // The projection onReshape sets for the window.
-void restoreFrameProjection() {
-    glMatrixMode(GL_PROJECTION);
-    glLoadIdentity();
-    const double aspect = g_windowHeight == 0
-                              ? static_cast<double>(g_windowWidth)
-                              : static_cast<double>(g_windowWidth) / g_windowHeight;
-    gluPerspective(kFrameFieldOfViewDegrees, aspect, kFrameNearPlane, kFrameFarPlane);
-    glViewport(0, 0, g_windowWidth, g_windowHeight);
-    glMatrixMode(GL_MODELVIEW);
-    glLoadIdentity();
-}
+void restoreFrameProjection() { setFrameProjection(g_windowWidth, g_windowHeight); }
 
 }  // namespace
 

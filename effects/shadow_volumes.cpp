@@ -153,6 +153,110 @@ bool sideCancels(const ShadowCasterEdges& edges, const SilhouetteBuffers& b, int
     return sameDirection != sameFacing;
 }
 
+// ---- the steps of drawShadowVolumeSilhouette
+
+// The same corners and extrusions as the prisms', once per position.
+void placeCasterCorners(const SceneModel& model, const ShadowCasterEdges& edges,
+                        const Vector4& light, float extrusion, SilhouetteBuffers& b) {
+    const float scale = model.scale;
+    const Vector3& position = model.position;
+    const size_t positions = edges.positions.size();
+    b.corners.resize(positions);
+    b.extruded.resize(positions);
+    for (size_t i = 0; i < positions; ++i) {
+        const Vector3& v = edges.positions[i];
+        b.corners[i].set(scale * v.x + position.x, scale * v.y + position.y,
+                         scale * v.z + position.z, 1.0f);
+        b.extruded[i].setLerp(b.corners[i], light, extrusion);
+    }
+}
+
+// Which triangles face away from the light, and which have no usable normal.
+void classifyCasterTriangles(const ShadowCasterEdges& edges, const Vector4& light,
+                             SilhouetteBuffers& b) {
+    const size_t triangles = edges.corners.size() / 3;
+    b.away.resize(triangles);
+    b.flat.resize(triangles);
+    for (size_t t = 0; t < triangles; ++t) {
+        const Vector4& p0 = b.corners[edges.corners[3 * t]];
+        const Vector4& p1 = b.corners[edges.corners[3 * t + 1]];
+        const Vector4& p2 = b.corners[edges.corners[3 * t + 2]];
+        const Vector4 n = normalOf(p1 - p0, p2 - p0);
+        b.away[t] = facesAwayFromLight(n, p0, light);
+        b.flat[t] = !(std::isfinite(n.x) && std::isfinite(n.y) && std::isfinite(n.z)) ||
+                    (n.x == 0.0f && n.y == 0.0f && n.z == 0.0f);
+    }
+}
+
+// Both caps of every triangle and the sides that do not cancel, each face's
+// corners in the prism's order.
+void gatherCapsAndSides(const ShadowCasterEdges& edges, SilhouetteBuffers& b) {
+    const size_t triangles = edges.corners.size() / 3;
+    b.caps.clear();
+    b.sides.clear();
+    for (size_t t = 0; t < triangles; ++t) {
+        const int* c = &edges.corners[3 * t];
+        const Vector4* p = b.corners.data();
+        const Vector4* e = b.extruded.data();
+        if (b.away[t]) {
+            for (int k : {0, 1, 2}) pushVertex(&b.caps, p[c[k]]);
+            for (int k : {2, 1, 0}) pushVertex(&b.caps, e[c[k]]);
+        } else {
+            for (int k : {2, 1, 0}) pushVertex(&b.caps, p[c[k]]);
+            for (int k : {0, 1, 2}) pushVertex(&b.caps, e[c[k]]);
+        }
+        for (int s = 0; s < 3; ++s) {
+            if (sideCancels(edges, b, static_cast<int>(3 * t) + s))
+                continue;
+            const int ia = c[kSideEdges[s][0]];
+            const int ib = c[kSideEdges[s][1]];
+            if (b.away[t]) {
+                pushVertex(&b.sides, p[ia]);
+                pushVertex(&b.sides, p[ib]);
+                pushVertex(&b.sides, e[ib]);
+                pushVertex(&b.sides, e[ia]);
+            } else {
+                pushVertex(&b.sides, p[ia]);
+                pushVertex(&b.sides, e[ia]);
+                pushVertex(&b.sides, e[ib]);
+                pushVertex(&b.sides, p[ib]);
+            }
+        }
+    }
+}
+
+// The caps as triangles, then the sides as quads, from client vertex arrays.
+void sendCapsAndSides(const SilhouetteBuffers& b) {
+    if (b.caps.empty())
+        return;
+    glPushClientAttrib(GL_CLIENT_VERTEX_ARRAY_BIT);
+    glEnableClientState(GL_VERTEX_ARRAY);
+    glVertexPointer(3, GL_FLOAT, 0, b.caps.data());
+    glDrawArrays(GL_TRIANGLES, 0, static_cast<GLsizei>(b.caps.size() / 3));
+    if (!b.sides.empty()) {
+        glVertexPointer(3, GL_FLOAT, 0, b.sides.data());
+        glDrawArrays(GL_QUADS, 0, static_cast<GLsizei>(b.sides.size() / 3));
+    }
+    glPopClientAttrib();
+}
+
+// The current colour and normal as the prisms leave them: the last side of
+// the last triangle.
+void leaveLastSideState(const ShadowCasterEdges& edges, const SilhouetteBuffers& b,
+                        const Vector4& light, float extrusion) {
+    glColor3f(kSide02Colour[0], kSide02Colour[1], kSide02Colour[2]);
+    const size_t triangles = edges.corners.size() / 3;
+    if (triangles == 0)
+        return;
+    const int* c = &edges.corners[3 * (triangles - 1)];
+    const Vector4 last[3] = {b.corners[c[0]], b.corners[c[1]], b.corners[c[2]]};
+    ShadowPrism prism;
+    buildShadowPrism(last, light, extrusion, &prism);
+    const ShadowPrismFace& face = prism.faces[kPrismSide21];
+    glColor3f(face.colour[0], face.colour[1], face.colour[2]);
+    glNormal3f(face.normal.x, face.normal.y, face.normal.z);
+}
+
 }  // namespace
 
 void buildShadowCasterEdges(const SceneModel& model, ShadowCasterEdges* edges) {
@@ -292,91 +396,15 @@ int drawShadowVolumeSilhouette(const float* lightPosition, float extrusion, cons
     if (!edgesMatch(model, *edges))
         buildShadowCasterEdges(model, edges);
     const Vector4 light(lightPosition[0], lightPosition[1], lightPosition[2], lightPosition[3]);
-    const float scale = model.scale;
-    const Vector3& position = model.position;
     SilhouetteBuffers& b = s_silhouette;
-
-    // The same corners and extrusions as the prisms', once per position.
-    const size_t positions = edges->positions.size();
-    b.corners.resize(positions);
-    b.extruded.resize(positions);
-    for (size_t i = 0; i < positions; ++i) {
-        const Vector3& v = edges->positions[i];
-        b.corners[i].set(scale * v.x + position.x, scale * v.y + position.y,
-                         scale * v.z + position.z, 1.0f);
-        b.extruded[i].setLerp(b.corners[i], light, extrusion);
-    }
-    const size_t triangles = edges->corners.size() / 3;
-    b.away.resize(triangles);
-    b.flat.resize(triangles);
-    for (size_t t = 0; t < triangles; ++t) {
-        const Vector4& p0 = b.corners[edges->corners[3 * t]];
-        const Vector4& p1 = b.corners[edges->corners[3 * t + 1]];
-        const Vector4& p2 = b.corners[edges->corners[3 * t + 2]];
-        const Vector4 n = normalOf(p1 - p0, p2 - p0);
-        b.away[t] = facesAwayFromLight(n, p0, light);
-        b.flat[t] = !(std::isfinite(n.x) && std::isfinite(n.y) && std::isfinite(n.z)) ||
-                    (n.x == 0.0f && n.y == 0.0f && n.z == 0.0f);
-    }
-
-    b.caps.clear();
-    b.sides.clear();
-    for (size_t t = 0; t < triangles; ++t) {
-        const int* c = &edges->corners[3 * t];
-        const Vector4* p = b.corners.data();
-        const Vector4* e = b.extruded.data();
-        if (b.away[t]) {
-            for (int k : {0, 1, 2}) pushVertex(&b.caps, p[c[k]]);
-            for (int k : {2, 1, 0}) pushVertex(&b.caps, e[c[k]]);
-        } else {
-            for (int k : {2, 1, 0}) pushVertex(&b.caps, p[c[k]]);
-            for (int k : {0, 1, 2}) pushVertex(&b.caps, e[c[k]]);
-        }
-        for (int s = 0; s < 3; ++s) {
-            if (sideCancels(*edges, b, static_cast<int>(3 * t) + s))
-                continue;
-            const int ia = c[kSideEdges[s][0]];
-            const int ib = c[kSideEdges[s][1]];
-            if (b.away[t]) {
-                pushVertex(&b.sides, p[ia]);
-                pushVertex(&b.sides, p[ib]);
-                pushVertex(&b.sides, e[ib]);
-                pushVertex(&b.sides, e[ia]);
-            } else {
-                pushVertex(&b.sides, p[ia]);
-                pushVertex(&b.sides, e[ia]);
-                pushVertex(&b.sides, e[ib]);
-                pushVertex(&b.sides, p[ib]);
-            }
-        }
-    }
+    placeCasterCorners(model, *edges, light, extrusion, b);
+    classifyCasterTriangles(*edges, light, b);
+    gatherCapsAndSides(*edges, b);
 
     if (!g_showShadowVolumes)
         glDisable(GL_LIGHTING);
-    if (!b.caps.empty()) {
-        glPushClientAttrib(GL_CLIENT_VERTEX_ARRAY_BIT);
-        glEnableClientState(GL_VERTEX_ARRAY);
-        glVertexPointer(3, GL_FLOAT, 0, b.caps.data());
-        glDrawArrays(GL_TRIANGLES, 0, static_cast<GLsizei>(b.caps.size() / 3));
-        if (!b.sides.empty()) {
-            glVertexPointer(3, GL_FLOAT, 0, b.sides.data());
-            glDrawArrays(GL_QUADS, 0, static_cast<GLsizei>(b.sides.size() / 3));
-        }
-        glPopClientAttrib();
-    }
-
-    // The current colour and normal as the prisms leave them: the last side
-    // of the last triangle.
-    glColor3f(kSide02Colour[0], kSide02Colour[1], kSide02Colour[2]);
-    if (triangles > 0) {
-        const int* c = &edges->corners[3 * (triangles - 1)];
-        const Vector4 last[3] = {b.corners[c[0]], b.corners[c[1]], b.corners[c[2]]};
-        ShadowPrism prism;
-        buildShadowPrism(last, light, extrusion, &prism);
-        const ShadowPrismFace& face = prism.faces[kPrismSide21];
-        glColor3f(face.colour[0], face.colour[1], face.colour[2]);
-        glNormal3f(face.normal.x, face.normal.y, face.normal.z);
-    }
+    sendCapsAndSides(b);
+    leaveLastSideState(*edges, b, light, extrusion);
     if (g_useLighting)
         glEnable(GL_LIGHTING);
     return static_cast<int>(b.sides.size() / 12);

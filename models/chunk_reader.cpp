@@ -19,27 +19,11 @@
 #include <cstring>
 #include <string>
 
+#include "models/chunk_ids.h"
 #include "models/model_data.h"
 #include "platform/platform.h"
 
 namespace {
-
-constexpr uint16_t kPrimaryChunk = 0x4D4D;
-constexpr uint16_t kVersionChunk = 0x0002;
-constexpr uint16_t kEditorChunk = 0x3D3D;
-constexpr uint16_t kMaterialChunk = 0xAFFF;
-constexpr uint16_t kObjectChunk = 0x4000;
-constexpr uint16_t kMaterialNameChunk = 0xA000;
-constexpr uint16_t kDiffuseColourChunk = 0xA020;
-constexpr uint16_t kTextureMapChunk = 0xA200;
-constexpr uint16_t kMapFileNameChunk = 0xA300;
-constexpr uint16_t kTriangleMeshChunk = 0x4100;
-constexpr uint16_t kVertexListChunk = 0x4110;
-constexpr uint16_t kFaceListChunk = 0x4120;
-constexpr uint16_t kFaceMaterialChunk = 0x4130;
-constexpr uint16_t kTexCoordListChunk = 0x4140;
-constexpr uint16_t kColourFloats = 0x0010;       // red, green, blue floats 0..1
-constexpr uint16_t kColourGammaFloats = 0x0013;  // the same, gamma corrected
 
 constexpr uint32_t kChunkHeaderBytes = 6;
 constexpr uint32_t kHighestKnownVersion = 3;
@@ -170,7 +154,7 @@ bool SceneModel::importStream(ModelData& into, std::FILE* stream, uint64_t strea
     primary = ChunkHeader{};
     uint32_t room = UINT32_MAX;
     readChunkHeader(primary, room);
-    if (primary.id != kPrimaryChunk) {
+    if (primary.id != chunk_id::kPrimary) {
         file = nullptr;
         showNotice(withFileName("Unable to load PRIMARY chuck from file: %s!", fileName), "Error");
         return false;
@@ -213,10 +197,10 @@ void SceneModel::processChunks(ModelData& model, ChunkHeader& parent, int depth)
             break;
         const bool nestingAllowed = depth < kMaxChunkDepth;
         switch (child.id) {
-            case kVersionChunk:
+            case chunk_id::kVersion:
                 readVersion(child);
                 break;
-            case kEditorChunk:
+            case chunk_id::kEditor:
                 if (!nestingAllowed) {
                     skipChunk(child);
                     break;
@@ -225,7 +209,7 @@ void SceneModel::processChunks(ModelData& model, ChunkHeader& parent, int depth)
                 // table skips like any chunk it does not know.
                 processChunks(model, child, depth + 1);
                 break;
-            case kObjectChunk: {
+            case chunk_id::kObject: {
                 if (!nestingAllowed) {
                     skipChunk(child);
                     break;
@@ -241,7 +225,7 @@ void SceneModel::processChunks(ModelData& model, ChunkHeader& parent, int depth)
                 }
                 break;
             }
-            case kMaterialChunk:
+            case chunk_id::kMaterial:
                 if (!nestingAllowed) {
                     skipChunk(child);
                     break;
@@ -271,20 +255,20 @@ void SceneModel::processMaterialChunks(ModelData& model, ChunkHeader& parent, in
         if (!beginChild(parent, child))
             break;
         switch (child.id) {
-            case kMaterialNameChunk:
+            case chunk_id::kMaterialName:
                 readPayloadString(material.name, child);
                 break;
-            case kDiffuseColourChunk:
+            case chunk_id::kDiffuse:
                 readColour(material, child);
                 break;
-            case kTextureMapChunk:
+            case chunk_id::kTextureMap:
                 if (depth < kMaxChunkDepth) {
                     processMaterialChunks(model, child, depth + 1);
                 } else {
                     skipChunk(child);
                 }
                 break;
-            case kMapFileNameChunk:
+            case chunk_id::kMapFileName:
                 readPayloadString(material.fileName, child);
                 break;
             default:
@@ -302,25 +286,25 @@ void SceneModel::processObjectChunks(ModelData& model, ModelObject& object, Chun
         if (!beginChild(parent, child))
             break;
         switch (child.id) {
-            case kTriangleMeshChunk:
+            case chunk_id::kMesh:
                 if (depth < kMaxChunkDepth) {
                     processObjectChunks(model, object, child, depth + 1);
                 } else {
                     skipChunk(child);
                 }
                 break;
-            case kVertexListChunk:
+            case chunk_id::kVertices:
                 readVertices(object, child);
                 break;
-            case kFaceListChunk:
+            case chunk_id::kFaces:
                 // Only the count and the records: the face list's own
                 // sub-chunks (material groups) come up next in this loop.
                 readFaces(object, child);
                 break;
-            case kFaceMaterialChunk:
+            case chunk_id::kFaceMaterial:
                 readObjectMaterial(model, object, child);
                 break;
-            case kTexCoordListChunk:
+            case chunk_id::kTexCoords:
                 readTexCoords(object, child);
                 break;
             default:
@@ -392,7 +376,7 @@ void SceneModel::readColour(ModelMaterial& material, ChunkHeader& chunk) {
     ChunkHeader& sub = *tempChunk;
     if (!beginChild(chunk, sub))
         return;
-    if (sub.id == kColourFloats || sub.id == kColourGammaFloats) {
+    if (sub.id == chunk_id::kColourFloats || sub.id == chunk_id::kColourGammaFloats) {
         unsigned char raw[12] = {};
         const uint32_t got = readBytes(raw, std::min<uint32_t>(remainingBytes(sub), sizeof raw));
         sub.bytesRead += got;

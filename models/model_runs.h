@@ -14,11 +14,7 @@
 #include <vector>
 
 #include "models/model_data.h"
-
-struct WorldBox {
-    double low[3] = {0, 0, 0};
-    double high[3] = {0, 0, 0};
-};
+#include "models/world_box.h"
 
 struct ModelRunStep {
     GLuint list = 0;

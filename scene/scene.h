@@ -52,6 +52,17 @@ void buildTerrainMesh(const unsigned char* heightMap);
 // Records g_terrainList: the mesh of g_heightMap, dry-grass textured, grey.
 void recordTerrainList();
 
+// ---- the frame's projection and sky ------------------------------------------
+
+// Side of the frame's sky box around the eye, in world units; well inside the
+// far plane below, so no corner is clipped.
+constexpr float kSkyboxSize = 500.0f;
+
+// The frame's projection for a window of width x height pixels: the whole
+// window as viewport, a 45-degree vertical field of view, depth from 0.7 to
+// 1000. Leaves matrix mode GL_MODELVIEW with an identity matrix.
+void setFrameProjection(int width, int height);
+
 // Draws the unlit textured box centred on (x, y, z) with the given extents.
 // Leaves texturing off, lighting on when g_useLighting, colour white.
 void drawSkybox(float x, float y, float z, float width, float height, float length, int set);

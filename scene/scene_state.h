@@ -1,5 +1,8 @@
 // Texture names made by the image-texture loaders at start-up; 0 until made,
-// never deleted. Only scene/image_textures.cpp writes them.
+// never deleted. Only scene/image_textures.cpp writes them, but for
+// g_environmentCubeMaps[1]: the mirror scene's cube-map pass
+// (effects/render_to_texture.cpp) swaps it with a spare cube map of the same
+// faces and sampling.
 #pragma once
 
 #include <GL/gl.h>

@@ -42,7 +42,7 @@ void openShow() {
     g_musicTrack1->togglePause();
     g_showPending = false;
     g_gardenPhase = true;
-    g_sceneMode = 0;
+    g_sceneMode = kGardenScene;
     setCamera(0.0f, -2.0f, -24.0f, 0.0f, 0.0f);
     g_cameraDistance = 0.0f;
     setLight(0.0f, 3.8f, 0.0f);
@@ -56,7 +56,7 @@ void changeToIsland() {
     g_musicTrack2->togglePause();
     g_gardenPhase = false;
     g_islandPhase = true;
-    g_sceneMode = 1;
+    g_sceneMode = kIslandScene;
     setCamera(12.0f, -7.0f, -1.0f, -30.0f, 50.0f);
     setLight(-30.0f, 35.0f, -30.0f);
     setFlash(1.0f);
@@ -69,7 +69,7 @@ void changeToSphere() {
     g_musicTrack3->togglePause();
     g_islandPhase = false;
     g_spherePhase = true;
-    g_sceneMode = 2;
+    g_sceneMode = kMirrorScene;
     setCamera(25.0f, 3.0f, -16.0f, -30.0f, 60.0f);
     setLight(0.0f, 15.0f, 2.5f);
     g_lightGlowSize = 1.5f;
@@ -83,7 +83,7 @@ void changeToSphere() {
 void endShow() {
     g_musicTrack3->togglePause();
     g_spherePhase = false;
-    g_sceneMode = -1;
+    g_sceneMode = kNoScene;
     glFlush();
     std::exit(0);
 }

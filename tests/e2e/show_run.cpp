@@ -102,7 +102,7 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "usage: show_run [--draw SECONDS] [--step SECONDS] [--frames DIR]\n");
         return 2;
     }
-    glutInitDisplayMode(GLUT_RGBA | GLUT_DOUBLE | GLUT_DEPTH | GLUT_STENCIL | GLUT_ACCUM);
+    glutInitDisplayMode(kShowDisplayMode);
     g_fullScreen = false;
     g_windowWidth = kWindowWidth;
     g_windowHeight = kWindowHeight;

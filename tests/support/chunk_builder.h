@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "models/chunk_ids.h"
+
 using Bytes = std::vector<unsigned char>;
 
 class Chunk {
@@ -33,28 +35,6 @@ class Chunk {
     std::vector<Chunk> children_;
     std::optional<uint32_t> declaredLength_;
 };
-
-// Chunk ids of the 3DS layout the reader understands.
-namespace chunk_id {
-constexpr uint16_t kPrimary = 0x4D4D;
-constexpr uint16_t kVersion = 0x0002;
-constexpr uint16_t kEditor = 0x3D3D;
-constexpr uint16_t kMeshVersion = 0x3D3E;
-constexpr uint16_t kMaterial = 0xAFFF;
-constexpr uint16_t kObject = 0x4000;
-constexpr uint16_t kKeyframer = 0xB000;
-constexpr uint16_t kMaterialName = 0xA000;
-constexpr uint16_t kDiffuse = 0xA020;
-constexpr uint16_t kColourBytes = 0x0011;
-constexpr uint16_t kTextureMap = 0xA200;
-constexpr uint16_t kBumpMap = 0xA230;
-constexpr uint16_t kMapFileName = 0xA300;
-constexpr uint16_t kMesh = 0x4100;
-constexpr uint16_t kVertices = 0x4110;
-constexpr uint16_t kFaces = 0x4120;
-constexpr uint16_t kFaceMaterial = 0x4130;
-constexpr uint16_t kTexCoords = 0x4140;
-}  // namespace chunk_id
 
 using FilePoint = std::array<float, 3>;  // file axes, z up
 using FileTriangle = std::array<uint16_t, 3>;

@@ -38,8 +38,7 @@ GeneratedShow::~GeneratedShow() {
 
 void placeFrameCamera(int skyboxSet, const float* light0Position) {
     glLoadIdentity();
-    glRotatef(g_cameraPitch, 1, 0, 0);
-    glRotatef(g_cameraYaw, 0, 1, 0);
+    rotateFrameCamera();
     drawFrameSky(skyboxSet);
     translateFrameCamera();
     glLightfv(GL_LIGHT0, GL_POSITION, light0Position);
@@ -49,8 +48,7 @@ void frameCameraMatrices(double modelview[16], double projection[16], int viewpo
     glMatrixMode(GL_MODELVIEW);
     glPushMatrix();
     glLoadIdentity();
-    glRotatef(g_cameraPitch, 1, 0, 0);
-    glRotatef(g_cameraYaw, 0, 1, 0);
+    rotateFrameCamera();
     translateFrameCamera();
     glGetDoublev(GL_MODELVIEW_MATRIX, modelview);
     glPopMatrix();

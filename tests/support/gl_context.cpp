@@ -16,8 +16,8 @@ void createTestWindow(int argc, char** argv) {
     // visual with an accumulation buffer, so such a window has none.
     const char* multisample = std::getenv("FOUNTAIN_TEST_MULTISAMPLE");
     const bool samples = multisample != nullptr && *multisample != '\0';
-    glutInitDisplayMode(GLUT_RGBA | GLUT_DOUBLE | GLUT_DEPTH | GLUT_STENCIL |
-                        (samples ? GLUT_MULTISAMPLE : GLUT_ACCUM));
+    glutInitDisplayMode(samples ? (kShowDisplayMode & ~GLUT_ACCUM) | GLUT_MULTISAMPLE
+                                : kShowDisplayMode);
     glutInitWindowPosition(0, 0);
     glutInitWindowSize(kTestWidth, kTestHeight);
     glutCreateWindow("fountain tests");

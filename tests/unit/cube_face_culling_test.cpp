@@ -35,8 +35,8 @@ ListBounds box(double x0, double y0, double z0, double x1, double y1, double z1)
     ListBounds b;
     b.known = true;
     b.empty = false;
-    b.lo[0] = x0, b.lo[1] = y0, b.lo[2] = z0;
-    b.hi[0] = x1, b.hi[1] = y1, b.hi[2] = z1;
+    b.box.low[0] = x0, b.box.low[1] = y0, b.box.low[2] = z0;
+    b.box.high[0] = x1, b.box.high[1] = y1, b.box.high[2] = z1;
     return b;
 }
 
@@ -79,7 +79,7 @@ TEST(CubeFaceCulling, BoxesAreOutsideOnlyWhenEveryCornerIsClearOfOnePlane) {
         {"beside the eye, reaching into view", box(0.5, -1, -1, 3, 1, 1), false},
         {"around the eye", box(-1, -1, -1, 1, 1, 1), false},
         {"wholly behind", box(-5, -5, 1, 5, 5, 3), true},
-        {"empty", ListBounds{true, true, {0, 0, 0}, {0, 0, 0}}, true},
+        {"empty", ListBounds{true, true, {{0, 0, 0}, {0, 0, 0}}}, true},
         {"not measured", ListBounds{}, false},
     };
     const ViewPlanes view = faceView(0.0);

@@ -39,49 +39,50 @@ double pixelStep(const Image& image, int x0, int y0, int x1, int y1) {
     return sum / image.channels;
 }
 
-struct ImageSpec {
+struct ExpectedImage {
     std::string path;
     int size;
     int channels;
     std::string magic;  // first bytes of the file
 };
 
-std::vector<ImageSpec> imageSpecs() {
-    std::vector<ImageSpec> specs = {
+std::vector<ExpectedImage> expectedImages() {
+    std::vector<ExpectedImage> images = {
         {"Particles/foggrey.png", 32, 4, "\x89PNG"},
         {"Textures/Smashed Gray Marble.jpg", 512, 3, "\xff\xd8\xff"},
         {"Textures/drygrass.jpg", 512, 3, "\xff\xd8\xff"},
     };
-    for (int frame = 0; frame < 32; ++frame) specs.push_back({causticName(frame), 256, 3, "BM"});
+    for (int frame = 0; frame < 32; ++frame) images.push_back({causticName(frame), 256, 3, "BM"});
     for (const char* face : {"front", "back", "right", "left", "top", "bottom"}) {
-        specs.push_back({std::string("Skybox/sky_") + face + ".jpg", 512, 3, "\xff\xd8\xff"});
-        specs.push_back({std::string("Skybox/") + face + ".jpg", 512, 3, "\xff\xd8\xff"});
+        images.push_back({std::string("Skybox/sky_") + face + ".jpg", 512, 3, "\xff\xd8\xff"});
+        images.push_back({std::string("Skybox/") + face + ".jpg", 512, 3, "\xff\xd8\xff"});
     }
     for (const char* face : {"ft", "bk", "lf", "rt", "up", "dn"}) {
-        specs.push_back(
+        images.push_back(
             {std::string("Skybox/grnplsnt") + face + ".tga", 512, 3, std::string("\0\0\2", 3)});
     }
-    return specs;
+    return images;
 }
 
 }  // namespace
 
 TEST(GeneratedImages, HaveTheFormatSizeAndChannelLayoutTheShowReads) {
-    for (const ImageSpec& spec : imageSpecs()) {
-        SCOPED_TRACE(spec.path);
-        const std::vector<unsigned char> bytes = readFile(dataPath(spec.path));
+    for (const ExpectedImage& expected : expectedImages()) {
+        SCOPED_TRACE(expected.path);
+        const std::vector<unsigned char> bytes = readFile(dataPath(expected.path));
         ASSERT_GT(bytes.size(), 64u);
-        EXPECT_EQ(std::string(bytes.begin(), bytes.begin() + spec.magic.size()), spec.magic);
-        if (spec.magic == "BM") {
+        EXPECT_EQ(std::string(bytes.begin(), bytes.begin() + expected.magic.size()),
+                  expected.magic);
+        if (expected.magic == "BM") {
             EXPECT_EQ(bytes[28] | bytes[29] << 8, 24) << "bits per pixel";
         }
-        if (spec.path.find(".tga") != std::string::npos) {
+        if (expected.path.find(".tga") != std::string::npos) {
             EXPECT_EQ(bytes[16], 24) << "bits per pixel";
         }
-        const Image image = loadImage(dataPath(spec.path));
-        EXPECT_EQ(image.width, spec.size);
-        EXPECT_EQ(image.height, spec.size);
-        EXPECT_EQ(image.channels, spec.channels);
+        const Image image = loadImage(dataPath(expected.path));
+        EXPECT_EQ(image.width, expected.size);
+        EXPECT_EQ(image.height, expected.size);
+        EXPECT_EQ(image.channels, expected.channels);
     }
 }
 

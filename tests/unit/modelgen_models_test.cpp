@@ -19,7 +19,7 @@
 
 namespace {
 
-using modelgen::ModelSpec;
+using modelgen::ModelRecipe;
 
 struct Expected {
     const char* file;
@@ -34,19 +34,19 @@ const Expected kModels[] = {
     {"palme.3DS", 1500},    {"elf.3DS", 20000},
 };
 
-const ModelSpec& spec(const std::string& file) {
-    static std::map<std::string, ModelSpec> specs = [] {
-        std::map<std::string, ModelSpec> m;
-        for (ModelSpec& s : modelgen::buildSceneModels()) {
+const ModelRecipe& recipe(const std::string& file) {
+    static std::map<std::string, ModelRecipe> recipes = [] {
+        std::map<std::string, ModelRecipe> m;
+        for (ModelRecipe& s : modelgen::buildSceneModels()) {
             m[s.fileName] = std::move(s);
         }
         return m;
     }();
-    return specs.at(file);
+    return recipes.at(file);
 }
 
 PlacedModel placed(const std::string& file) {
-    const ModelSpec& s = spec(file);
+    const ModelRecipe& s = recipe(file);
     const auto& p = s.placement;
     return readPlacedModel(generatedDataPath("Models/" + file), p.scale,
                            {p.position.x, p.position.y, p.position.z}, p.rotationYDegrees);
@@ -106,12 +106,12 @@ double radius(WorldPoint p) {
 TEST(GeneratedModels, ReadBackWithTheCountsWrittenAndWithinBudget) {
     for (const Expected& e : kModels) {
         SCOPED_TRACE(e.file);
-        const ModelSpec& s = spec(e.file);
+        const ModelRecipe& s = recipe(e.file);
         PlacedModel m = placed(e.file);
         EXPECT_EQ(static_cast<size_t>(m.faceCount), s.triangleCount());
         size_t vertices = 0;
-        for (const auto& part : s.parts) {
-            vertices += part.mesh.positions.size();
+        for (const auto& piece : s.pieces) {
+            vertices += piece.mesh.positions.size();
         }
         // Unused vertices are not written, so the file holds at most these.
         EXPECT_LE(static_cast<size_t>(m.vertexCount), vertices);
@@ -143,7 +143,7 @@ TEST(GeneratedModels, AssimpAcceptsEveryFileWithTheSameCounts) {
 
 TEST(GeneratedModels, EveryReferencedTextureExistsAsAPowerOfTwoImage) {
     for (const Expected& e : kModels) {
-        for (const auto& material : spec(e.file).materials) {
+        for (const auto& material : recipe(e.file).materials) {
             if (material.textureFile.empty()) {
                 continue;
             }
@@ -158,7 +158,7 @@ TEST(GeneratedModels, EveryReferencedTextureExistsAsAPowerOfTwoImage) {
 TEST(GeneratedModels, BytesAreTheSameOnEveryRun) {
     for (const Expected& e : kModels) {
         SCOPED_TRACE(e.file);
-        std::vector<uint8_t> again = modelgen::encodeTdsFile(spec(e.file));
+        std::vector<uint8_t> again = modelgen::encodeTdsFile(recipe(e.file));
         EXPECT_EQ(again, fileBytes(generatedDataPath(std::string("Models/") + e.file)));
     }
     ScratchDataDir scratch;

@@ -75,15 +75,15 @@ TEST(ModelToolkit, WrittenModelReadsBackAtItsWorldPositions) {
     const Case cases[] = {
         {1.0, 180.0, {0.07, 0, 0.21}}, {0.0008, 90.0, {-0.2, 0.7, 19.6}}, {6.0, 0.0, {0, 0, 0}}};
     for (const Case& c : cases) {
-        ModelSpec model;
+        ModelRecipe model;
         model.fileName = "probe.3DS";
         model.placement = {c.scale, c.position, c.rotation};
         model.materials = {{"Stone", 200, 100, 50, "stone.jpg"}, {"Plain", 10, 20, 30, ""}};
         Mesh tri;
         tri.addTriangle(tri.addVertex({1, 2, 3}, {0.25, 0.5}), tri.addVertex({2, 2, 3}),
                         tri.addVertex({1, 3, 4}));
-        model.parts.push_back({"First", "Plain", tri});
-        model.parts.push_back({"Second", "Stone", box({-1, 0, -1}, {1, 1, 1})});
+        model.pieces.push_back({"First", "Plain", tri});
+        model.pieces.push_back({"Second", "Stone", box({-1, 0, -1}, {1, 1, 1})});
         ASSERT_TRUE(writeBytes("probe.3DS", encodeTdsFile(model)));
         PlacedModel back = readPlacedModel("probe.3DS", c.scale,
                                            {c.position.x, c.position.y, c.position.z}, c.rotation);
@@ -116,7 +116,7 @@ TEST(ModelToolkit, WrittenModelReadsBackAtItsWorldPositions) {
 
 TEST(ModelToolkit, LargePartsAreSplitIntoObjectsWithinTheFileLimits) {
     ScratchDataDir scratch;
-    ModelSpec model;
+    ModelRecipe model;
     model.fileName = "big.3DS";
     Mesh strip;
     // 70,000 separate triangles: more vertices and faces than one object holds.
@@ -126,7 +126,7 @@ TEST(ModelToolkit, LargePartsAreSplitIntoObjectsWithinTheFileLimits) {
                           strip.addVertex({x, 0.005, 0}));
     }
     model.materials = {{"Plain", 90, 90, 90, ""}};
-    model.parts.push_back({"Strip", "Plain", strip});
+    model.pieces.push_back({"Strip", "Plain", strip});
     ASSERT_TRUE(writeBytes("big.3DS", encodeTdsFile(model)));
     PlacedModel back = readPlacedModel("big.3DS", 1.0, {0, 0, 0}, 0.0);
     EXPECT_EQ(back.faceCount, 70000);
@@ -134,10 +134,10 @@ TEST(ModelToolkit, LargePartsAreSplitIntoObjectsWithinTheFileLimits) {
     EXPECT_GE(back.objectNames.size(), 4u);
 }
 
-TEST(ModelToolkit, APartWithAnUnknownMaterialIsRefused) {
-    ModelSpec model;
+TEST(ModelToolkit, AMeshPieceWithAnUnknownMaterialIsRefused) {
+    ModelRecipe model;
     model.fileName = "odd.3DS";
     model.materials = {{"Stone", 1, 2, 3, ""}};
-    model.parts.push_back({"Part", "stone", box({0, 0, 0}, {1, 1, 1})});
+    model.pieces.push_back({"Piece", "stone", box({0, 0, 0}, {1, 1, 1})});
     EXPECT_THROW(encodeTdsFile(model), std::runtime_error);
 }

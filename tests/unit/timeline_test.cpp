@@ -622,9 +622,10 @@ TEST_F(TimelineTest, TheOrbAppearsBelow5Point2AndTheLightSettlesAtTwo) {
     EXPECT_EQ(g_lightPosition[1], settled);
 }
 
-TEST_F(TimelineTest, ReachesTheLandmarksTheScriptDescribes) {
-    // Each landmark: show time, a value read after the frame there, and what
-    // the description of the script says it is about.
+TEST_F(TimelineTest, TheSceneScriptsReachTheirLandmarks) {
+    // Each landmark: show time, a value read after the frame there, and the
+    // value the garden, island and sphere scripts bring it to there, within
+    // a tolerance.
     struct Case {
         double t;
         const char* what;

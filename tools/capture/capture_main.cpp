@@ -2,12 +2,15 @@
 // writes what it draws to a video with its soundtrack, or to PNG stills.
 //
 // The frames are drawn into an ordinary GLUT window with the show's display
-// mode, because the show needs the window's accumulation buffer (motion blur)
-// and copies cube-map faces out of its back buffer; a framebuffer object has
-// neither. The window sits at (0, 0) of a screen that holds it whole: the
-// user's display when it is large enough, else a private Xvfb of the frame's
-// size. Each finished frame is read back after its swap (readLastFrame), which
-// is checked to work on the display before anything is captured.
+// mode, so that the show's frame code runs as it does in the show: it draws
+// into the window's framebuffer and swaps it, and where the driver cannot
+// carry a fast path the plain drawing needs what only the window has (the
+// accumulation buffer for the motion blur; without framebuffer objects, the
+// back buffer the cube-map views are drawn in and copied from). The window
+// sits at (0, 0) of a screen that holds it whole: the user's display when it
+// is large enough, else a private Xvfb of the frame's size. Each finished
+// frame is read back after its swap (readLastFrame), which is checked to
+// work on the display before anything is captured.
 #include <GL/freeglut.h>
 #include <IL/il.h>
 #include <IL/ilut.h>
@@ -101,9 +104,7 @@ void openDisplay(const CaptureOptions& o) {
 // that its front buffer can be read.
 void openWindow(const CaptureOptions& o) {
     // The capture drives onDisplay itself.
-    if (!openMappedWindow(kProgram,
-                          GLUT_RGBA | GLUT_DOUBLE | GLUT_DEPTH | GLUT_STENCIL | GLUT_ACCUM, o.width,
-                          o.height))
+    if (!openMappedWindow(kProgram, kShowDisplayMode, o.width, o.height))
         fail(kExitFailure, "the display did not give a " + sizeText(o.width, o.height) +
                                " window (got " +
                                sizeText(glutGet(GLUT_WINDOW_WIDTH), glutGet(GLUT_WINDOW_HEIGHT)) +

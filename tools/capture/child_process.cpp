@@ -15,9 +15,10 @@ namespace {
 
 // Only async-signal-safe calls between fork and exec: the capture has GL
 // threads running when ffmpeg starts.
-[[noreturn]] void runChild(const ChildSpec& spec, char* const* argv, int reportFd, int nullFd) {
+[[noreturn]] void runChild(const ChildCommand& command, char* const* argv, int reportFd,
+                           int nullFd) {
     setpgid(0, 0);
-    if (spec.endWithParent)
+    if (command.endWithParent)
         prctl(PR_SET_PDEATHSIG, SIGTERM);
     signal(SIGPIPE, SIG_DFL);
     signal(SIGINT, SIG_DFL);
@@ -25,17 +26,17 @@ namespace {
     // Move every source out of the way first, so no target overwrites a
     // source still to be handed over.
     int moved[16];
-    const size_t count = spec.fds.size() < 16 ? spec.fds.size() : 16;
-    for (size_t i = 0; i < count; ++i) moved[i] = fcntl(spec.fds[i].first, F_DUPFD_CLOEXEC, 100);
+    const size_t count = command.fds.size() < 16 ? command.fds.size() : 16;
+    for (size_t i = 0; i < count; ++i) moved[i] = fcntl(command.fds[i].first, F_DUPFD_CLOEXEC, 100);
     for (size_t i = 0; i < count; ++i) {
-        if (moved[i] < 0 || dup2(moved[i], spec.fds[i].second) < 0)
+        if (moved[i] < 0 || dup2(moved[i], command.fds[i].second) < 0)
             _exit(127);
     }
-    if (spec.quietStdout)
+    if (command.quietStdout)
         dup2(nullFd, 1);
-    if (spec.quietStderr)
+    if (command.quietStderr)
         dup2(nullFd, 2);
-    execv(spec.program.c_str(), argv);
+    execv(command.program.c_str(), argv);
     const int error = errno;
     ssize_t ignored = write(reportFd, &error, sizeof error);
     (void)ignored;
@@ -65,10 +66,10 @@ std::string findProgram(const std::string& name) {
     return "";
 }
 
-pid_t startChild(const ChildSpec& spec, std::string* error) {
+pid_t startChild(const ChildCommand& command, std::string* error) {
     std::vector<std::string> words;
-    words.push_back(spec.program);
-    words.insert(words.end(), spec.arguments.begin(), spec.arguments.end());
+    words.push_back(command.program);
+    words.insert(words.end(), command.arguments.begin(), command.arguments.end());
     std::vector<char*> argv;
     for (std::string& word : words) argv.push_back(word.data());
     argv.push_back(nullptr);
@@ -81,13 +82,13 @@ pid_t startChild(const ChildSpec& spec, std::string* error) {
     const int nullFd = open("/dev/null", O_RDWR | O_CLOEXEC);
     const pid_t pid = fork();
     if (pid == 0)
-        runChild(spec, argv.data(), report[1], nullFd);
+        runChild(command, argv.data(), report[1], nullFd);
     close(report[1]);
     if (nullFd >= 0)
         close(nullFd);
     if (pid < 0) {
         close(report[0]);
-        *error = std::string("cannot start ") + spec.program + ": " + std::strerror(errno);
+        *error = std::string("cannot start ") + command.program + ": " + std::strerror(errno);
         return -1;
     }
     // The report pipe closes on a successful exec; an errno comes through otherwise.
@@ -99,7 +100,7 @@ pid_t startChild(const ChildSpec& spec, std::string* error) {
     close(report[0]);
     if (got == static_cast<ssize_t>(sizeof childErrno)) {
         waitChild(pid);
-        *error = "cannot run " + spec.program + ": " + std::strerror(childErrno);
+        *error = "cannot run " + command.program + ": " + std::strerror(childErrno);
         return -1;
     }
     return pid;

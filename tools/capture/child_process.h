@@ -12,7 +12,7 @@
 // Full path of an executable found on PATH, or empty.
 std::string findProgram(const std::string& name);
 
-struct ChildSpec {
+struct ChildCommand {
     std::string program;                   // full path
     std::vector<std::string> arguments;    // argv[1..]
     std::vector<std::pair<int, int>> fds;  // (parent fd, child fd) to hand over
@@ -22,7 +22,7 @@ struct ChildSpec {
 };
 
 // Starts the program; the pid, or -1 with *error set (also when exec fails).
-pid_t startChild(const ChildSpec& spec, std::string* error);
+pid_t startChild(const ChildCommand& command, std::string* error);
 
 // Waits for the child; its exit status, or 128 + signal.
 int waitChild(pid_t pid);

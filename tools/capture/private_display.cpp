@@ -56,16 +56,16 @@ bool PrivateDisplay::start(int width, int height, std::string* error) {
         *error = std::string("cannot make a pipe: ") + std::strerror(errno);
         return false;
     }
-    ChildSpec spec;
-    spec.program = program;
+    ChildCommand command;
+    command.program = program;
     const std::string screen = std::to_string(width) + "x" + std::to_string(height) + "x24";
     // -displayfd: Xvfb picks a free display and writes its number once it accepts clients.
-    spec.arguments = {"-displayfd", "3", "-screen", "0", screen, "-nolisten", "tcp"};
-    spec.fds = {{numberPipe[1], 3}};
-    spec.quietStdout = true;
-    spec.quietStderr = true;
-    spec.endWithParent = true;
-    pid_ = startChild(spec, error);
+    command.arguments = {"-displayfd", "3", "-screen", "0", screen, "-nolisten", "tcp"};
+    command.fds = {{numberPipe[1], 3}};
+    command.quietStdout = true;
+    command.quietStderr = true;
+    command.endWithParent = true;
+    pid_ = startChild(command, error);
     close(numberPipe[1]);
     if (pid_ < 0) {
         close(numberPipe[0]);

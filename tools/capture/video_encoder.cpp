@@ -121,11 +121,11 @@ bool VideoEncoder::start(const std::string& program, const VideoSettings& settin
         close(video[1]);
         return false;
     }
-    ChildSpec spec;
-    spec.program = program;
-    spec.arguments = ffmpegArguments(settings);
-    spec.fds = {{video[0], 0}, {audio[0], 3}};
-    pid_ = startChild(spec, error);
+    ChildCommand command;
+    command.program = program;
+    command.arguments = ffmpegArguments(settings);
+    command.fds = {{video[0], 0}, {audio[0], 3}};
+    pid_ = startChild(command, error);
     close(video[0]);
     close(audio[0]);
     if (pid_ < 0) {

@@ -99,8 +99,8 @@ void addSpout(Mesh& stone, Mesh& hole, Vec3 mouth, Vec3 direction, double startR
 
 }  // namespace
 
-ModelSpec buildFountain() {
-    ModelSpec model;
+ModelRecipe buildFountain() {
+    ModelRecipe model;
     model.fileName = "spring2.3DS";
     model.placement = {1.0, {0.07, 0.0, 0.21}, 180.0};
     model.materials = {{"FountainStone", 214, 206, 190, "fountain_stone.jpg"},
@@ -133,8 +133,8 @@ ModelSpec buildFountain() {
         addSpout(stone, hole, Vec3{0, kUpperSpoutY, 0} + d * kUpperSpoutRadius, d, 0.29, 0.024,
                  0.0);
     }
-    model.parts.push_back({"FountainStone", "FountainStone", stone});
-    model.parts.push_back({"SpoutOpenings", "SpoutOpening", hole});
+    model.pieces.push_back({"FountainStone", "FountainStone", stone});
+    model.pieces.push_back({"SpoutOpenings", "SpoutOpening", hole});
     return model;
 }
 

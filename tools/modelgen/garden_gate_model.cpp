@@ -170,8 +170,8 @@ void addArch(Mesh& iron) {
 
 }  // namespace
 
-ModelSpec buildGardenGate() {
-    ModelSpec model;
+ModelRecipe buildGardenGate() {
+    ModelRecipe model;
     model.fileName = "gardendoor.3DS";
     model.placement = {0.0008, {-0.2, 0.7, 19.6}, 90.0};
     model.materials = {{"GatePillarStone", 200, 192, 178, "fountain_stone.jpg"},
@@ -193,10 +193,10 @@ ModelSpec buildGardenGate() {
     addLeaf(iron, {kOpeningLeft, 0.0, hingeZ}, {std::cos(open), 0.0, std::sin(open)});
     addLeaf(iron, {kOpeningRight, 0.0, hingeZ}, {-std::cos(open), 0.0, std::sin(open)});
     addArch(iron);
-    model.parts.push_back({"GatePillars", "GatePillarStone", stone});
-    model.parts.push_back({"GardenWall", "GardenWall", wall});
-    model.parts.push_back({"WallCoping", "WallCoping", coping});
-    model.parts.push_back({"GateIron", "WroughtIron", iron});
+    model.pieces.push_back({"GatePillars", "GatePillarStone", stone});
+    model.pieces.push_back({"GardenWall", "GardenWall", wall});
+    model.pieces.push_back({"WallCoping", "WallCoping", coping});
+    model.pieces.push_back({"GateIron", "WroughtIron", iron});
     return model;
 }
 

@@ -47,8 +47,8 @@ Mesh sphere(Vec3 centre, double radius, int segments, int rings) {
 
 }  // namespace
 
-ModelSpec buildGateLamp() {
-    ModelSpec model;
+ModelRecipe buildGateLamp() {
+    ModelRecipe model;
     model.fileName = "lamp.3DS";
     model.placement = {0.032, kGateLampFoot, 0.0};
     model.materials = {ironMaterial()};
@@ -102,12 +102,12 @@ ModelSpec buildGateLamp() {
                       roofOpt));
     iron.append(lathe({{0.0, eave, false}, {0.25, eave, false}}, roofOpt));
     iron.append(sphere(kGateLampFoot + Vec3{0, kGlassTop + 0.36, 0}, 0.05, 12, 6));
-    model.parts.push_back({"LampPost", "LampIron", iron});
+    model.pieces.push_back({"LampPost", "LampIron", iron});
     return model;
 }
 
-ModelSpec buildGateLampGlass() {
-    ModelSpec model;
+ModelRecipe buildGateLampGlass() {
+    ModelRecipe model;
     model.fileName = "lamp_lamp.3DS";
     model.placement = {0.032, kGateLampFoot, 0.0};
     model.materials = {{"LanternGlass", 226, 150, 66, ""}};
@@ -120,12 +120,12 @@ ModelSpec buildGateLampGlass() {
     opt.segments = kLanternSides;
     opt.faceted = true;
     opt.centre = kGateLampFoot;
-    model.parts.push_back({"LanternGlass", "LanternGlass", lathe(glass, opt)});
+    model.pieces.push_back({"LanternGlass", "LanternGlass", lathe(glass, opt)});
     return model;
 }
 
-ModelSpec buildFiveLampStand() {
-    ModelSpec model;
+ModelRecipe buildFiveLampStand() {
+    ModelRecipe model;
     model.fileName = "lampX5.3DS";
     model.placement = {0.07, {-1.3, 11.7, 33.0}, 0.0};
     model.materials = {ironMaterial()};
@@ -182,19 +182,19 @@ ModelSpec buildFiveLampStand() {
         cupOpt.centre = {globe.x, 0.0, globe.z};
         iron.append(lathe(cup, cupOpt));
     }
-    model.parts.push_back({"LampStand", "LampIron", iron});
+    model.pieces.push_back({"LampStand", "LampIron", iron});
     return model;
 }
 
-ModelSpec buildFiveLampGlobes() {
-    ModelSpec model;
+ModelRecipe buildFiveLampGlobes() {
+    ModelRecipe model;
     model.fileName = "lampX5_lamps.3DS";
     model.placement = {0.07, {-1.3, 11.7, 33.0}, 0.0};
     // Warm but not saturated, so the flashes of the glows still read.
     model.materials = {{"GlobeGlass", 214, 150, 78, ""}};
     for (int i = 0; i < 5; ++i) {
-        model.parts.push_back({"Globe" + std::to_string(i + 1), "GlobeGlass",
-                               sphere(kGlobeCentres[i], kGlobeRadius, 18, 10)});
+        model.pieces.push_back({"Globe" + std::to_string(i + 1), "GlobeGlass",
+                                sphere(kGlobeCentres[i], kGlobeRadius, 18, 10)});
     }
     return model;
 }

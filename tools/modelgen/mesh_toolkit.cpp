@@ -181,41 +181,60 @@ void Mesh::transform(const std::function<Vec3(Vec3)>& f) {
 
 // ---------------------------------------------------------------- [SECTION] lathe
 
-Mesh lathe(const std::vector<ProfilePoint>& profile, const LatheOptions& options) {
-    Mesh mesh;
-    const int segments = options.segments;
-    const double start = options.startDegrees * kPi / 180.0;
-    // Profile arc length gives v, so the texture keeps its scale up walls.
+namespace {
+
+bool isPole(const ProfilePoint& point) {
+    return point.radius < 1e-9;
+}
+
+// Whether the profile step into point i is horizontal: a ring that is one
+// plane all round.
+bool isFlatStep(const std::vector<ProfilePoint>& profile, size_t i) {
+    return std::fabs(profile[i].height - profile[i - 1].height) < 1e-12;
+}
+
+// Profile arc length gives v, so the texture keeps its scale up walls.
+std::vector<double> profileArcLengths(const std::vector<ProfilePoint>& profile) {
     std::vector<double> arc(profile.size(), 0.0);
     for (size_t i = 1; i < profile.size(); ++i) {
         double dr = profile[i].radius - profile[i - 1].radius;
         double dh = profile[i].height - profile[i - 1].height;
         arc[i] = arc[i - 1] + std::sqrt(dr * dr + dh * dh);
     }
-    auto ringPoint = [&](size_t i, int j) {
-        double a = start + 2.0 * kPi * j / segments;
-        const ProfilePoint& q = profile[i];
-        return Vec3{options.centre.x + q.radius * std::cos(a), options.centre.y + q.height,
-                    options.centre.z + q.radius * std::sin(a)};
-    };
+    return arc;
+}
+
+// Column j of the ring a profile point sweeps around the axis.
+Vec3 latheRingPoint(const ProfilePoint& q, int j, const LatheOptions& options) {
+    const double start = options.startDegrees * kPi / 180.0;
+    double a = start + 2.0 * kPi * j / options.segments;
+    return Vec3{options.centre.x + q.radius * std::cos(a), options.centre.y + q.height,
+                options.centre.z + q.radius * std::sin(a)};
+}
+
+// The smooth surface: one ring of vertices per profile point, shared by the
+// strips on both sides of it but at a crease.
+void latheSmooth(const std::vector<ProfilePoint>& profile, const LatheOptions& options,
+                 const std::vector<double>& arc, Mesh& mesh) {
+    const int segments = options.segments;
     // Emits one ring (segments + 1 columns for the texture seam, or a pole).
     auto emitRing = [&](size_t i) {
         std::vector<int> ring;
-        bool pole = profile[i].radius < 1e-9;
+        bool pole = isPole(profile[i]);
         for (int j = 0; j <= segments; ++j) {
-            if (pole && j > 0 && !options.faceted) {
+            if (pole && j > 0) {
                 ring.push_back(ring.front());
                 continue;
             }
-            double u = (pole && !options.faceted ? 0.5 : static_cast<double>(j) / segments) *
-                       options.uRepeat;
-            ring.push_back(mesh.addVertex(ringPoint(i, j), {u, arc[i] * options.vScale}));
+            double u = (pole ? 0.5 : static_cast<double>(j) / segments) * options.uRepeat;
+            ring.push_back(mesh.addVertex(latheRingPoint(profile[i], j, options),
+                                          {u, arc[i] * options.vScale}));
         }
         return ring;
     };
     auto connect = [&](const std::vector<int>& a, const std::vector<int>& b, size_t ia, size_t ib) {
-        bool poleA = profile[ia].radius < 1e-9;
-        bool poleB = profile[ib].radius < 1e-9;
+        bool poleA = isPole(profile[ia]);
+        bool poleB = isPole(profile[ib]);
         for (int j = 0; j < segments; ++j) {
             if (poleA && poleB) {
                 continue;
@@ -229,35 +248,34 @@ Mesh lathe(const std::vector<ProfilePoint>& profile, const LatheOptions& options
             }
         }
     };
-    if (!options.faceted) {
-        std::vector<int> previous = emitRing(0);
-        for (size_t i = 1; i < profile.size(); ++i) {
-            std::vector<int> current = emitRing(i);
-            connect(previous, current, i - 1, i);
-            bool split = profile[i].crease && i + 1 < profile.size();
-            previous = split ? emitRing(i) : current;
-        }
-        return mesh;
+    std::vector<int> previous = emitRing(0);
+    for (size_t i = 1; i < profile.size(); ++i) {
+        std::vector<int> current = emitRing(i);
+        connect(previous, current, i - 1, i);
+        bool split = profile[i].crease && i + 1 < profile.size();
+        previous = split ? emitRing(i) : current;
     }
-    // Faceted: every facet strip gets its own vertices (hard edges around).
-    // Flat rings (horizontal profile steps) are one plane all round, so they
-    // share their vertices like a smooth strip instead.
-    auto flat = [&](size_t i) {
-        return std::fabs(profile[i].height - profile[i - 1].height) < 1e-12;
-    };
+}
+
+// The faceted surface but its flat rings: every facet strip gets its own
+// vertices (hard edges around).
+void latheFacetStrips(const std::vector<ProfilePoint>& profile, const LatheOptions& options,
+                      const std::vector<double>& arc, Mesh& mesh) {
+    const int segments = options.segments;
     for (int j = 0; j < segments; ++j) {
         auto facetRing = [&](size_t i) {
             std::vector<int> ring;
             for (int k = 0; k <= 1; ++k) {
                 double u = static_cast<double>(j + k) / segments * options.uRepeat;
-                ring.push_back(mesh.addVertex(ringPoint(i, j + k), {u, arc[i] * options.vScale}));
+                ring.push_back(mesh.addVertex(latheRingPoint(profile[i], j + k, options),
+                                              {u, arc[i] * options.vScale}));
             }
             return ring;
         };
         std::vector<int> previous;
         bool havePrevious = false;
         for (size_t i = 1; i < profile.size(); ++i) {
-            if (flat(i)) {
+            if (isFlatStep(profile, i)) {
                 havePrevious = false;
                 continue;
             }
@@ -265,8 +283,8 @@ Mesh lathe(const std::vector<ProfilePoint>& profile, const LatheOptions& options
                 previous = facetRing(i - 1);
             }
             std::vector<int> current = facetRing(i);
-            bool poleA = profile[i - 1].radius < 1e-9;
-            bool poleB = profile[i].radius < 1e-9;
+            bool poleA = isPole(profile[i - 1]);
+            bool poleB = isPole(profile[i]);
             if (poleA) {
                 mesh.addTriangle(previous[0], current[0], current[1]);
             } else if (poleB) {
@@ -279,10 +297,16 @@ Mesh lathe(const std::vector<ProfilePoint>& profile, const LatheOptions& options
             previous = current;
         }
     }
+}
+
+// The faceted surface's flat rings, which share their vertices like a smooth
+// strip: one plane all round has no edges to keep hard.
+void latheFlatRings(const std::vector<ProfilePoint>& profile, const LatheOptions& options,
+                    const std::vector<double>& arc, Mesh& mesh) {
     LatheOptions smooth = options;
     smooth.faceted = false;
     for (size_t i = 1; i < profile.size(); ++i) {
-        if (flat(i)) {
+        if (isFlatStep(profile, i)) {
             ProfilePoint a = profile[i - 1];
             ProfilePoint b = profile[i];
             a.crease = b.crease = false;
@@ -293,6 +317,19 @@ Mesh lathe(const std::vector<ProfilePoint>& profile, const LatheOptions& options
             mesh.append(ring);
         }
     }
+}
+
+}  // namespace
+
+Mesh lathe(const std::vector<ProfilePoint>& profile, const LatheOptions& options) {
+    Mesh mesh;
+    const std::vector<double> arc = profileArcLengths(profile);
+    if (!options.faceted) {
+        latheSmooth(profile, options, arc, mesh);
+        return mesh;
+    }
+    latheFacetStrips(profile, options, arc, mesh);
+    latheFlatRings(profile, options, arc, mesh);
     return mesh;
 }
 
@@ -533,41 +570,96 @@ double smoothUnion(double a, double b, double k) {
     return b + (a - b) * h - k * h * (1.0 - h);
 }
 
-Mesh implicitSurface(const std::function<double(Vec3)>& field, Vec3 lo, Vec3 hi, double cell) {
-    Mesh mesh;
-    const int nx = static_cast<int>(std::ceil((hi.x - lo.x) / cell)) + 1;
-    const int ny = static_cast<int>(std::ceil((hi.y - lo.y) / cell)) + 1;
-    const int nz = static_cast<int>(std::ceil((hi.z - lo.z) / cell)) + 1;
-    auto node = [&](int i, int j, int k) { return lo + Vec3{i * cell, j * cell, k * cell}; };
-    auto at = [&](int i, int j, int k) { return (static_cast<size_t>(k) * ny + j) * nx + i; };
-    std::vector<double> values(static_cast<size_t>(nx) * ny * nz);
-    for (int k = 0; k < nz; ++k) {
-        for (int j = 0; j < ny; ++j) {
-            for (int i = 0; i < nx; ++i) {
-                bool border =
-                    i == 0 || j == 0 || k == 0 || i == nx - 1 || j == ny - 1 || k == nz - 1;
-                double f = field(node(i, j, k));
-                // The grid border counts as outside, so the surface closes.
-                values[at(i, j, k)] = border ? std::max(f, cell) : f;
-            }
-        }
-    }
-    // One vertex per cell the surface crosses: the mean of its edge
-    // crossings, then pulled onto the surface along the field's gradient.
-    std::unordered_map<size_t, int> cellVertex;
-    auto cellIndex = [&](int i, int j, int k) { return at(i, j, k); };
-    const int edges[12][2] = {{0, 1}, {2, 3}, {4, 5}, {6, 7}, {0, 2}, {1, 3},
-                              {4, 6}, {5, 7}, {0, 4}, {1, 5}, {2, 6}, {3, 7}};
-    auto gradient = [&](Vec3 p) {
+namespace {
+
+// The field sampled at the nodes of a grid of cubic cells; a cell is named by
+// its lowest node.
+struct FieldGrid {
+    const std::function<double(Vec3)>& field;
+    Vec3 lo;
+    double cell;
+    int nx, ny, nz;
+    std::vector<double> values;
+
+    Vec3 node(int i, int j, int k) const { return lo + Vec3{i * cell, j * cell, k * cell}; }
+    size_t at(int i, int j, int k) const { return (static_cast<size_t>(k) * ny + j) * nx + i; }
+    // The field's gradient at p, by central differences a quarter cell wide.
+    Vec3 gradient(Vec3 p) const {
         double e = cell * 0.25;
         return Vec3{field(p + Vec3{e, 0, 0}) - field(p - Vec3{e, 0, 0}),
                     field(p + Vec3{0, e, 0}) - field(p - Vec3{0, e, 0}),
                     field(p + Vec3{0, 0, e}) - field(p - Vec3{0, 0, e})} /
                (2.0 * e);
-    };
-    for (int k = 0; k + 1 < nz; ++k) {
-        for (int j = 0; j + 1 < ny; ++j) {
-            for (int i = 0; i + 1 < nx; ++i) {
+    }
+};
+
+FieldGrid sampleField(const std::function<double(Vec3)>& field, Vec3 lo, Vec3 hi, double cell) {
+    FieldGrid grid{field,
+                   lo,
+                   cell,
+                   static_cast<int>(std::ceil((hi.x - lo.x) / cell)) + 1,
+                   static_cast<int>(std::ceil((hi.y - lo.y) / cell)) + 1,
+                   static_cast<int>(std::ceil((hi.z - lo.z) / cell)) + 1,
+                   {}};
+    const int nx = grid.nx, ny = grid.ny, nz = grid.nz;
+    grid.values.resize(static_cast<size_t>(nx) * ny * nz);
+    for (int k = 0; k < nz; ++k) {
+        for (int j = 0; j < ny; ++j) {
+            for (int i = 0; i < nx; ++i) {
+                bool border =
+                    i == 0 || j == 0 || k == 0 || i == nx - 1 || j == ny - 1 || k == nz - 1;
+                double f = field(grid.node(i, j, k));
+                // The grid border counts as outside, so the surface closes.
+                grid.values[grid.at(i, j, k)] = border ? std::max(f, cell) : f;
+            }
+        }
+    }
+    return grid;
+}
+
+// The vertex of cell (i, j, k), which the surface crosses: the mean of its
+// edge crossings, then pulled onto the surface along the field's gradient.
+Vec3 cellVertexPosition(const FieldGrid& grid, int i, int j, int k, const double f[8],
+                        const Vec3 p[8]) {
+    static const int edges[12][2] = {{0, 1}, {2, 3}, {4, 5}, {6, 7}, {0, 2}, {1, 3},
+                                     {4, 6}, {5, 7}, {0, 4}, {1, 5}, {2, 6}, {3, 7}};
+    const double cell = grid.cell;
+    Vec3 sum;
+    int count = 0;
+    for (const auto& e : edges) {
+        double fa = f[e[0]];
+        double fb = f[e[1]];
+        if ((fa < 0.0) != (fb < 0.0)) {
+            double t = fa / (fa - fb);
+            sum = sum + lerp(p[e[0]], p[e[1]], t);
+            ++count;
+        }
+    }
+    Vec3 v = sum / count;
+    for (int step = 0; step < 3; ++step) {
+        Vec3 g = grid.gradient(v);
+        double g2 = dot(g, g);
+        if (g2 < 1e-12) {
+            break;
+        }
+        Vec3 moved = v - g * (grid.field(v) / g2);
+        // Stay near the cell so the mesh does not fold over.
+        Vec3 centre = grid.node(i, j, k) + Vec3{cell, cell, cell} * 0.5;
+        Vec3 d = moved - centre;
+        double limit = cell * 0.9;
+        d = {std::clamp(d.x, -limit, limit), std::clamp(d.y, -limit, limit),
+             std::clamp(d.z, -limit, limit)};
+        v = centre + d;
+    }
+    return v;
+}
+
+// One vertex per cell the surface crosses, keyed by the cell's index.
+std::unordered_map<size_t, int> addCellVertices(const FieldGrid& grid, Mesh& mesh) {
+    std::unordered_map<size_t, int> cellVertex;
+    for (int k = 0; k + 1 < grid.nz; ++k) {
+        for (int j = 0; j + 1 < grid.ny; ++j) {
+            for (int i = 0; i + 1 < grid.nx; ++i) {
                 double f[8];
                 Vec3 p[8];
                 int inside = 0;
@@ -575,44 +667,25 @@ Mesh implicitSurface(const std::function<double(Vec3)>& field, Vec3 lo, Vec3 hi,
                     int di = c & 1;
                     int dj = (c >> 1) & 1;
                     int dk = (c >> 2) & 1;
-                    f[c] = values[at(i + di, j + dj, k + dk)];
-                    p[c] = node(i + di, j + dj, k + dk);
+                    f[c] = grid.values[grid.at(i + di, j + dj, k + dk)];
+                    p[c] = grid.node(i + di, j + dj, k + dk);
                     inside += f[c] < 0.0 ? 1 : 0;
                 }
                 if (inside == 0 || inside == 8) {
                     continue;
                 }
-                Vec3 sum;
-                int count = 0;
-                for (const auto& e : edges) {
-                    double fa = f[e[0]];
-                    double fb = f[e[1]];
-                    if ((fa < 0.0) != (fb < 0.0)) {
-                        double t = fa / (fa - fb);
-                        sum = sum + lerp(p[e[0]], p[e[1]], t);
-                        ++count;
-                    }
-                }
-                Vec3 v = sum / count;
-                for (int step = 0; step < 3; ++step) {
-                    Vec3 g = gradient(v);
-                    double g2 = dot(g, g);
-                    if (g2 < 1e-12) {
-                        break;
-                    }
-                    Vec3 moved = v - g * (field(v) / g2);
-                    // Stay near the cell so the mesh does not fold over.
-                    Vec3 centre = node(i, j, k) + Vec3{cell, cell, cell} * 0.5;
-                    Vec3 d = moved - centre;
-                    double limit = cell * 0.9;
-                    d = {std::clamp(d.x, -limit, limit), std::clamp(d.y, -limit, limit),
-                         std::clamp(d.z, -limit, limit)};
-                    v = centre + d;
-                }
-                cellVertex[cellIndex(i, j, k)] = mesh.addVertex(v, {});
+                cellVertex[grid.at(i, j, k)] =
+                    mesh.addVertex(cellVertexPosition(grid, i, j, k, f, p), {});
             }
         }
     }
+    return cellVertex;
+}
+
+// Every grid edge with a sign change gets the quad of the four cells around
+// it, wound so its front faces the outside.
+void addCellQuads(const FieldGrid& grid, const std::unordered_map<size_t, int>& cellVertex,
+                  Mesh& mesh) {
     auto quad = [&](size_t c0, size_t c1, size_t c2, size_t c3, bool flip) {
         int v[4] = {cellVertex.at(c0), cellVertex.at(c1), cellVertex.at(c2), cellVertex.at(c3)};
         if (flip) {
@@ -627,33 +700,37 @@ Mesh implicitSurface(const std::function<double(Vec3)>& field, Vec3 lo, Vec3 hi,
             mesh.addQuad(v[1], v[2], v[3], v[0]);
         }
     };
-    // Every grid edge with a sign change gets the quad of the four cells
-    // around it, wound so its front faces the outside.
+    const int nx = grid.nx, ny = grid.ny, nz = grid.nz;
+    auto cellIndex = [&](int i, int j, int k) { return grid.at(i, j, k); };
+    const std::vector<double>& values = grid.values;
     for (int k = 0; k < nz; ++k) {
         for (int j = 0; j < ny; ++j) {
             for (int i = 0; i < nx; ++i) {
-                bool in0 = values[at(i, j, k)] < 0.0;
+                bool in0 = values[grid.at(i, j, k)] < 0.0;
                 if (i + 1 < nx && j >= 1 && k >= 1 && j + 1 < ny && k + 1 < nz &&
-                    in0 != (values[at(i + 1, j, k)] < 0.0)) {
+                    in0 != (values[grid.at(i + 1, j, k)] < 0.0)) {
                     quad(cellIndex(i, j - 1, k - 1), cellIndex(i, j, k - 1), cellIndex(i, j, k),
                          cellIndex(i, j - 1, k), !in0);
                 }
                 if (j + 1 < ny && i >= 1 && k >= 1 && i + 1 < nx && k + 1 < nz &&
-                    in0 != (values[at(i, j + 1, k)] < 0.0)) {
+                    in0 != (values[grid.at(i, j + 1, k)] < 0.0)) {
                     quad(cellIndex(i - 1, j, k - 1), cellIndex(i - 1, j, k), cellIndex(i, j, k),
                          cellIndex(i, j, k - 1), !in0);
                 }
                 if (k + 1 < nz && i >= 1 && j >= 1 && i + 1 < nx && j + 1 < ny &&
-                    in0 != (values[at(i, j, k + 1)] < 0.0)) {
+                    in0 != (values[grid.at(i, j, k + 1)] < 0.0)) {
                     quad(cellIndex(i - 1, j - 1, k), cellIndex(i, j - 1, k), cellIndex(i, j, k),
                          cellIndex(i - 1, j, k), !in0);
                 }
             }
         }
     }
-    // Even out the triangles: move each vertex toward the mean of its
-    // neighbours, then back onto the surface. Regular triangles give the
-    // reader's averaged normals a smooth, mirror-like flow.
+}
+
+// Evens out the triangles: moves each vertex toward the mean of its
+// neighbours, then back onto the surface. Regular triangles give the
+// reader's averaged normals a smooth, mirror-like flow.
+void relaxOntoSurface(const FieldGrid& grid, Mesh& mesh) {
     std::vector<std::vector<int>> neighbours(mesh.positions.size());
     for (const auto& t : mesh.triangles) {
         for (int e = 0; e < 3; ++e) {
@@ -672,20 +749,30 @@ Mesh implicitSurface(const std::function<double(Vec3)>& field, Vec3 lo, Vec3 hi,
             }
             Vec3 p = sum / static_cast<double>(neighbours[v].size());
             for (int step = 0; step < 2; ++step) {
-                Vec3 g = gradient(p);
+                Vec3 g = grid.gradient(p);
                 double g2 = dot(g, g);
                 if (g2 < 1e-12) {
                     break;
                 }
-                p = p - g * (field(p) / g2);
+                p = p - g * (grid.field(p) / g2);
             }
             // Keep the move small so thin parts do not fold.
-            if (length(p - mesh.positions[v]) < cell) {
+            if (length(p - mesh.positions[v]) < grid.cell) {
                 relaxed[v] = p;
             }
         }
         mesh.positions = relaxed;
     }
+}
+
+}  // namespace
+
+Mesh implicitSurface(const std::function<double(Vec3)>& field, Vec3 lo, Vec3 hi, double cell) {
+    Mesh mesh;
+    const FieldGrid grid = sampleField(field, lo, hi, cell);
+    const std::unordered_map<size_t, int> cellVertex = addCellVertices(grid, mesh);
+    addCellQuads(grid, cellVertex, mesh);
+    relaxOntoSurface(grid, mesh);
     return mesh;
 }
 

@@ -7,7 +7,7 @@
 
 namespace modelgen {
 
-std::vector<ModelSpec> buildSceneModels() {
+std::vector<ModelRecipe> buildSceneModels() {
     return {buildFountain(),      buildGardenGate(),     buildGateLamp(), buildGateLampGlass(),
             buildFiveLampStand(), buildFiveLampGlobes(), buildRock(),     buildRockWithGrass(),
             buildPalm(),          buildStatue()};
@@ -15,7 +15,7 @@ std::vector<ModelSpec> buildSceneModels() {
 
 namespace {
 
-using Builder = ModelSpec (*)();
+using Builder = ModelRecipe (*)();
 
 struct ModelJob {
     const char* fileName;
@@ -37,7 +37,7 @@ const ModelJob kModelJobs[] = {
 };
 
 void writeModel(const std::string& dataDir, Builder build) {
-    ModelSpec model = build();
+    ModelRecipe model = build();
     std::vector<uint8_t> bytes = encodeTdsFile(model);
     std::string path = prepareOutputPath(dataDir, "Models/" + model.fileName);
     writeBinaryFile(path, bytes.data(), bytes.size());

@@ -87,8 +87,8 @@ Mesh frond(double azimuthDegrees, double elevationDegrees, double length, double
 
 }  // namespace
 
-ModelSpec buildPalm() {
-    ModelSpec model;
+ModelRecipe buildPalm() {
+    ModelRecipe model;
     model.fileName = "palme.3DS";
     model.placement = {0.15, {0.0, kPalmBaseY, 0.0}, 0.0};
     model.materials = {{"PalmBark", 140, 112, 84, "palm_bark.jpg"},
@@ -96,14 +96,14 @@ ModelSpec buildPalm() {
                        {"Coconut", 92, 70, 40, ""}};
     Mesh bark = trunk();
     bark.append(sphere(kCrown + Vec3{0, 0.05, 0}, {0.26, 0.22, 0.26}, 8, 5));
-    model.parts.push_back({"PalmTrunk", "PalmBark", bark});
+    model.pieces.push_back({"PalmTrunk", "PalmBark", bark});
     Mesh nuts;
     for (int i = 0; i < 3; ++i) {
         double a = 2.0 * kPi * i / 3 + 0.5;
         nuts.append(sphere(kCrown + Vec3{0.24 * std::cos(a), -0.18, 0.24 * std::sin(a)},
                            {0.13, 0.15, 0.13}, 7, 4));
     }
-    model.parts.push_back({"Coconuts", "Coconut", nuts});
+    model.pieces.push_back({"Coconuts", "Coconut", nuts});
     Random random(0xA1A1u);
     for (int i = 0; i < kFrondCount; ++i) {
         double azimuth = 36.0 * i + random.uniform(-9.0, 9.0);
@@ -111,8 +111,8 @@ ModelSpec buildPalm() {
         double elevation = upper ? random.uniform(38.0, 52.0) : random.uniform(12.0, 24.0);
         double len = random.uniform(3.3, 4.0);
         double droop = upper ? random.uniform(0.45, 0.6) : random.uniform(0.35, 0.5);
-        model.parts.push_back({"Frond" + std::to_string(i + 1), "PalmLeaf",
-                               frond(azimuth, elevation, len, droop, random)});
+        model.pieces.push_back({"Frond" + std::to_string(i + 1), "PalmLeaf",
+                                frond(azimuth, elevation, len, droop, random)});
     }
     return model;
 }

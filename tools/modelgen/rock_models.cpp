@@ -143,26 +143,26 @@ double rockRadius(Vec3 d) {
     return r + (crown - r) * w;
 }
 
-ModelSpec buildRockWithGrass() {
-    ModelSpec model;
+ModelRecipe buildRockWithGrass() {
+    ModelRecipe model;
     model.fileName = "rock+gras.3DS";
     model.placement = {6.0, {0.0, 0.0, 0.0}, 0.0};
     model.materials = {{"WeatheredRock", 150, 140, 126, "rock.jpg"},
                        {"GrassTufts", 96, 124, 52, "grass_blades.jpg"}};
     Mesh rock = displacedSphere(rockCentre(), kFineCells, rockRadius, rockUv);
     Mesh grass = grassTufts(rock);
-    model.parts.push_back({"Rock", "WeatheredRock", rock});
-    model.parts.push_back({"Grass", "GrassTufts", grass});
+    model.pieces.push_back({"Rock", "WeatheredRock", rock});
+    model.pieces.push_back({"Grass", "GrassTufts", grass});
     return model;
 }
 
-ModelSpec buildRock() {
-    ModelSpec model;
+ModelRecipe buildRock() {
+    ModelRecipe model;
     model.fileName = "rock.3DS";
     model.placement = {6.0, {0.0, 0.0, 0.0}, 0.0};
     model.materials = {{"WeatheredRock", 150, 140, 126, "rock.jpg"}};
     Mesh rock = displacedSphere(rockCentre(), kCoarseCells, coarseRockRadius, rockUv);
-    model.parts.push_back({"RockShadow", "WeatheredRock", rock});
+    model.pieces.push_back({"RockShadow", "WeatheredRock", rock});
     return model;
 }
 

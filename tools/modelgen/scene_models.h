@@ -12,19 +12,19 @@ struct Image;
 
 namespace modelgen {
 
-ModelSpec buildFountain();        // Models/spring2.3DS
-ModelSpec buildGardenGate();      // Models/gardendoor.3DS
-ModelSpec buildGateLamp();        // Models/lamp.3DS
-ModelSpec buildGateLampGlass();   // Models/lamp_lamp.3DS
-ModelSpec buildFiveLampStand();   // Models/lampX5.3DS
-ModelSpec buildFiveLampGlobes();  // Models/lampX5_lamps.3DS
-ModelSpec buildRock();            // Models/rock.3DS (coarse shadow caster)
-ModelSpec buildRockWithGrass();   // Models/rock+gras.3DS
-ModelSpec buildPalm();            // Models/palme.3DS
-ModelSpec buildStatue();          // Models/elf.3DS
+ModelRecipe buildFountain();        // Models/spring2.3DS
+ModelRecipe buildGardenGate();      // Models/gardendoor.3DS
+ModelRecipe buildGateLamp();        // Models/lamp.3DS
+ModelRecipe buildGateLampGlass();   // Models/lamp_lamp.3DS
+ModelRecipe buildFiveLampStand();   // Models/lampX5.3DS
+ModelRecipe buildFiveLampGlobes();  // Models/lampX5_lamps.3DS
+ModelRecipe buildRock();            // Models/rock.3DS (coarse shadow caster)
+ModelRecipe buildRockWithGrass();   // Models/rock+gras.3DS
+ModelRecipe buildPalm();            // Models/palme.3DS
+ModelRecipe buildStatue();          // Models/elf.3DS
 
 // All ten, in the order above.
-std::vector<ModelSpec> buildSceneModels();
+std::vector<ModelRecipe> buildSceneModels();
 
 // One material texture: its file name under Data/Textures/ and a maker.
 struct MaterialTexture {

@@ -96,8 +96,8 @@ Mesh pedestal() {
 
 }  // namespace
 
-ModelSpec buildStatue() {
-    ModelSpec model;
+ModelRecipe buildStatue() {
+    ModelRecipe model;
     model.fileName = "elf.3DS";
     model.placement = {0.04, {0.0, 0.0, 0.0}, 0.0};
     model.materials = {{"Chrome", 226, 228, 236, ""}};
@@ -109,8 +109,8 @@ ModelSpec buildStatue() {
         cell *= 1.03;
         figure = implicitSurface(figureField, {-0.38, 0.2, -0.24}, {0.38, 2.72, 0.5}, cell);
     }
-    model.parts.push_back({"Elf", "Chrome", figure});
-    model.parts.push_back({"Pedestal", "Chrome", base});
+    model.pieces.push_back({"Elf", "Chrome", figure});
+    model.pieces.push_back({"Pedestal", "Chrome", base});
     return model;
 }
 

@@ -9,27 +9,12 @@
 #include <stdexcept>
 #include <unordered_map>
 
+#include "models/chunk_ids.h"
+
 namespace modelgen {
 
 namespace {
 
-constexpr uint16_t kPrimaryChunk = 0x4D4D;
-constexpr uint16_t kVersionChunk = 0x0002;
-constexpr uint16_t kEditorChunk = 0x3D3D;
-constexpr uint16_t kMeshVersionChunk = 0x3D3E;
-constexpr uint16_t kMaterialChunk = 0xAFFF;
-constexpr uint16_t kMaterialNameChunk = 0xA000;
-constexpr uint16_t kDiffuseChunk = 0xA020;
-constexpr uint16_t kColour24Chunk = 0x0011;
-constexpr uint16_t kTextureMapChunk = 0xA200;
-constexpr uint16_t kMapFileNameChunk = 0xA300;
-constexpr uint16_t kObjectChunk = 0x4000;
-constexpr uint16_t kTriangleMeshChunk = 0x4100;
-constexpr uint16_t kVertexListChunk = 0x4110;
-constexpr uint16_t kFaceListChunk = 0x4120;
-constexpr uint16_t kFaceMaterialChunk = 0x4130;
-constexpr uint16_t kTexCoordChunk = 0x4140;
-constexpr uint16_t kSmoothingChunk = 0x4150;
 constexpr uint16_t kFileVersion = 3;
 constexpr uint16_t kFaceFlags = 0x0007;  // all three edges visible
 constexpr size_t kMaxObjectElements = 65535;
@@ -79,20 +64,20 @@ class ChunkStream {
 };
 
 void writeMaterial(ChunkStream& out, const Material& m) {
-    out.begin(kMaterialChunk);
-    out.begin(kMaterialNameChunk);
+    out.begin(chunk_id::kMaterial);
+    out.begin(chunk_id::kMaterialName);
     out.str(m.name);
     out.end();
-    out.begin(kDiffuseChunk);
-    out.begin(kColour24Chunk);
+    out.begin(chunk_id::kDiffuse);
+    out.begin(chunk_id::kColourBytes);
     out.u8(m.red);
     out.u8(m.green);
     out.u8(m.blue);
     out.end();
     out.end();
     if (!m.textureFile.empty()) {
-        out.begin(kTextureMapChunk);
-        out.begin(kMapFileNameChunk);
+        out.begin(chunk_id::kTextureMap);
+        out.begin(chunk_id::kMapFileName);
         out.str(m.textureFile);
         out.end();
         out.end();
@@ -100,15 +85,15 @@ void writeMaterial(ChunkStream& out, const Material& m) {
     out.end();
 }
 
-// One object: a piece of a part small enough for 16-bit counts.
+// One object: a share of a mesh piece small enough for 16-bit counts.
 void writeObject(ChunkStream& out, const std::string& name, const std::string& material,
                  const std::vector<Vec3>& filePositions, const std::vector<Vec2>& uvs,
                  const std::vector<std::array<int, 3>>& faces,
                  const std::vector<uint32_t>& smoothing) {
-    out.begin(kObjectChunk);
+    out.begin(chunk_id::kObject);
     out.str(name);
-    out.begin(kTriangleMeshChunk);
-    out.begin(kVertexListChunk);
+    out.begin(chunk_id::kMesh);
+    out.begin(chunk_id::kVertices);
     out.u16(static_cast<uint16_t>(filePositions.size()));
     for (const Vec3& p : filePositions) {
         out.f32(p.x);
@@ -116,14 +101,14 @@ void writeObject(ChunkStream& out, const std::string& name, const std::string& m
         out.f32(p.z);
     }
     out.end();
-    out.begin(kTexCoordChunk);
+    out.begin(chunk_id::kTexCoords);
     out.u16(static_cast<uint16_t>(uvs.size()));
     for (const Vec2& t : uvs) {
         out.f32(t.u);
         out.f32(t.v);
     }
     out.end();
-    out.begin(kFaceListChunk);
+    out.begin(chunk_id::kFaces);
     out.u16(static_cast<uint16_t>(faces.size()));
     for (const auto& f : faces) {
         out.u16(static_cast<uint16_t>(f[0]));
@@ -131,7 +116,7 @@ void writeObject(ChunkStream& out, const std::string& name, const std::string& m
         out.u16(static_cast<uint16_t>(f[2]));
         out.u16(kFaceFlags);
     }
-    out.begin(kFaceMaterialChunk);
+    out.begin(chunk_id::kFaceMaterial);
     out.str(material);
     out.u16(static_cast<uint16_t>(faces.size()));
     for (size_t i = 0; i < faces.size(); ++i) {
@@ -140,7 +125,7 @@ void writeObject(ChunkStream& out, const std::string& name, const std::string& m
     out.end();
     // Smoothing groups tell other readers which faces share normals; the
     // show's reader skips them and smooths by shared vertices alone.
-    out.begin(kSmoothingChunk);
+    out.begin(chunk_id::kSmoothing);
     for (uint32_t group : smoothing) {
         out.u32(group);
     }
@@ -213,12 +198,12 @@ std::vector<uint32_t> smoothingGroups(const std::vector<Vec3>& positions,
     return groups;
 }
 
-// Splits a part into pieces within the 16-bit limits, keeping shared
-// vertices shared inside each piece.
-void writePart(ChunkStream& out, const Placement& placement, const Part& part) {
-    const Mesh& mesh = part.mesh;
+// Splits a mesh piece into objects within the 16-bit limits, keeping shared
+// vertices shared inside each object.
+void writeMeshPiece(ChunkStream& out, const Placement& placement, const MeshPiece& piece) {
+    const Mesh& mesh = piece.mesh;
     size_t first = 0;
-    int piece = 0;
+    int object = 0;
     while (first < mesh.triangles.size()) {
         std::unordered_map<int, int> remap;
         std::vector<Vec3> positions;
@@ -247,19 +232,19 @@ void writePart(ChunkStream& out, const Placement& placement, const Part& part) {
             }
             faces.push_back(f);
         }
-        std::string name = piece == 0 ? part.name : part.name + std::to_string(piece);
-        writeObject(out, name, part.material, positions, uvs, faces,
+        std::string name = object == 0 ? piece.name : piece.name + std::to_string(object);
+        writeObject(out, name, piece.material, positions, uvs, faces,
                     smoothingGroups(positions, faces));
         first = t;
-        ++piece;
+        ++object;
     }
 }
 
 }  // namespace
 
-size_t ModelSpec::triangleCount() const {
+size_t ModelRecipe::triangleCount() const {
     size_t n = 0;
-    for (const Part& p : parts) {
+    for (const MeshPiece& p : pieces) {
         n += p.mesh.triangles.size();
     }
     return n;
@@ -276,30 +261,30 @@ Vec3 fileToWorld(const Placement& placement, Vec3 file) {
     return placement.position + rotateY(m * placement.scale, placement.rotationYDegrees);
 }
 
-std::vector<uint8_t> encodeTdsFile(const ModelSpec& model) {
+std::vector<uint8_t> encodeTdsFile(const ModelRecipe& model) {
     ChunkStream out;
-    out.begin(kPrimaryChunk);
-    out.begin(kVersionChunk);
+    out.begin(chunk_id::kPrimary);
+    out.begin(chunk_id::kVersion);
     out.u32(kFileVersion);
     out.end();
-    out.begin(kEditorChunk);
-    out.begin(kMeshVersionChunk);
+    out.begin(chunk_id::kEditor);
+    out.begin(chunk_id::kMeshVersion);
     out.u32(kFileVersion);
     out.end();
     for (const Material& m : model.materials) {
         writeMaterial(out, m);
     }
-    for (const Part& p : model.parts) {
+    for (const MeshPiece& p : model.pieces) {
         bool known = false;
         for (const Material& m : model.materials) {
             known = known || m.name == p.material;
         }
-        // The reader would silently draw such a part white.
+        // The reader would silently draw such a piece white.
         if (!known) {
             throw std::runtime_error(model.fileName + ": part " + p.name +
                                      " uses the unknown material " + p.material);
         }
-        writePart(out, model.placement, p);
+        writeMeshPiece(out, model.placement, p);
     }
     out.end();
     out.end();

@@ -23,7 +23,7 @@ struct Material {
     std::string textureFile;  // relative to Data/Textures/, empty for colour only
 };
 
-struct Part {
+struct MeshPiece {
     std::string name;      // object name in the file
     std::string material;  // name of one of the model's materials
     Mesh mesh;             // world space
@@ -36,11 +36,11 @@ struct Placement {
     double rotationYDegrees = 0.0;
 };
 
-struct ModelSpec {
+struct ModelRecipe {
     std::string fileName;  // under Data/Models/
     Placement placement;
     std::vector<Material> materials;
-    std::vector<Part> parts;
+    std::vector<MeshPiece> pieces;
     size_t triangleCount() const;
 };
 
@@ -49,10 +49,10 @@ struct ModelSpec {
 Vec3 worldToFile(const Placement& placement, Vec3 world);
 Vec3 fileToWorld(const Placement& placement, Vec3 file);
 
-// The complete file. Parts with more vertices or faces than a 3DS object
-// holds are split into several objects. Throws std::runtime_error when a
-// part names a material the model does not have.
-std::vector<uint8_t> encodeTdsFile(const ModelSpec& model);
+// The complete file. Mesh pieces with more vertices or faces than a 3DS
+// object holds are split into several objects. Throws std::runtime_error when
+// a piece names a material the model does not have.
+std::vector<uint8_t> encodeTdsFile(const ModelRecipe& model);
 
 // Writes bytes to a file; false when it cannot be written.
 bool writeBytes(const std::string& path, const std::vector<uint8_t>& bytes);

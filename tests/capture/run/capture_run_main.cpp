@@ -8,6 +8,7 @@
 
 #include <cstring>
 
+#include "app/app.h"
 #include "capture_run_support.h"
 
 namespace {
@@ -29,7 +30,7 @@ int main(int argc, char** argv) {
     testing::InitGoogleTest(&argc, argv);
     if (!listing) {
         glutInit(&argc, argv);
-        glutInitDisplayMode(GLUT_RGBA | GLUT_DOUBLE | GLUT_DEPTH | GLUT_STENCIL | GLUT_ACCUM);
+        glutInitDisplayMode(kShowDisplayMode);
         glutInitWindowPosition(0, 0);
         glutInitWindowSize(kRunWidth, kRunHeight);
         glutCreateWindow("capture tests");
