@@ -23,8 +23,11 @@ install_packages() {
 }
 
 # Builds the given targets (default: everything).
+# FOUNTAIN_WERROR=ON (as CI sets it) turns the project's warnings into errors;
+# a user's newer compiler may warn where ours does not, so it is off for them.
 build_show() {
-    cmake -S "$FOUNTAIN_ROOT" -B "$FOUNTAIN_BUILD" -DCMAKE_BUILD_TYPE=RelWithDebInfo
+    cmake -S "$FOUNTAIN_ROOT" -B "$FOUNTAIN_BUILD" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+        -DFOUNTAIN_WERROR="${FOUNTAIN_WERROR:-OFF}"
     cmake --build "$FOUNTAIN_BUILD" -j "$(nproc)" ${1:+--target "$@"}
 }
 
