@@ -18,9 +18,6 @@ struct ResourceStep {
 };
 extern const ResourceStep kResourceSteps[];
 extern const int kResourceStepCount;
-// The three music files initScene opens, in the order of their scenes.
-constexpr int kMusicTrackCount = 3;
-extern const char* const kMusicTrackFiles[kMusicTrackCount];
 
 // The garden (kGardenScene): the fountain, its reflections in both pools, the
 // caustic water, the garden, the lamps with their glows, the moving light and
@@ -28,11 +25,6 @@ extern const char* const kMusicTrackFiles[kMusicTrackCount];
 // depth masks open and the depth test on.
 void drawGardenScene();
 
-// The frame camera's rotation, pitch about x then yaw about y, which the sky
-// is drawn under.
-void rotateFrameCamera();
-// The frame camera's translation, applied after its rotation and the sky.
-void translateFrameCamera();
 // The frame's sky box of skyboxSet under the camera rotation. In the garden
 // the sky is left out where the floor's opaque middle will cover it; those
 // pixels keep the cleared depth.
@@ -50,9 +42,6 @@ void drawIslandScene();
 void countShadowVolumes();   // stencil counts of the palm's and the rock's volumes
 void shadeShadowedPixels();  // halves every pixel with a non-zero count, count back to 0
 void drawIslandLight();      // glow and flash at g_lightPosition
-
-// Loads the colour buffer of this moment into the accumulation buffer.
-void resetMotionBlur();
 
 // The show's window: double-buffered RGBA with depth, stencil (the pools'
 // marks, the island's shadow counts) and accumulation (the motion blur)

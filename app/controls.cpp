@@ -35,8 +35,3 @@ void onReshape(int width, int height) {
     if (g_motionBlur) clearMotionBlur();
     setFrameProjection(width, height);
 }
-
-void resetMotionBlur() {
-    clearMotionBlur();
-    accumulateMotionBlur(0.0f, 1.0f);
-}

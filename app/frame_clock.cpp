@@ -78,5 +78,5 @@ void updateFrameTiming() {
     } else {
         g_showTime = g_currentTime - g_showStartTime;
     }
-    updateTimeline(smoothedFrameTime);
+    updateTimeline(g_showTime, smoothedFrameTime);
 }

@@ -14,6 +14,7 @@
 #include "effects/effects.h"
 #include "effects/motion_blur.h"
 #include "scene/scene.h"
+#include "scene/scene_state.h"
 #include "timeline/timeline_state.h"
 
 namespace {
@@ -95,28 +96,12 @@ int scriptTrack() {
 
 }  // namespace
 
-void rotateFrameCamera() {
-    glRotatef(g_cameraPitch, 1, 0, 0);
-    glRotatef(g_cameraYaw, 0, 1, 0);
-}
-
-void translateFrameCamera() {
-    glTranslatef(0, 0, g_cameraDistance);
-    glTranslatef(g_cameraX, g_cameraY, g_cameraZ);
-}
-
 void onDisplay() {
     // The sky-box set and the cube-map decision follow the mode the frame
     // starts with, even if the timeline switches scenes below.
-    if (g_sceneMode == kGardenScene) {
-        g_skyboxSet = 0;
-    } else if (g_sceneMode == kIslandScene) {
-        g_skyboxSet = 1;
-    } else {
-        g_skyboxSet = 2;
-        // The mirror scene's reflections are rendered before the frame clears.
-        if (g_sceneMode == kMirrorScene) renderEnvironmentCubeMaps();
-    }
+    selectFrameSkybox(g_sceneMode);
+    // The mirror scene's reflections are rendered before the frame clears.
+    if (g_sceneMode == kMirrorScene) renderEnvironmentCubeMaps();
 
     const int trackBefore = s_syncLog.enabled ? scriptTrack() : 0;
     updateFrameTiming();

@@ -28,8 +28,8 @@ constexpr float kVolumeDepthOffsetUnits = 100.0f;
 // apart, where the rasterizer did not quite cancel a pair of the prisms.
 void drawBothShadowVolumes() {
     if (g_showShadowVolumes || !g_fastPaths.silhouetteShadows) {
-        drawShadowVolume(g_lightPosition, g_shadowExtrusion, g_palmModel);
-        drawShadowVolume(g_lightPosition, g_shadowExtrusion, g_rockModel);
+        drawShadowVolume(g_lightPosition, g_shadowExtrusion, g_palmModel, g_showShadowVolumes);
+        drawShadowVolume(g_lightPosition, g_shadowExtrusion, g_rockModel, g_showShadowVolumes);
         return;
     }
     beginFastPathCheck();

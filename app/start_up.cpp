@@ -2,13 +2,12 @@
 // resource the frames need, in the order the later steps rely on.
 #include <GL/gl.h>
 
-#include <initializer_list>
 #include <new>
 
 #include "app/app.h"
 #include "app/frame_clock.h"
 #include "app/program_state.h"
-#include "audio/music_track.h"
+#include "audio/show_music.h"
 #include "effects/fast_path_needs.h"
 #include "effects/gl_extensions.h"
 #include "effects/shadow_volumes.h"
@@ -41,18 +40,6 @@ void setUpLight0() {
     glEnable(GL_LIGHT0);
 }
 
-// Every track is open and paused before the first frame; the timeline
-// un-pauses each in its scene.
-void openMusicTracks() {
-    g_musicTrack1 = new MusicTrack(kMusicTrackFiles[0]);
-    g_musicTrack2 = new MusicTrack(kMusicTrackFiles[1]);
-    g_musicTrack3 = new MusicTrack(kMusicTrackFiles[2]);
-    for (MusicTrack* track : {g_musicTrack1, g_musicTrack2, g_musicTrack3}) {
-        track->play();
-        track->togglePause();
-    }
-}
-
 // A failed allocation leaves the pointer null and the terrain list empty.
 void loadTerrainHeightMap() {
     g_heightMap = new (std::nothrow) unsigned char[kHeightMapBytes];
@@ -81,12 +68,6 @@ const ResourceStep kResourceSteps[] = {
     {"openMusicTracks", openMusicTracks},
 };
 const int kResourceStepCount = sizeof kResourceSteps / sizeof kResourceSteps[0];
-
-const char* const kMusicTrackFiles[kMusicTrackCount] = {
-    "Data/Music/Brennock - Opening Theme.mp3",
-    "Data/Music/Ostravel - Drift.mp3",
-    "Data/Music/Quenmar - Depths.mp3",
-};
 
 bool initScene() {
     if (!driverHasExtension("GL_ARB_texture_cube_map")) return false;

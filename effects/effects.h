@@ -7,8 +7,10 @@ class SceneModel;
 // its scale and position (its rotation is not applied), away from the light
 // (x, y, z, w), extrusion times as far from it as the triangle. The caller
 // sets the stencil, cull, depth and colour-mask state. Lighting is switched
-// off unless g_showShadowVolumes is set, and on at the end when g_useLighting.
-void drawShadowVolume(const float* lightPosition, float extrusion, const SceneModel& model);
+// off unless the volumes are shown (drawn to be seen, the v key), and on at
+// the end when g_useLighting.
+void drawShadowVolume(const float* lightPosition, float extrusion, const SceneModel& model,
+                      bool shown);
 
 // Covers the viewport with one quad of colour rgba (red, green, blue, alpha);
 // the caller chooses the blend and makes sure no texture, fog or stencil test

@@ -6,7 +6,6 @@
 // so the glow only brightens and its zero outer ring keeps it round.
 #include <GL/gl.h>
 
-#include "app/program_state.h"
 #include "effects/effects.h"
 #include "scene/scene_state.h"
 

@@ -8,9 +8,9 @@
 
 #include <initializer_list>
 
-#include "app/program_state.h"
 #include "effects/cube_face_culling.h"
 #include "effects/effects.h"
+#include "models/models_state.h"
 #include "scene/scene_state.h"
 #include "timeline/timeline_state.h"
 

@@ -27,8 +27,8 @@
 #include <mutex>
 #include <thread>
 
-#include "app/program_state.h"
 #include "effects/fast_path_needs.h"
+#include "platform/window.h"
 
 namespace {
 
@@ -526,3 +526,8 @@ void applyColourMask(const Pass& pass, const GLboolean mask[4]) {
 }
 
 }  // namespace
+
+void resetMotionBlur() {
+    clearMotionBlur();
+    accumulateMotionBlur(0.0f, 1.0f);
+}

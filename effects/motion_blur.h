@@ -23,6 +23,10 @@ void clearMotionBlur();
 // of the window; leaves depth, stencil and the GL state as they were.
 void accumulateMotionBlur(float keep, float add);
 
+// Loads the colour buffer of this moment into the accumulation, so that the
+// blur starts from the picture on screen.
+void resetMotionBlur();
+
 // The accumulation as it stands: 4 values per pixel in red, green, blue,
 // alpha order, rows bottom first, and its size (0 x 0 before first use).
 // Alpha follows the blur only on a window with alpha bits (nothing could read

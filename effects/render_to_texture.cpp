@@ -36,7 +36,8 @@
 #include <iterator>
 #include <utility>
 
-#include "app/program_state.h"
+#include "models/models_state.h"
+#include "platform/window.h"
 #include "effects/cube_face_culling.h"
 #include "effects/cube_map_pass.h"
 #include "effects/effects.h"
@@ -173,8 +174,7 @@ void setFaceRotation(const CubeFaceView& face) {
     glLoadIdentity();
     gluLookAt(0, 0, 0, face.look[0], face.look[1], face.look[2], face.up[0], face.up[1],
               face.up[2]);
-    glRotatef(g_cameraPitch, 1, 0, 0);
-    glRotatef(g_cameraYaw, 0, 1, 0);
+    rotateFrameCamera();
 }
 
 void drawFaceSky() { drawSkybox(0, 0, 0, kSkyboxSize, kSkyboxSize, kSkyboxSize, g_skyboxSet); }

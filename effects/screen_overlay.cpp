@@ -3,7 +3,7 @@
 // (GL_ONE, GL_ONE) the colour is added (the flash).
 #include <GL/gl.h>
 
-#include "app/program_state.h"
+#include "scene/scene_state.h"
 #include "effects/effects.h"
 
 void drawScreenOverlay(const float* rgba) {

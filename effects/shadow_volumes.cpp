@@ -18,7 +18,7 @@
 #include <cstring>
 #include <unordered_map>
 
-#include "app/program_state.h"
+#include "scene/scene_state.h"
 #include "effects/effects.h"
 #include "models/model_data.h"
 
@@ -365,12 +365,13 @@ void emitShadowPrism(const ShadowPrism& prism) {
     glEnd();
 }
 
-void drawShadowVolume(const float* lightPosition, float extrusion, const SceneModel& model) {
+void drawShadowVolume(const float* lightPosition, float extrusion, const SceneModel& model,
+                      bool shown) {
     const Vector4 light(lightPosition[0], lightPosition[1], lightPosition[2], lightPosition[3]);
     const float scale = model.scale;
     const Vector3& position = model.position;
 
-    if (!g_showShadowVolumes)
+    if (!shown)
         glDisable(GL_LIGHTING);
     glColor3f(kSide02Colour[0], kSide02Colour[1], kSide02Colour[2]);
     ShadowPrism prism;
@@ -401,8 +402,7 @@ int drawShadowVolumeSilhouette(const float* lightPosition, float extrusion, cons
     classifyCasterTriangles(*edges, light, b);
     gatherCapsAndSides(*edges, b);
 
-    if (!g_showShadowVolumes)
-        glDisable(GL_LIGHTING);
+    glDisable(GL_LIGHTING);
     sendCapsAndSides(b);
     leaveLastSideState(*edges, b, light, extrusion);
     if (g_useLighting)

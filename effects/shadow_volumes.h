@@ -7,8 +7,8 @@
 #include <cstdint>
 #include <vector>
 
-#include "app/shared_types.h"
-#include "effects/vector_math.h"
+#include "math/vectors.h"
+#include "math/vector_math.h"
 
 class SceneModel;
 
@@ -70,8 +70,10 @@ void buildShadowCasterEdges(const SceneModel& model, ShadowCasterEdges* edges);
 // diagonals, so on rare lone pixels the prisms' count is one off where this
 // one is not. Every face is sent with
 // its corners in the prism's order, so it rasterizes as there; colours and
-// normals are not sent (lighting is off and colour writes are masked for the
-// count). Ends with the colour and normal drawShadowVolume leaves. Rebuilds
+// normals are not sent (lighting is switched off and colour writes are masked
+// for the count; volumes that are shown go through drawShadowVolume). Ends
+// with the colour and normal drawShadowVolume leaves, and lighting on when
+// g_useLighting. Rebuilds
 // edges first when they no longer match the model. Returns the sides sent.
 int drawShadowVolumeSilhouette(const float* lightPosition, float extrusion, const SceneModel& model,
                                ShadowCasterEdges* edges);

@@ -11,7 +11,7 @@
 #include <memory>
 #include <vector>
 
-#include "app/shared_types.h"
+#include "math/vectors.h"
 
 constexpr int kModelNameSize = 255;      // bytes of a name field, NUL included
 constexpr int kMaxModelMaterials = 100;  // entries of SceneModel::textureIds

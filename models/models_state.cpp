@@ -13,4 +13,7 @@ SceneModel g_elfModel;
 GLuint g_springList = 0;
 GLuint g_gardenList = 0;
 GLuint g_lampLampList = 0;
+GLuint g_elfList = 0;
+GLuint g_palmList = 0;
+GLuint g_rockGrassList = 0;
 ModelRuns g_springRuns;

@@ -21,4 +21,7 @@ extern SceneModel g_elfModel;          // chrome statue; loadRemainingSceneModel
 extern GLuint g_springList;            // list: fountain; loadSceneModels
 extern GLuint g_gardenList;            // list: floor, lamps, stand, gate; loadSceneModels
 extern GLuint g_lampLampList;          // list: both gate lamp glasses; loadSceneModels
+extern GLuint g_elfList;               // list: the chrome statue; recordSceneModelLists
+extern GLuint g_palmList;              // list: the palm; recordSceneModelLists
+extern GLuint g_rockGrassList;         // list: the rock with grass; recordSceneModelLists
 extern ModelRuns g_springRuns;         // g_springList in runs of faces; loadSceneModels

@@ -6,7 +6,7 @@
 
 #include <memory>
 
-#include "app/shared_types.h"
+#include "math/vectors.h"
 
 // One pool slot. Single precision throughout.
 struct Particle {

@@ -1,9 +1,11 @@
 // The perspective every frame is drawn with, set when the window changes size
-// and again after the mirror scene's cube-map views have replaced it.
+// and again after the mirror scene's cube-map views have replaced it, and the
+// camera the script moves.
 #include <GL/gl.h>
 #include <GL/glu.h>
 
 #include "scene/scene.h"
+#include "timeline/timeline_state.h"
 
 namespace {
 
@@ -23,4 +25,14 @@ void setFrameProjection(int width, int height) {
     gluPerspective(kFieldOfViewDegrees, aspect, kNearPlane, kFarPlane);
     glMatrixMode(GL_MODELVIEW);
     glLoadIdentity();
+}
+
+void rotateFrameCamera() {
+    glRotatef(g_cameraPitch, 1, 0, 0);
+    glRotatef(g_cameraYaw, 0, 1, 0);
+}
+
+void translateFrameCamera() {
+    glTranslatef(0, 0, g_cameraDistance);
+    glTranslatef(g_cameraX, g_cameraY, g_cameraZ);
 }

@@ -8,3 +8,6 @@ GLuint g_skyboxTextures[kSkyboxSetCount][kSkyboxFaceCount] = {};
 GLuint g_environmentCubeMaps[2] = {};
 GLuint g_glowTexture = 0;
 unsigned char* g_heightMap = nullptr;
+GLuint g_terrainList = 0;
+int g_skyboxSet = 0;
+bool g_useLighting = true;

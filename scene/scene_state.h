@@ -1,6 +1,9 @@
-// Texture names made by the image-texture loaders at start-up; 0 until made,
-// never deleted. Only scene/image_textures.cpp writes them, but for
-// g_environmentCubeMaps[1]: the mirror scene's cube-map pass
+// State of the scene's drawing: the texture names and the terrain's list
+// made at start-up, the sky box of the frame and whether the passes light.
+//
+// The texture names are made by the image-texture loaders at start-up; 0
+// until made, never deleted. Only scene/image_textures.cpp writes them, but
+// for g_environmentCubeMaps[1]: the mirror scene's cube-map pass
 // (effects/render_to_texture.cpp) swaps it with a spare cube map of the same
 // faces and sampling.
 #pragma once
@@ -20,3 +23,10 @@ extern GLuint g_glowTexture;                                            // 16 x 
 // The height map, kHeightMapBytes; allocated by initScene, deleted by
 // cleanupAtExit, null before, after, or when the allocation failed.
 extern unsigned char* g_heightMap;
+
+extern GLuint g_terrainList;  // display list; recordTerrainList (scene/terrain.cpp)
+extern int g_skyboxSet;       // sky-box set of this frame; selectFrameSkybox (scene/sky_box.cpp)
+// The passes switch lighting back on after their unlit parts when this is
+// set. The show never clears it; tests do, to see that nothing else turns
+// lighting on.
+extern bool g_useLighting;

@@ -3,9 +3,9 @@
 // texture once.
 #include <GL/gl.h>
 
-#include "app/program_state.h"
 #include "scene/scene.h"
 #include "scene/scene_state.h"
+#include "timeline/timeline_state.h"
 
 namespace {
 
@@ -53,4 +53,14 @@ void drawSkybox(float x, float y, float z, float width, float height, float leng
     }
     glDisable(GL_TEXTURE_2D);
     if (g_useLighting) glEnable(GL_LIGHTING);
+}
+
+void selectFrameSkybox(int sceneMode) {
+    if (sceneMode == kGardenScene) {
+        g_skyboxSet = 0;
+    } else if (sceneMode == kIslandScene) {
+        g_skyboxSet = 1;
+    } else {
+        g_skyboxSet = 2;
+    }
 }

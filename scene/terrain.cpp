@@ -7,8 +7,7 @@
 #include <cstdio>
 #include <cstring>
 
-#include "app/program_state.h"
-#include "effects/vector_math.h"
+#include "math/vector_math.h"
 #include "platform/platform.h"
 #include "scene/scene.h"
 #include "scene/scene_state.h"

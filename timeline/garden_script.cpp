@@ -5,8 +5,7 @@
 
 #include <cmath>
 
-#include "app/app.h"
-#include "app/program_state.h"
+#include "audio/show_music.h"
 #include "audio/music_track.h"
 #include "effects/motion_blur.h"
 #include "particles/fountains.h"

@@ -5,7 +5,7 @@
 // before it left.
 #include <cmath>
 
-#include "app/program_state.h"
+#include "audio/show_music.h"
 #include "audio/music_track.h"
 #include "timeline/scene_scripts.h"
 #include "timeline/timeline_state.h"

@@ -3,7 +3,7 @@
 // orb and comes to rest; white fades out at the start, black fades in at the end.
 #include <cmath>
 
-#include "app/program_state.h"
+#include "audio/show_music.h"
 #include "audio/music_track.h"
 #include "timeline/scene_scripts.h"
 #include "timeline/timeline_state.h"

@@ -6,7 +6,7 @@
 
 #include <cstdlib>
 
-#include "app/program_state.h"
+#include "audio/show_music.h"
 #include "audio/music_track.h"
 #include "timeline/scene_scripts.h"
 #include "timeline/timeline.h"
@@ -90,9 +90,9 @@ void endShow() {
 
 }  // namespace
 
-void updateTimeline(double frameTime) {
+void updateTimeline(double showTime, double frameTime) {
     const double dt = frameTime;
-    const double t = g_showTime;
+    const double t = showTime;
 
     if (t > 0.0 && g_showPending) openShow();
     if (t > kIslandChangeSeconds && g_gardenPhase) changeToIsland();

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "app/program_state.h"
+#include "models/models_state.h"
 #include "effects/cube_map_pass.h"
 #include "effects/effects.h"
 #include "models/model_runs.h"

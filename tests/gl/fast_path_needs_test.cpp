@@ -19,6 +19,7 @@
 #include "app/app.h"
 #include "effects/effects.h"
 #include "app/program_state.h"
+#include "scene/scene_state.h"
 #include "app/show_driver.h"
 #include "effects/fast_path_needs.h"
 #include "platform/fast_paths.h"

@@ -6,6 +6,8 @@
 #include "app/app.h"
 #include "app/frame_clock.h"
 #include "app/program_state.h"
+#include "effects/motion_blur.h"
+#include "scene/scene_state.h"
 #include "app/show_driver.h"
 #include "scene/scene.h"
 #include "support/gl_context.h"

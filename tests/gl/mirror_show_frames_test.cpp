@@ -16,6 +16,8 @@
 
 #include "app/app.h"
 #include "app/program_state.h"
+#include "scene/scene_state.h"
+#include "models/models_state.h"
 #include "app/show_driver.h"
 #include "effects/effects.h"
 #include "models/model_runs.h"

@@ -14,6 +14,7 @@
 
 #include "app/app.h"
 #include "app/program_state.h"
+#include "models/models_state.h"
 #include "app/show_driver.h"
 #include "effects/cube_map_pass.h"
 #include "effects/effects.h"

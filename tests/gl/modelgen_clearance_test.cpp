@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "app/program_state.h"
+#include "audio/show_music.h"
 #include "audio/music_track.h"
 #include "particles/fountains.h"
 #include "support/image_fixtures.h"
@@ -148,8 +149,8 @@ TEST(ModelClearance, EyeKeepsItsDistanceFromTheModelsThroughTheWholeShow) {
     int frames = 0;
     for (int n = 0; n * kStep <= 279.9; ++n) {
         g_showTime = n * kStep;
-        updateTimeline(kStep);
-        if (g_sceneMode < 0 || g_sceneMode > 2) {
+        updateTimeline(g_showTime, kStep);
+        if (g_sceneMode == kNoScene) {
             continue;
         }
         ++frames;

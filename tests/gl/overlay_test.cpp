@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "app/program_state.h"
+#include "scene/scene_state.h"
 #include "effects/effects.h"
 #include "support/gl_context.h"
 

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "app/program_state.h"
+#include "scene/scene_state.h"
 #include "effects/effects.h"
 #include "models/model_data.h"
 #include "support/gl_context.h"
@@ -39,7 +40,7 @@ std::vector<std::vector<std::array<double, 3>>> feedbackVolume(const float* ligh
     std::vector<GLfloat> buffer(1 << 16);
     glFeedbackBuffer(static_cast<GLsizei>(buffer.size()), GL_3D, buffer.data());
     glRenderMode(GL_FEEDBACK);
-    drawShadowVolume(light, 20.0f, model);
+    drawShadowVolume(light, 20.0f, model, false);
     const GLint used = glRenderMode(GL_RENDER);
     glPopMatrix();
     glMatrixMode(GL_PROJECTION);
@@ -118,10 +119,9 @@ TEST(ShadowVolume, LeavesLightingAndColourAsDocumented) {
     for (const Case& c : cases) {
         for (const SceneModel* model : {&empty, &one}) {
             g_useLighting = c.useLighting;
-            g_showShadowVolumes = c.showVolumes;
             c.lightingBefore ? glEnable(GL_LIGHTING) : glDisable(GL_LIGHTING);
             glColorMask(0, 0, 0, 0);
-            drawShadowVolume(light, 20.0f, *model);
+            drawShadowVolume(light, 20.0f, *model, c.showVolumes);
             glColorMask(1, 1, 1, 1);
             EXPECT_EQ(glIsEnabled(GL_LIGHTING) == GL_TRUE, c.lightingAfter)
                 << "use " << c.useLighting << " show " << c.showVolumes << " before "

@@ -4,6 +4,7 @@
 
 #include "app/frame_clock.h"
 #include "app/program_state.h"
+#include "audio/show_music.h"
 #include "audio/music_track.h"
 #include "particles/fountains.h"
 #include "platform/platform.h"

@@ -7,7 +7,7 @@
 #include <utility>
 #include <vector>
 
-#include "effects/vector_math.h"
+#include "math/vector_math.h"
 #include "platform/platform.h"
 #include "scene/scene.h"
 #include "support/image_fixtures.h"

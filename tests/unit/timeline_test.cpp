@@ -11,6 +11,7 @@
 
 #include "app/frame_clock.h"
 #include "app/program_state.h"
+#include "audio/show_music.h"
 #include "app/show_driver.h"
 #include "audio/music_track.h"
 #include "particles/fountains.h"
@@ -282,7 +283,7 @@ protected:
     // One timeline call at a chosen show time and frame time.
     void callAt(double t, double dt) {
         g_showTime = t;
-        updateTimeline(dt);
+        updateTimeline(t, dt);
     }
     bool playing(int track) const { return !tracks_[track]->isPaused(); }
 

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "app/app.h"
+#include "audio/show_music.h"
 
 constexpr int kSoundtrackRate = 44100;  // samples per second per channel
 constexpr int kSoundtrackChannels = 2;

@@ -13,7 +13,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "app/program_state.h"
+#include "platform/window.h"
 #include "app/show_driver.h"
 #include "models/model_data.h"
 #include "platform/platform.h"

@@ -1,6 +1,6 @@
 // Products and sums are formed in double and rounded to float once, when the
 // component is stored.
-#include "effects/vector_math.h"
+#include "math/vector_math.h"
 
 #include <cmath>
 

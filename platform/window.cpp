@@ -1,0 +1,4 @@
+#include "platform/window.h"
+
+int g_windowWidth = 0;
+int g_windowHeight = 0;

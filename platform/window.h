@@ -1,0 +1,10 @@
+// The size of the show's window. The shell sets it when the window opens and
+// at every reshape (tests and tools set it for the windows they open); the
+// passes that must match the window read it: the motion blur, which keeps an
+// accumulation of the window's size, and the cube-map pass, which draws into
+// the window where it has no off-screen target and gives the frame its
+// projection back afterwards.
+#pragma once
+
+extern int g_windowWidth;   // pixels; 0 until the window opens
+extern int g_windowHeight;  // pixels; 0 until the window opens
