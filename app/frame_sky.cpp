@@ -21,7 +21,7 @@
 #include "app/program_state.h"
 #include "effects/fast_path_needs.h"
 #include "models/models.h"
-#include "platform/fast_paths.h"
+#include "platform/platform_state.h"
 #include "scene/ground_and_pools.h"
 #include "scene/scene.h"
 

@@ -19,7 +19,7 @@
 #include "effects/effects.h"
 #include "models/models.h"
 #include "particles/fountains.h"
-#include "platform/fast_paths.h"
+#include "platform/platform_state.h"
 
 namespace {
 

@@ -38,7 +38,7 @@
 #include "effects/window_projection.h"
 #include "models/model_runs.h"
 #include "models/models.h"
-#include "platform/fast_paths.h"
+#include "platform/platform_state.h"
 #include "scene/ground_and_pools.h"
 #include "scene/scene.h"
 #include "scene/scene_state.h"

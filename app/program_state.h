@@ -2,12 +2,12 @@
 // only its own passes read. Everything here lives for the whole run and is
 // touched only on the GLUT thread. Each line names the unit and who writes
 // it; everyone else only reads. What the script sets for the frames is in
-// timeline/timeline_state.h, the window's size in platform/window.h.
+// timeline/timeline_state.h, the window's size in platform/platform_state.h.
 #pragma once
 
 #include "app/frame_clock.h"
 #include "math/vectors.h"
-#include "platform/window.h"
+#include "platform/platform_state.h"
 #include "timeline/timeline_state.h"
 
 extern bool g_fullScreen;               // game mode in use; cleared by main when refused

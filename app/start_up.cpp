@@ -8,6 +8,7 @@
 #include "app/frame_clock.h"
 #include "app/program_state.h"
 #include "audio/show_music.h"
+#include "effects/effects_state.h"
 #include "effects/fast_path_needs.h"
 #include "effects/gl_extensions.h"
 #include "effects/shadow_volumes.h"

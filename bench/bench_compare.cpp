@@ -13,7 +13,7 @@
 
 #include "app/show_driver.h"
 #include "bench/bench_frames.h"
-#include "platform/fast_paths.h"
+#include "platform/platform_state.h"
 
 namespace {
 

@@ -6,11 +6,9 @@
 
 #include <cstdio>
 
+#include "effects/effects_state.h"
 #include "effects/gl_extensions.h"
-#include "platform/fast_paths.h"
-
-bool g_checkFastPathErrors = false;
-int g_fastPathErrors = 0;
+#include "platform/platform_state.h"
 
 namespace {
 

@@ -10,8 +10,7 @@ void checkFastPathNeeds();
 // For tests: when g_checkFastPathErrors is set, beginFastPathCheck clears the
 // GL error state before a fast path's calls and checkFastPathErrors reads it
 // after them, counting (and naming on stderr) any error it finds. The show
-// never sets it: reading the error state may wait for the driver.
-extern bool g_checkFastPathErrors;  // tests only
-extern int g_fastPathErrors;        // errors found since start; tests read it
+// never sets it: reading the error state may wait for the driver. The
+// switch and the count are in effects/effects_state.h.
 void beginFastPathCheck();
 void checkFastPathErrors(const char* path);

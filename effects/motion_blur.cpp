@@ -13,7 +13,7 @@
 // the callers put them.
 #define GL_GLEXT_PROTOTYPES 1
 #include "effects/motion_blur.h"
-#include "platform/fast_paths.h"
+#include "platform/platform_state.h"
 
 #include <GL/gl.h>
 #include <GL/glext.h>
@@ -28,7 +28,7 @@
 #include <thread>
 
 #include "effects/fast_path_needs.h"
-#include "platform/window.h"
+#include "platform/platform_state.h"
 
 namespace {
 

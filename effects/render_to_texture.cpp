@@ -37,13 +37,13 @@
 #include <utility>
 
 #include "models/models_state.h"
-#include "platform/window.h"
+#include "platform/platform_state.h"
 #include "effects/cube_face_culling.h"
 #include "effects/cube_map_pass.h"
 #include "effects/effects.h"
 #include "effects/fast_path_needs.h"
 #include "effects/gl_extensions.h"
-#include "platform/fast_paths.h"
+#include "platform/platform_state.h"
 #include "scene/scene.h"
 #include "scene/scene_state.h"
 #include "timeline/timeline_state.h"

@@ -22,9 +22,6 @@
 #include "effects/effects.h"
 #include "models/model_data.h"
 
-ShadowCasterEdges g_palmShadowEdges;
-ShadowCasterEdges g_rockShadowEdges;
-
 namespace {
 
 constexpr float kNearCapColour[3] = {0.5f, 0.5f, 0.7f};

@@ -55,8 +55,6 @@ struct ShadowCasterEdges {
     std::vector<int32_t> partners;   // 3 per triangle: 3 * triangle + side of the partner, or -1
 };
 
-extern ShadowCasterEdges g_palmShadowEdges;  // g_palmModel's edges; built by initScene
-extern ShadowCasterEdges g_rockShadowEdges;  // g_rockModel's edges; built by initScene
 
 // Builds edges for the model's objects as they are (triangles in object and
 // face order, every object's triangles together).

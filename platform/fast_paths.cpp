@@ -1,7 +1,5 @@
 #include "platform/fast_paths.h"
 
-FastPaths g_fastPaths;
-
 const NamedFastPath kNamedFastPaths[] = {
     {"cpuMotionBlur", &FastPaths::cpuMotionBlur, "b"},
     {"gardenFlushes", &FastPaths::gardenFlushes, "sgb"},

@@ -1,8 +1,9 @@
 // The faster drawings the frame may use in place of the plain ones, each of
 // which gives the same picture within the driver's own rounding. Every one
-// is on by default; start-up turns off those the driver cannot carry (see
-// checkFastPathNeeds), the benchmark's comparison mode and the tests switch
-// them to compare each with the plain drawing. docs/performance.md gives what
+// is on by default in g_fastPaths (platform/platform_state.h); start-up
+// turns off those the driver cannot carry (see checkFastPathNeeds), the
+// benchmark's comparison mode and the tests switch them to compare each with
+// the plain drawing. docs/performance.md gives what
 // each one saves, where, and the test that compares it.
 #pragma once
 
@@ -18,8 +19,6 @@ struct FastPaths {
     bool cubeMapFaceDrawing = true;     // views drawn into the faces, each sky once
     bool cubeMapMipmapSkip = true;      // no mipmap rebuild while no mipmap is sampled
 };
-
-extern FastPaths g_fastPaths;  // written at start-up and by tests and the benchmark
 
 // The plain drawing everywhere.
 FastPaths plainDrawing();

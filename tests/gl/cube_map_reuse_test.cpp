@@ -310,7 +310,7 @@ TEST(CubeMapReuseShow, MirrorFramesGiveTheLiteralPictures) {
     ASSERT_TRUE(cubeMapOffscreenAvailable());
     for (double showTime : {196.0, 204.0, 212.0, 216.0, 224.0, 236.0, 248.0, 258.0, 268.0, 277.0}) {
         runShowUntil(showTime, 0.1);
-        ASSERT_EQ(g_sceneMode, 2) << "at " << showTime;
+        ASSERT_EQ(g_sceneMode, kMirrorScene) << "at " << showTime;
         char name[32];
         std::snprintf(name, sizeof name, "show time %.0f s", showTime);
         expectSameAsLiteral(name);

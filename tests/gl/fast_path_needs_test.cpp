@@ -17,12 +17,13 @@
 #include <vector>
 
 #include "app/app.h"
+#include "effects/effects_state.h"
 #include "effects/effects.h"
 #include "app/program_state.h"
 #include "scene/scene_state.h"
 #include "app/show_driver.h"
 #include "effects/fast_path_needs.h"
-#include "platform/fast_paths.h"
+#include "platform/platform_state.h"
 #include "support/frame_compare.h"
 #include "support/generated_show.h"
 #include "support/gl_context.h"
@@ -47,13 +48,13 @@ std::set<std::string> expectedPlain() {
 // cube maps are drawn anew first.
 std::vector<unsigned char> redrawScene(const FastPaths& paths) {
     g_fastPaths = paths;
-    if (g_sceneMode == 2)
+    if (g_sceneMode == kMirrorScene)
         renderEnvironmentCubeMaps();
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
-    placeFrameCamera(g_skyboxSet, g_sceneMode == 1 ? g_lightPosition : g_light0Position);
-    if (g_sceneMode == 0)
+    placeFrameCamera(g_skyboxSet, g_sceneMode == kIslandScene ? g_lightPosition : g_light0Position);
+    if (g_sceneMode == kGardenScene)
         drawGardenScene();
-    else if (g_sceneMode == 1)
+    else if (g_sceneMode == kIslandScene)
         drawIslandScene();
     else
         drawMirrorSphereScene(2);

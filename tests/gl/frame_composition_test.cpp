@@ -80,7 +80,7 @@ TEST_F(FrameComposition, SkyBoxSetFollowsTheSceneAndOtherModesDrawSetTwo) {
     g_fadeLevel = 1.0f;
     struct Case {
         int mode, set;
-    } cases[] = {{0, 0}, {1, 1}, {2, 2}, {-1, 2}, {7, 2}};
+    } cases[] = {{kGardenScene, 0}, {kIslandScene, 1}, {kMirrorScene, 2}, {kNoScene, 2}, {7, 2}};
     for (const Case& c : cases) {
         g_sceneMode = c.mode;
         const auto rgb = frame();
@@ -89,7 +89,7 @@ TEST_F(FrameComposition, SkyBoxSetFollowsTheSceneAndOtherModesDrawSetTwo) {
         SCOPED_TRACE(testing::Message() << "mode " << c.mode);
         expectNear(pixelAt(rgb, kTestWidth / 8, kTestHeight / 8), skyboxFixtureColour(c.set, kSkyBack), 12);
     }
-    g_sceneMode = -1;
+    g_sceneMode = kNoScene;
     frame();
     EXPECT_FLOAT_EQ(g_light0Position[0], 0.0f);
     EXPECT_FLOAT_EQ(g_light0Position[1], 15.0f);
@@ -98,7 +98,7 @@ TEST_F(FrameComposition, SkyBoxSetFollowsTheSceneAndOtherModesDrawSetTwo) {
 }
 
 TEST_F(FrameComposition, FadeMultipliesTheFinishedFrame) {
-    g_sceneMode = -1;
+    g_sceneMode = kNoScene;
     const Rgb full = skyboxFixtureColour(2, kSkyBack);
     for (float level : {1.0f, 0.5f, 0.25f}) {
         g_fadeLevel = level;
@@ -113,7 +113,7 @@ TEST_F(FrameComposition, FadeMultipliesTheFinishedFrame) {
 }
 
 TEST_F(FrameComposition, MotionBlurTrailFallsByTheDecayEveryFrame) {
-    g_sceneMode = -1;
+    g_sceneMode = kNoScene;
     g_fadeLevel = 1.0f;
     frame();
     // Seed the accumulation with the bright frame, then show black frames.

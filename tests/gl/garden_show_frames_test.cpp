@@ -106,7 +106,7 @@ TEST(GardenShowFrames, TheGardenPlaysAsScripted) {
 
     // Fading in: the garden is already visible, not black.
     const Frame fadeIn = showFrame(2.0, "t002");
-    EXPECT_EQ(g_sceneMode, 0);
+    EXPECT_EQ(g_sceneMode, kGardenScene);
     EXPECT_GT(fadeIn.mean(), 10.0);
 
     // Lamp 2 flashes from 13.4 to 14.2 s: a halo around its globe that the

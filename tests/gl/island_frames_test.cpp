@@ -100,7 +100,7 @@ TEST(IslandFrames, ShadowsOfPalmAndRockFallOnTheGroundAndFollowTheLight) {
         // The shadows are drawn afresh below; nothing on the island depends
         // on earlier frames, so only the last few are drawn.
         runShowUntil(m.showTime, 0.05);
-        ASSERT_EQ(g_sceneMode, 1);
+        ASSERT_EQ(g_sceneMode, kIslandScene);
         if (keep) {
             saveFramePng(std::string(keep) + "/island_" + std::to_string(int(m.showTime)) + ".png");
         }

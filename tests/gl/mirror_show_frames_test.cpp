@@ -124,7 +124,7 @@ TEST(MirrorShowFrames, TheMirrorSpherePlaysAsScripted) {
 
     // The light sinks as a glow; the orb is not there yet.
     const Image sinking = showFrame(200.0, "t200");
-    EXPECT_EQ(g_sceneMode, 2);
+    EXPECT_EQ(g_sceneMode, kMirrorScene);
     EXPECT_FALSE(g_orbVisible);
     int x = 0, y = 0;
     ASSERT_TRUE(projectToWindow(g_lightPosition, x, y)) << "the light is out of view";

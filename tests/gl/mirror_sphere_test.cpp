@@ -687,7 +687,7 @@ TEST_F(MirrorSphereScene, FrameRenewsTheCubeMapsOnlyInTheMirrorScene) {
     struct Case {
         int sceneMode;
         bool renewed;
-    } cases[] = {{2, true}, {1, false}, {-1, false}};
+    } cases[] = {{kMirrorScene, true}, {kIslandScene, false}, {kNoScene, false}};
     for (const Case& c : cases) {
         fillCubeMap(g_environmentCubeMaps[0], {0, 0, 0});
         g_sceneMode = c.sceneMode;
@@ -702,8 +702,8 @@ TEST_F(MirrorSphereScene, FrameRenewsTheCubeMapsOnlyInTheMirrorScene) {
         readLastFrame(kTestWidth, kTestHeight, front.data());
         // The statue mirrors the renewed view from its place: sky colours.
         const Pixel atStatue = pixelAt(front, statueAt);
-        const Rgb sky = skyboxFixtureColour(c.sceneMode == 1 ? 1 : 2, kSkyBack);
-        if (c.sceneMode == 2) {
+        const Rgb sky = skyboxFixtureColour(c.sceneMode == kIslandScene ? 1 : 2, kSkyBack);
+        if (c.sceneMode == kMirrorScene) {
             EXPECT_GT(distance(atStatue, {sky[0], sky[1], sky[2]}), 40)
                 << "the statue stands in front of the sky: " << show(atStatue);
         } else {
@@ -712,6 +712,6 @@ TEST_F(MirrorSphereScene, FrameRenewsTheCubeMapsOnlyInTheMirrorScene) {
         }
     }
     for (GLuint* list : {&g_terrainList, &g_palmList, &g_rockGrassList}) *list = 0;
-    g_sceneMode = 0;
+    g_sceneMode = kGardenScene;
     g_fadeEnabled = true;
 }

@@ -159,7 +159,7 @@ TEST(ModelClearance, EyeKeepsItsDistanceFromTheModelsThroughTheWholeShow) {
         closest[g_sceneMode] = std::min(closest[g_sceneMode], d);
         EXPECT_GE(d, kClearance) << "show time " << g_showTime << " scene " << g_sceneMode
                                  << " eye " << eye.x << "," << eye.y << "," << eye.z;
-        if (g_sceneMode == 1) {
+        if (g_sceneMode == kIslandScene) {
             double above = eye.y - terrain.height(eye.x, eye.z);
             lowestAboveTerrain = std::min(lowestAboveTerrain, above);
             EXPECT_GT(above, 0.0) << "show time " << g_showTime;

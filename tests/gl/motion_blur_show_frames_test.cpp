@@ -22,7 +22,7 @@
 #include "effects/motion_blur.h"
 #include "support/generated_show.h"
 #include "support/gl_context.h"
-#include "platform/fast_paths.h"
+#include "platform/platform_state.h"
 
 namespace {
 
@@ -91,7 +91,7 @@ void stepShow(bool draw, Counts* counts) {
         clearMotionBlur();
         ++counts->clears;
     }
-    if (!draw || !g_motionBlur || g_sceneMode != 0)
+    if (!draw || !g_motionBlur || g_sceneMode != kGardenScene)
         return;
 
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);

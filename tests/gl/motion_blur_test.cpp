@@ -7,7 +7,7 @@
 // buffer is its business and is not read.
 #define GL_GLEXT_PROTOTYPES 1
 #include "effects/motion_blur.h"
-#include "platform/fast_paths.h"
+#include "platform/platform_state.h"
 
 #include <GL/freeglut.h>
 #include <GL/gl.h>

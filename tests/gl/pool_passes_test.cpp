@@ -28,7 +28,7 @@
 #include "support/frame_compare.h"
 #include "support/generated_show.h"
 #include "support/gl_context.h"
-#include "platform/fast_paths.h"
+#include "platform/platform_state.h"
 
 namespace {
 
@@ -136,7 +136,7 @@ TEST(PoolPasses, GardenFramesAsThePlainDrawing) {
     // earlier ones.
     for (double showTime : {2.0, 12.0, 25.0, 28.0, 40.0, 47.0, 52.0, 55.0, 60.0, 70.0}) {
         runShowUntil(showTime, 0.05);
-        if (g_sceneMode != 0) continue;
+        if (g_sceneMode != kGardenScene) continue;
         inView += lowerPoolInView();
         char name[32];
         std::snprintf(name, sizeof name, "show_%g", showTime);

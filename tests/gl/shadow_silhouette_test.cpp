@@ -17,6 +17,7 @@
 #include "app/app.h"
 #include "app/program_state.h"
 #include "app/show_driver.h"
+#include "effects/effects_state.h"
 #include "effects/shadow_volumes.h"
 #include "models/models.h"
 #include "platform/platform.h"
@@ -24,7 +25,7 @@
 #include "support/generated_show.h"
 #include "support/gl_context.h"
 #include "support/stencil_count_compare.h"
-#include "platform/fast_paths.h"
+#include "platform/platform_state.h"
 
 namespace {
 
@@ -365,7 +366,7 @@ TEST(ShadowSilhouetteShow, PalmAndRockCountAsTheLiteralPrismsThroughTheIsland) {
     for (double showTime : {105.0, 112.0, 118.0, 125.0, 133.0, 140.0, 152.0, 160.0}) {
         SCOPED_TRACE(testing::Message() << "show time " << showTime);
         runShowUntil(showTime, 0.05);  // both countings draw their own frames
-        ASSERT_EQ(g_sceneMode, 1);
+        ASSERT_EQ(g_sceneMode, kIslandScene);
         auto receivers = [] {
             placeFrameCamera(1, g_lightPosition);
             drawLandscape();

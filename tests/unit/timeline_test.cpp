@@ -209,7 +209,7 @@ Expected expectedAt(double t) {
         e.blurDecay = 0.9 - 0.3 * std::min(3.0, since);
     }
     if (t <= 100) {
-        e.sceneMode = 0;
+        e.sceneMode = kGardenScene;
         e.camera = gardenCamera(t);
         const double speedUp = 94.5 + 0.5 / 0.12;
         const double y = t <= speedUp ? 3.8 + 0.18 * std::pow(std::max(0.0, t - 94.5), 2)
@@ -219,14 +219,14 @@ Expected expectedAt(double t) {
         e.glowSize = std::min(0.5, std::max(0.0, 0.1 * (t - 92)));
         e.playing[0] = true;
     } else if (t <= 190) {
-        e.sceneMode = 1;
+        e.sceneMode = kIslandScene;
         e.camera = islandCamera(t);
         e.light = islandLight(t);
         e.flash = t <= 108 ? 1 - 0.125 * (t - 100) : std::max(0.0, (t - 185) / 5);
         e.glowSize = 0.5;
         e.playing[1] = true;
     } else {
-        e.sceneMode = 2;
+        e.sceneMode = kMirrorScene;
         e.camera = sphereCamera(t);
         e.light = {0, sphereLightY(t), 2.5};
         e.flash = std::max(0.0, 1 - (t - 190) / 5);
@@ -427,7 +427,7 @@ TEST_F(TimelineTest, ShowTimeHundredExactlyStillRunsTheGarden) {
     const float flash = g_flashColor[0];
     callAt(100.0, 0.1);
     EXPECT_TRUE(g_gardenPhase);
-    EXPECT_EQ(g_sceneMode, 0);
+    EXPECT_EQ(g_sceneMode, kGardenScene);
     EXPECT_NEAR(g_cameraPitch, pitch - 0.1 * 50 / 7, 1e-4);
     EXPECT_NEAR(g_flashColor[0], flash + 0.1 / 5, 1e-5);
     EXPECT_TRUE(playing(0));
@@ -440,7 +440,7 @@ TEST_F(TimelineTest, OneCallAt195FromTheGardenRunsBothChangesAndTheSphereScript)
     EXPECT_FALSE(g_gardenPhase);
     EXPECT_FALSE(g_islandPhase);
     EXPECT_TRUE(g_spherePhase);
-    EXPECT_EQ(g_sceneMode, 2);
+    EXPECT_EQ(g_sceneMode, kMirrorScene);
     EXPECT_FALSE(playing(0));
     EXPECT_FALSE(playing(1));
     EXPECT_TRUE(playing(2));
@@ -463,7 +463,7 @@ TEST_F(TimelineTest, NothingRunsAfterTheEndChange) {
     g_showPending = false;
     g_gardenPhase = false;
     g_spherePhase = true;
-    g_sceneMode = 2;
+    g_sceneMode = kMirrorScene;
     g_musicTrack1->togglePause();
     g_musicTrack3->togglePause();
     g_cameraX = 5.0f;

@@ -13,7 +13,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "platform/window.h"
+#include "platform/platform_state.h"
 #include "app/show_driver.h"
 #include "models/model_data.h"
 #include "platform/platform.h"

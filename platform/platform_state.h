@@ -1,0 +1,17 @@
+// Program-wide state of the platform layer: the fast paths in use and the
+// size of the show's window.
+#pragma once
+
+#include "platform/fast_paths.h"
+
+// Written at start-up (checkFastPathNeeds) and by tests and the benchmark.
+extern FastPaths g_fastPaths;
+
+// The shell sets the window's size when the window opens and at every
+// reshape (tests and tools set it for the windows they open); the passes that
+// must match the window read it: the motion blur, which keeps an
+// accumulation of the window's size, and the cube-map pass, which draws into
+// the window where it has no off-screen target and gives the frame its
+// projection back afterwards.
+extern int g_windowWidth;   // pixels; 0 until the window opens
+extern int g_windowHeight;  // pixels; 0 until the window opens
