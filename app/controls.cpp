@@ -19,7 +19,8 @@ void onKeyboard(unsigned char key, int, int) {
             std::exit(0);
         case 'b':
             g_motionBlur = !g_motionBlur;
-            if (g_motionBlur) resetMotionBlur();
+            if (g_motionBlur)
+                resetMotionBlur();
             break;
         case 'v':
             g_showShadowVolumes = !g_showShadowVolumes;
@@ -32,6 +33,7 @@ void onKeyboard(unsigned char key, int, int) {
 void onReshape(int width, int height) {
     g_windowWidth = width;
     g_windowHeight = height;
-    if (g_motionBlur) clearMotionBlur();
+    if (g_motionBlur)
+        clearMotionBlur();
     setFrameProjection(width, height);
 }

@@ -4,11 +4,11 @@
 #include <cstdint>
 
 struct FrameClock {
-    int64_t frequency = 0;               // ticks per second of the time source
-    float resolution = 0.0f;             // seconds per tick
-    bool usesPerformanceCounter = false; // high-resolution counter in use
-    int64_t counterStart = 0;            // counter value at start
-    uint32_t millisecondStart = 0;       // millisecond timer at start
+    int64_t frequency = 0;                // ticks per second of the time source
+    float resolution = 0.0f;              // seconds per tick
+    bool usesPerformanceCounter = false;  // high-resolution counter in use
+    int64_t counterStart = 0;             // counter value at start
+    uint32_t millisecondStart = 0;        // millisecond timer at start
 };
 
 // Seconds the clock must have run before the show starts.

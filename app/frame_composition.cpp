@@ -88,9 +88,12 @@ double monotonicSeconds() {
 
 // The track the script has playing: 0 before the opening and after the end.
 int scriptTrack() {
-    if (g_gardenPhase) return 1;
-    if (g_islandPhase) return 2;
-    if (g_spherePhase) return 3;
+    if (g_gardenPhase)
+        return 1;
+    if (g_islandPhase)
+        return 2;
+    if (g_spherePhase)
+        return 3;
     return 0;
 }
 
@@ -101,7 +104,8 @@ void onDisplay() {
     // starts with, even if the timeline switches scenes below.
     selectFrameSkybox(g_sceneMode);
     // The mirror scene's reflections are rendered before the frame clears.
-    if (g_sceneMode == kMirrorScene) renderEnvironmentCubeMaps();
+    if (g_sceneMode == kMirrorScene)
+        renderEnvironmentCubeMaps();
 
     const int trackBefore = s_syncLog.enabled ? scriptTrack() : 0;
     updateFrameTiming();

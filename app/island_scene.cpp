@@ -11,8 +11,8 @@
 
 #include "app/app.h"
 #include "app/program_state.h"
-#include "effects/effects_state.h"
 #include "effects/effects.h"
+#include "effects/effects_state.h"
 #include "effects/fast_path_needs.h"
 #include "effects/shadow_volumes.h"
 #include "models/models.h"

@@ -12,8 +12,10 @@
 
 int main(int argc, char** argv) {
     const int answered = answerShowOptions(argc, argv);
-    if (answered >= 0) return answered;
-    if (!enterDataFolder("fountain")) return 1;
+    if (answered >= 0)
+        return answered;
+    if (!enterDataFolder("fountain"))
+        return 1;
 
     glutInit(&argc, argv);
     glutInitDisplayMode(kShowDisplayMode);
@@ -39,7 +41,8 @@ int main(int argc, char** argv) {
     ilInit();
     ilutRenderer(ILUT_OPENGL);
     std::atexit(cleanupAtExit);
-    if (!initScene()) std::exit(0);
+    if (!initScene())
+        std::exit(0);
 
     glutDisplayFunc(onDisplay);
     glutReshapeFunc(onReshape);

@@ -21,7 +21,7 @@ float g_shadowExtrusion;
 namespace {
 
 const Vector3 kLampGlowPlaces[kLampGlowCount] = {
-    {-1.4f, 3.5f, 14.8f}, {1.4f, 3.5f, 14.8f},  {0.85f, 3.1f, 10.7f}, {-0.15f, 3.1f, 9.8f},
+    {-1.4f, 3.5f, 14.8f}, {1.4f, 3.5f, 14.8f},   {0.85f, 3.1f, 10.7f},  {-0.15f, 3.1f, 9.8f},
     {-1.1f, 3.1f, 10.7f}, {-0.15f, 3.1f, 11.7f}, {-0.15f, 3.7f, 10.7f},
 };
 

@@ -10,19 +10,19 @@
 #include "platform/platform_state.h"
 #include "timeline/timeline_state.h"
 
-extern bool g_fullScreen;               // game mode in use; cleared by main when refused
-extern FrameClock g_frameClock;         // started by initScene
-extern double g_currentTime;            // seconds, latest clock sample; onIdle
-extern double g_previousTime;           // seconds, previous clock sample; onIdle
-extern double g_frameTimeHistory[20];   // seconds, newest first; updateFrameTiming
-extern bool g_showStarted;              // start gate open; updateFrameTiming
-extern double g_showStartTime;          // seconds; -0.1 until the show starts
-extern double g_showTime;               // seconds since the show started; updateFrameTiming
-extern float g_light0Position[4];       // light 0 in the garden and the mirror; onDisplay
-extern bool g_showShadowVolumes;        // volumes drawn visibly; key v
+extern bool g_fullScreen;              // game mode in use; cleared by main when refused
+extern FrameClock g_frameClock;        // started by initScene
+extern double g_currentTime;           // seconds, latest clock sample; onIdle
+extern double g_previousTime;          // seconds, previous clock sample; onIdle
+extern double g_frameTimeHistory[20];  // seconds, newest first; updateFrameTiming
+extern bool g_showStarted;             // start gate open; updateFrameTiming
+extern double g_showStartTime;         // seconds; -0.1 until the show starts
+extern double g_showTime;              // seconds since the show started; updateFrameTiming
+extern float g_light0Position[4];      // light 0 in the garden and the mirror; onDisplay
+extern bool g_showShadowVolumes;       // volumes drawn visibly; key v
 extern Vector3 g_lampGlowPositions[kLampGlowCount];  // never changed
-extern float g_lampGlowSizes[kLampGlowCount];       // never changed
-extern float g_shadowExtrusion;         // shadow volume length; never changed
+extern float g_lampGlowSizes[kLampGlowCount];        // never changed
+extern float g_shadowExtrusion;                      // shadow volume length; never changed
 
 // Puts every value above back to its initial state, and with it the window's
 // size, what the script sets for the frames (resetScriptedValues), the

@@ -20,7 +20,9 @@ struct VirtualClock {
     int64_t step = 0;
 } s_clock;
 
-void advanceVirtualClock() { s_clock.ticks += s_clock.step; }
+void advanceVirtualClock() {
+    s_clock.ticks += s_clock.step;
+}
 
 }  // namespace
 
@@ -37,7 +39,9 @@ void setFixedStepSeconds(double stepSeconds) {
     s_clock.step = static_cast<int64_t>(stepSeconds * kVirtualTicksPerSecond + 0.5);
 }
 
-void removeFixedStepClock() { clearTimeSourceOverride(); }
+void removeFixedStepClock() {
+    clearTimeSourceOverride();
+}
 
 double fixedStepClockSeconds() {
     return static_cast<double>(s_clock.ticks) / kVirtualTicksPerSecond;
@@ -77,7 +81,8 @@ void readLastFrame(int width, int height, unsigned char* rgb) {
 bool saveFramePng(const std::string& path) {
     const int width = g_windowWidth;
     const int height = g_windowHeight;
-    if (width <= 0 || height <= 0) return false;
+    if (width <= 0 || height <= 0)
+        return false;
     std::vector<unsigned char> rgb(static_cast<size_t>(width) * height * 3);
     readLastFrame(width, height, rgb.data());
 

@@ -71,8 +71,10 @@ const ResourceStep kResourceSteps[] = {
 const int kResourceStepCount = sizeof kResourceSteps / sizeof kResourceSteps[0];
 
 bool initScene() {
-    if (!driverHasExtension("GL_ARB_texture_cube_map")) return false;
-    if (!driverHasExtension("GL_EXT_stencil_wrap")) return false;
+    if (!driverHasExtension("GL_ARB_texture_cube_map"))
+        return false;
+    if (!driverHasExtension("GL_EXT_stencil_wrap"))
+        return false;
 
     initFrameClock();
     setFixedGlState();

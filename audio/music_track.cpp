@@ -62,12 +62,15 @@ bool usingSilentDriver() {
 
 // mpg123 reports MPG123_ERR and keeps the detail in the handle.
 int decoderResult(mpg123_handle* decoder, int code) {
-    if (code == MPG123_OK) return kSoundOk;
+    if (code == MPG123_OK)
+        return kSoundOk;
     if (code == MPG123_ERR && decoder != nullptr) {
         const int detail = mpg123_errcode(decoder);
-        if (detail > 0) return detail;
+        if (detail > 0)
+            return detail;
     }
-    if (code == MPG123_DONE || code == MPG123_NEED_MORE) return kSoundNoAudioFrames;
+    if (code == MPG123_DONE || code == MPG123_NEED_MORE)
+        return kSoundNoAudioFrames;
     return code > 0 ? code : MPG123_ERR_NULL;
 }
 
@@ -89,7 +92,8 @@ const char* soundResultString(int result) {
 }
 
 void checkSoundResult(int result) {
-    if (result == kSoundOk) return;
+    if (result == kSoundOk)
+        return;
     std::printf("FMOD error! (%d) %s\n", result, soundResultString(result));
     std::exit(-1);
 }
@@ -105,7 +109,8 @@ MusicTrack::MusicTrack(const char* path) {
     // The PulseAudio client library reads this when a stream connects; a
     // value the user has set is kept.
     setenv("PULSE_LATENCY_MSEC", kServerQueueMilliseconds, 0);
-    if (SDL_InitSubSystem(SDL_INIT_AUDIO) == 0) audioInitialised_ = true;
+    if (SDL_InitSubSystem(SDL_INIT_AUDIO) == 0)
+        audioInitialised_ = true;
     const int initialised = mpg123_init();
     result = initialised == MPG123_OK ? int{kSoundOk} : decoderResult(nullptr, initialised);
     checkSoundResult(result);
@@ -127,14 +132,18 @@ MusicTrack::MusicTrack(const char* path) {
 
 MusicTrack::~MusicTrack() {
     silentQuit_ = true;
-    if (silentThread_.joinable()) silentThread_.join();
+    if (silentThread_.joinable())
+        silentThread_.join();
     if (device_ != 0) {
         SDL_CloseAudioDevice(device_);  // waits for the audio thread to leave the callback
         --s_openDevices;
     }
-    if (decoder_ != nullptr) mpg123_delete(decoder_);
-    if (audioInitialised_) SDL_QuitSubSystem(SDL_INIT_AUDIO);
-    if (--s_liveTracks == 0) s_silentOutput = false;
+    if (decoder_ != nullptr)
+        mpg123_delete(decoder_);
+    if (audioInitialised_)
+        SDL_QuitSubSystem(SDL_INIT_AUDIO);
+    if (--s_liveTracks == 0)
+        s_silentOutput = false;
 }
 
 // One output device per track, opened paused. Without a usable device the
@@ -155,7 +164,8 @@ int MusicTrack::openOutput() {
             return kSoundOk;
         }
         // A device that worked for an earlier track and fails now is a real failure.
-        if (s_openDevices > 0) return kSoundDeviceOpenFailed;
+        if (s_openDevices > 0)
+            return kSoundDeviceOpenFailed;
     }
     if (!s_silentOutput && !(audioInitialised_ && usingSilentDriver())) {
         std::fprintf(stderr, "No audio output device (%s); the music plays silently.\n",
@@ -171,11 +181,13 @@ int MusicTrack::openOutput() {
 int MusicTrack::openStream(const char* path) {
     int code = MPG123_OK;
     decoder_ = mpg123_new(nullptr, &code);
-    if (decoder_ == nullptr) return decoderResult(nullptr, code);
+    if (decoder_ == nullptr)
+        return decoderResult(nullptr, code);
     mpg123_param(decoder_, MPG123_ADD_FLAGS, MPG123_QUIET, 0.0);
     mpg123_format_none(decoder_);
     code = mpg123_format(decoder_, kOutputRate, MPG123_STEREO, MPG123_ENC_SIGNED_16);
-    if (code != MPG123_OK) return decoderResult(decoder_, code);
+    if (code != MPG123_OK)
+        return decoderResult(decoder_, code);
 
     // The output is paused and has never pulled; the decoder belongs to the
     // output's thread from play() on.
@@ -183,7 +195,8 @@ int MusicTrack::openStream(const char* path) {
     long rate = 0;
     int channels = 0;
     int encoding = 0;
-    if (code == MPG123_OK) code = mpg123_getformat(decoder_, &rate, &channels, &encoding);
+    if (code == MPG123_OK)
+        code = mpg123_getformat(decoder_, &rate, &channels, &encoding);
     return decoderResult(decoder_, code);
 }
 
@@ -193,14 +206,16 @@ void MusicTrack::play() {
     started_ = true;
     if (silent_) {
         silentPaused_ = false;
-        if (!silentThread_.joinable()) silentThread_ = std::thread(&MusicTrack::silentOutput, this);
+        if (!silentThread_.joinable())
+            silentThread_ = std::thread(&MusicTrack::silentOutput, this);
         return;
     }
     SDL_PauseAudioDevice(device_, 0);
 }
 
 void MusicTrack::togglePause() {
-    if (!started_) return;
+    if (!started_)
+        return;
     if (silent_) {
         silentPaused_ = !silentPaused_;
         return;
@@ -212,8 +227,10 @@ void MusicTrack::togglePause() {
 void MusicTrack::update() {}
 
 bool MusicTrack::isPaused() const {
-    if (!started_) return true;
-    if (silent_) return silentPaused_;
+    if (!started_)
+        return true;
+    if (silent_)
+        return silentPaused_;
     return SDL_GetAudioDeviceStatus(device_) != SDL_AUDIO_PLAYING;
 }
 
@@ -226,7 +243,8 @@ void MusicTrack::silentOutput() {
     while (!silentQuit_) {
         next += period;
         std::this_thread::sleep_until(next);
-        if (!silentPaused_) fillBuffer(buffer.data(), static_cast<int>(buffer.size()));
+        if (!silentPaused_)
+            fillBuffer(buffer.data(), static_cast<int>(buffer.size()));
     }
 }
 
@@ -245,16 +263,20 @@ void MusicTrack::fillBuffer(Uint8* out, int length) {
         size_t done = 0;
         const int code = mpg123_read(decoder_, out + filled, wanted - filled, &done);
         filled += done;
-        if (done > 0) emptyReads = 0;
-        if (code == MPG123_OK || code == MPG123_NEW_FORMAT) continue;
+        if (done > 0)
+            emptyReads = 0;
+        if (code == MPG123_OK || code == MPG123_NEW_FORMAT)
+            continue;
         // A read that ends the file (or fails) without output twice in a row
         // means there is nothing left to loop; keep silence then.
-        if (done == 0 && ++emptyReads > 1) break;
+        if (done == 0 && ++emptyReads > 1)
+            break;
         if (code == MPG123_DONE) {
             mpg123_seek(decoder_, 0, SEEK_SET);
         } else if (done == 0) {
             break;
         }
     }
-    if (filled < wanted) std::memset(out + filled, 0, wanted - filled);
+    if (filled < wanted)
+        std::memset(out + filled, 0, wanted - filled);
 }

@@ -22,9 +22,9 @@ struct mpg123_handle_struct;
 //                the SDL ones take their text from SDL_GetError
 enum SoundResult : int {
     kSoundOk = 0,
-    kSoundDeviceOpenFailed = 1001, // a further output device could not be opened
-    kSoundNoAudioFrames = 1002,    // the file holds no MPEG audio
-    kSoundNotOpened = 1003,        // play on a track without an output
+    kSoundDeviceOpenFailed = 1001,  // a further output device could not be opened
+    kSoundNoAudioFrames = 1002,     // the file holds no MPEG audio
+    kSoundNotOpened = 1003,         // play on a track without an output
 };
 
 // Library versions are compared as 0x00MMmmpp (major, minor, patch of SDL).
@@ -36,7 +36,7 @@ const char* soundResultString(int result);
 void checkSoundResult(int result);
 
 class MusicTrack {
-public:
+  public:
     // Opens the output device and the stream; returns only on success (any
     // failure ends the program through checkSoundResult).
     explicit MusicTrack(const char* path);
@@ -54,22 +54,22 @@ public:
     // True until play() and whenever the track is paused.
     bool isPaused() const;
 
-    int result = kSoundOk;   // result of the last checked call
-    uint32_t version = 0;    // SDL's version as 0x00MMmmpp
+    int result = kSoundOk;  // result of the last checked call
+    uint32_t version = 0;   // SDL's version as 0x00MMmmpp
 
-private:
+  private:
     static void SDLCALL pullSamples(void* track, Uint8* out, int length);
     void fillBuffer(Uint8* out, int length);
     int openOutput();
     int openStream(const char* path);
     void silentOutput();
 
-    SDL_AudioDeviceID device_ = 0;          // the track's own output device
+    SDL_AudioDeviceID device_ = 0;             // the track's own output device
     mpg123_handle_struct* decoder_ = nullptr;  // the opened stream
-    bool started_ = false;                  // play() has run (the stream has a channel)
-    bool audioInitialised_ = false;         // this track holds a reference on SDL audio
-    bool silent_ = false;                   // no device: the pacing thread pulls instead
-    std::thread silentThread_;              // that thread, started by play()
-    std::atomic<bool> silentPaused_{true};  // written on the GLUT thread, read by the pacer
+    bool started_ = false;                     // play() has run (the stream has a channel)
+    bool audioInitialised_ = false;            // this track holds a reference on SDL audio
+    bool silent_ = false;                      // no device: the pacing thread pulls instead
+    std::thread silentThread_;                 // that thread, started by play()
+    std::atomic<bool> silentPaused_{true};     // written on the GLUT thread, read by the pacer
     std::atomic<bool> silentQuit_{false};
 };

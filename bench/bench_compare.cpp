@@ -30,10 +30,11 @@ struct CompareScene {
 // The garden's first half minute, with the eye low over the pools; with all
 // jets (73.5-81 s); in slow motion under the blur before it fades (81-90 s);
 // the island's circling light; the mirror's spiral.
-const CompareScene kCompareScenes[] = {
-    {"garden-start", 's', 20.0, 8.0},  {"garden", 'g', 74.0, 6.0},
-    {"garden-blur", 'b', 82.0, 7.0},   {"island", 'i', 120.0, 20.0},
-    {"mirror", 'm', 215.0, 20.0}};
+const CompareScene kCompareScenes[] = {{"garden-start", 's', 20.0, 8.0},
+                                       {"garden", 'g', 74.0, 6.0},
+                                       {"garden-blur", 'b', 82.0, 7.0},
+                                       {"island", 'i', 120.0, 20.0},
+                                       {"mirror", 'm', 215.0, 20.0}};
 
 double median(std::vector<double> values) {
     return percentile(std::move(values), 0.5);
@@ -90,8 +91,8 @@ bool compareFastPaths(int width, int height, int rounds, const std::vector<std::
         runShowUntil(scene.from);
         // However many rounds, the walk stays inside the scene's window: the
         // show moves on by a smaller step per frame.
-        const int walkFrames = rounds * static_cast<int>(paths.size()) * 2 *
-                               (kTimedFramesPerBlock + 1);
+        const int walkFrames =
+            rounds * static_cast<int>(paths.size()) * 2 * (kTimedFramesPerBlock + 1);
         setFixedStepSeconds(std::min(kShowStepSeconds, scene.seconds / walkFrames));
         std::vector<std::vector<BlockTime>> on(paths.size()), off(paths.size());
         for (int round = 0; round < rounds; ++round) {
@@ -161,14 +162,14 @@ std::string comparisonJson(const std::vector<PathComparison>& comparisons) {
     for (size_t i = 0; i < comparisons.size(); ++i) {
         const PathComparison& c = comparisons[i];
         char line[320];
-        std::snprintf(line, sizeof line,
-                      "%s\n    {\"scene\": \"%s\", \"path\": \"%s\", \"pairs\": %d, \"on_ms\": %.3f, "
-                      "\"off_ms\": %.3f, \"ratio\": %.4f, \"ratio_q1\": %.4f, \"ratio_q3\": %.4f, "
-                      "\"ratio_low\": %.4f, \"ratio_high\": %.4f, \"gain\": %.4f, "
-                      "\"cpu_ratio\": %.4f}",
-                      i ? "," : "", c.scene.c_str(), c.path.c_str(), c.pairs, c.onMs, c.offMs,
-                      c.ratio, c.ratioQ1, c.ratioQ3, c.ratioLow, c.ratioHigh, pathGain(c),
-                      c.cpuRatio);
+        std::snprintf(
+            line, sizeof line,
+            "%s\n    {\"scene\": \"%s\", \"path\": \"%s\", \"pairs\": %d, \"on_ms\": %.3f, "
+            "\"off_ms\": %.3f, \"ratio\": %.4f, \"ratio_q1\": %.4f, \"ratio_q3\": %.4f, "
+            "\"ratio_low\": %.4f, \"ratio_high\": %.4f, \"gain\": %.4f, "
+            "\"cpu_ratio\": %.4f}",
+            i ? "," : "", c.scene.c_str(), c.path.c_str(), c.pairs, c.onMs, c.offMs, c.ratio,
+            c.ratioQ1, c.ratioQ3, c.ratioLow, c.ratioHigh, pathGain(c), c.cpuRatio);
         out << line;
     }
     out << "\n  ]";

@@ -9,17 +9,17 @@
 #include <vector>
 
 struct PathComparison {
-    std::string scene;  // garden, garden-blur, island, mirror
-    std::string path;   // the FastPaths member
-    int pairs = 0;      // block pairs measured
-    double onMs = 0.0;  // median frame time with every path on
-    double offMs = 0.0;  // median frame time with this path off
-    double ratio = 0.0;  // median over the pairs of off / on
-    double ratioQ1 = 0.0;    // the pairs' quartiles
+    std::string scene;     // garden, garden-blur, island, mirror
+    std::string path;      // the FastPaths member
+    int pairs = 0;         // block pairs measured
+    double onMs = 0.0;     // median frame time with every path on
+    double offMs = 0.0;    // median frame time with this path off
+    double ratio = 0.0;    // median over the pairs of off / on
+    double ratioQ1 = 0.0;  // the pairs' quartiles
     double ratioQ3 = 0.0;
-    double ratioLow = 0.0;   // the pairs' lowest and highest ratios
+    double ratioLow = 0.0;  // the pairs' lowest and highest ratios
     double ratioHigh = 0.0;
-    double cpuRatio = 0.0;   // median over the pairs of the process CPU time off / on
+    double cpuRatio = 0.0;  // median over the pairs of the process CPU time off / on
 };
 
 // The gain of the path in its scene: the share of the plain frame's time it saves.

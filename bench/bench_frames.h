@@ -11,8 +11,8 @@ struct SceneSample {
     int frames = 0;
     double medianMs = 0.0;
     double p95Ms = 0.0;
-    double mainCpuMs = 0.0;  // median CPU time of the drawing thread per frame
-    double allCpuMs = 0.0;   // median CPU time of the whole process (all threads) per frame
+    double mainCpuMs = 0.0;        // median CPU time of the drawing thread per frame
+    double allCpuMs = 0.0;         // median CPU time of the whole process (all threads) per frame
     double samplesPerFrame = 0.0;  // samples passing depth and stencil, per frame
 };
 

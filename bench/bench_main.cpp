@@ -159,8 +159,8 @@ BenchOptions parseOptions(int argc, char** argv) {
                 char* end = nullptr;
                 const long rounds = std::strtol(optarg, &end, 10);
                 if (*end != '\0' || rounds < 1 || rounds > 1000)
-                    usageError(std::string("--rounds wants a whole number from 1, not '") +
-                               optarg + "'");
+                    usageError(std::string("--rounds wants a whole number from 1, not '") + optarg +
+                               "'");
                 o.rounds = static_cast<int>(rounds);
                 break;
             }
@@ -360,8 +360,8 @@ int main(int argc, char** argv) {
     if (o.compare) {
         const std::string size =
             std::to_string(o.sizes[0].first) + "x" + std::to_string(o.sizes[0].second);
-        std::fprintf(stderr, "%s: fast paths on and off at %s, %d rounds\n", kProgram,
-                     size.c_str(), o.rounds);
+        std::fprintf(stderr, "%s: fast paths on and off at %s, %d rounds\n", kProgram, size.c_str(),
+                     o.rounds);
         std::vector<std::string> arguments = {"--measure-compare=" + size,
                                               "--rounds=" + std::to_string(o.rounds)};
         if (!o.only.empty()) {

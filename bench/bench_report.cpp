@@ -28,11 +28,12 @@ std::string reportTable(const BenchReport& r) {
         for (const SceneSample& s : size.scenes) {
             char line[160];
             const double floor = floorMs(size, s);
-            std::snprintf(line, sizeof line,
-                          "%4dx%-4d  %-11s  %6d  %9.2f  %6.2f  %5.1f  %8.2f  %5.1f  %11.2f  %10.2f\n",
-                          size.width, size.height, s.scene.c_str(), s.frames, s.medianMs,
-                          s.p95Ms, s.medianMs > 0 ? 1000.0 / s.medianMs : 0.0, floor,
-                          floor > 0 ? s.medianMs / floor : 0.0, s.mainCpuMs, s.allCpuMs);
+            std::snprintf(
+                line, sizeof line,
+                "%4dx%-4d  %-11s  %6d  %9.2f  %6.2f  %5.1f  %8.2f  %5.1f  %11.2f  %10.2f\n",
+                size.width, size.height, s.scene.c_str(), s.frames, s.medianMs, s.p95Ms,
+                s.medianMs > 0 ? 1000.0 / s.medianMs : 0.0, floor,
+                floor > 0 ? s.medianMs / floor : 0.0, s.mainCpuMs, s.allCpuMs);
             out << line;
         }
         out << format("           full-screen textured quad %.3f ms", size.fillQuadMs)

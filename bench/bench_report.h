@@ -12,7 +12,7 @@ struct BenchReport {
     std::string threads;   // LP_NUM_THREADS, or "default"
     std::vector<SizeResult> sizes;
     std::vector<StartupStep> startup;
-    double datagenMs = -1.0;  // < 0: not measured
+    double datagenMs = -1.0;                  // < 0: not measured
     std::vector<PathComparison> comparisons;  // empty: not compared
 };
 

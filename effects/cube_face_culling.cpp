@@ -18,10 +18,10 @@
 
 namespace {
 
-constexpr double kRelativeMargin = 1e-3;  // of the terms' magnitude, far above float rounding
-constexpr double kBoundsMargin = 1e-2;    // world units added around a measured extent
-constexpr int kFeedbackViewport = 4096;   // pixels: window coordinates keep ~1e-5 of the box
-constexpr double kFirstFeedbackRange = 64.0;   // world units, half the measuring box's side
+constexpr double kRelativeMargin = 1e-3;      // of the terms' magnitude, far above float rounding
+constexpr double kBoundsMargin = 1e-2;        // world units added around a measured extent
+constexpr int kFeedbackViewport = 4096;       // pixels: window coordinates keep ~1e-5 of the box
+constexpr double kFirstFeedbackRange = 64.0;  // world units, half the measuring box's side
 constexpr double kLastFeedbackRange = 65536.0;
 constexpr size_t kFirstFeedbackFloats = size_t{1} << 18;
 constexpr size_t kLastFeedbackFloats = size_t{1} << 26;
@@ -49,8 +49,10 @@ FeedbackResult readFeedback(const std::vector<GLfloat>& buffer, int count, doubl
         double p[3];
         for (int axis = 0; axis < 3; ++axis) {
             const double window = buffer[static_cast<size_t>(at + axis)];
-            const double ndc = axis < 2 ? 2.0 * window / kFeedbackViewport - 1.0 : 2.0 * window - 1.0;
-            if (std::fabs(ndc) > kClipGuard) return false;
+            const double ndc =
+                axis < 2 ? 2.0 * window / kFeedbackViewport - 1.0 : 2.0 * window - 1.0;
+            if (std::fabs(ndc) > kClipGuard)
+                return false;
             p[axis] = axis < 2 ? ndc * range : -ndc * range;  // glOrtho turns z around
         }
         for (int axis = 0; axis < 3; ++axis) {
@@ -66,19 +68,29 @@ FeedbackResult readFeedback(const std::vector<GLfloat>& buffer, int count, doubl
         const GLenum token = static_cast<GLenum>(buffer[static_cast<size_t>(at++)]);
         int vertices = 0;
         switch (token) {
-        case GL_POINT_TOKEN: vertices = 1; break;
-        case GL_LINE_TOKEN:
-        case GL_LINE_RESET_TOKEN: vertices = 2; break;
-        case GL_POLYGON_TOKEN:
-            if (at >= count) return FeedbackResult::kUnknown;
-            vertices = static_cast<int>(buffer[static_cast<size_t>(at++)]);
-            break;
-        case GL_PASS_THROUGH_TOKEN: ++at; continue;
-        default: return FeedbackResult::kUnknown;  // bitmaps, pixel rectangles
+            case GL_POINT_TOKEN:
+                vertices = 1;
+                break;
+            case GL_LINE_TOKEN:
+            case GL_LINE_RESET_TOKEN:
+                vertices = 2;
+                break;
+            case GL_POLYGON_TOKEN:
+                if (at >= count)
+                    return FeedbackResult::kUnknown;
+                vertices = static_cast<int>(buffer[static_cast<size_t>(at++)]);
+                break;
+            case GL_PASS_THROUGH_TOKEN:
+                ++at;
+                continue;
+            default:
+                return FeedbackResult::kUnknown;  // bitmaps, pixel rectangles
         }
-        if (vertices < 0 || at + 3 * vertices > count) return FeedbackResult::kUnknown;
+        if (vertices < 0 || at + 3 * vertices > count)
+            return FeedbackResult::kUnknown;
         for (int v = 0; v < vertices; ++v, at += 3) {
-            if (!vertex(at)) return FeedbackResult::kClipped;
+            if (!vertex(at))
+                return FeedbackResult::kClipped;
         }
     }
     return FeedbackResult::kMeasured;
@@ -118,7 +130,8 @@ FeedbackResult replayInFeedback(GLuint list, double range, std::vector<GLfloat>&
     glMatrixMode(GL_MODELVIEW);
     glPopClientAttrib();
     glPopAttrib();
-    if (count < 0) return FeedbackResult::kOverflow;
+    if (count < 0)
+        return FeedbackResult::kOverflow;
     return readFeedback(buffer, count, range, bounds);
 }
 
@@ -157,7 +170,8 @@ bool boxOutsideView(const ViewPlanes& view, const ListBounds& bounds) {
             const double z = corner & 4 ? box.high[2] : box.low[2];
             allOutside = dot4(plane, x, y, z) < -kRelativeMargin * magnitude4(plane, x, y, z);
         }
-        if (allOutside) return true;
+        if (allOutside)
+            return true;
     }
     return false;
 }
@@ -168,35 +182,40 @@ bool sphereOutsideView(const ViewPlanes& view, const float* centre, double radiu
             radius * std::sqrt(plane[0] * plane[0] + plane[1] * plane[1] + plane[2] * plane[2]);
         const double d = dot4(plane, centre[0], centre[1], centre[2]);
         const double magnitude = magnitude4(plane, centre[0], centre[1], centre[2]) + reach;
-        if (d + reach < -kRelativeMargin * magnitude) return true;
+        if (d + reach < -kRelativeMargin * magnitude)
+            return true;
     }
     return false;
 }
 
 ListBounds measureListBounds(GLuint list) {
     ListBounds bounds;
-    if (list == 0 || !glIsList(list)) return bounds;  // unknown: such a list is never culled
+    if (list == 0 || !glIsList(list))
+        return bounds;  // unknown: such a list is never culled
     std::vector<GLfloat> buffer(kFirstFeedbackFloats);
     double range = kFirstFeedbackRange;
     for (;;) {
         switch (replayInFeedback(list, range, buffer, bounds)) {
-        case FeedbackResult::kMeasured:
-            for (int axis = 0; axis < 3 && !bounds.empty; ++axis) {
-                bounds.box.low[axis] -=
-                    kBoundsMargin + kRelativeMargin * std::fabs(bounds.box.low[axis]);
-                bounds.box.high[axis] +=
-                    kBoundsMargin + kRelativeMargin * std::fabs(bounds.box.high[axis]);
-            }
-            return bounds;
-        case FeedbackResult::kOverflow:
-            if (buffer.size() >= kLastFeedbackFloats) return ListBounds{};
-            buffer.resize(buffer.size() * 4);
-            break;
-        case FeedbackResult::kClipped:
-            if (range >= kLastFeedbackRange) return ListBounds{};
-            range *= 16.0;
-            break;
-        case FeedbackResult::kUnknown: return ListBounds{};
+            case FeedbackResult::kMeasured:
+                for (int axis = 0; axis < 3 && !bounds.empty; ++axis) {
+                    bounds.box.low[axis] -=
+                        kBoundsMargin + kRelativeMargin * std::fabs(bounds.box.low[axis]);
+                    bounds.box.high[axis] +=
+                        kBoundsMargin + kRelativeMargin * std::fabs(bounds.box.high[axis]);
+                }
+                return bounds;
+            case FeedbackResult::kOverflow:
+                if (buffer.size() >= kLastFeedbackFloats)
+                    return ListBounds{};
+                buffer.resize(buffer.size() * 4);
+                break;
+            case FeedbackResult::kClipped:
+                if (range >= kLastFeedbackRange)
+                    return ListBounds{};
+                range *= 16.0;
+                break;
+            case FeedbackResult::kUnknown:
+                return ListBounds{};
         }
     }
 }

@@ -32,8 +32,8 @@ void drawGlowSprite(const float* position, float size);
 // from the statue (the orb and its glow) into g_environmentCubeMaps[0], then
 // six from the orb (the statue) into g_environmentCubeMaps[1], which may name
 // another texture object afterwards (with the same faces and sampling); read
-// the name anew after each pass. Runs before the frame's clear. Leaves the frame's projection and viewport, matrix mode
-// GL_MODELVIEW with an identity matrix, depth test and depth writes on and
+// the name anew after each pass. Runs before the frame's clear. Leaves the frame's projection and
+// viewport, matrix mode GL_MODELVIEW with an identity matrix, depth test and depth writes on and
 // lighting on when g_useLighting.
 void renderEnvironmentCubeMaps();
 

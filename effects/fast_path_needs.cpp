@@ -43,7 +43,8 @@ void checkFastPathNeeds() {
     if (integer(GL_SAMPLE_BUFFERS) != 0)
         turnOff(paths.cpuMotionBlur, "the motion blur", "the window is multisampled");
     if (!driverHasExtension("GL_ARB_copy_image"))
-        turnOff(paths.cubeMapFaceDrawing, "the cube maps' views", "no texel copies between textures");
+        turnOff(paths.cubeMapFaceDrawing, "the cube maps' views",
+                "no texel copies between textures");
 }
 
 void beginFastPathCheck() {

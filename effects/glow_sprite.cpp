@@ -44,5 +44,6 @@ void drawGlowSprite(const float* position, float size) {
 
     glDisable(GL_BLEND);
     glDisable(GL_TEXTURE_2D);
-    if (g_useLighting) glEnable(GL_LIGHTING);
+    if (g_useLighting)
+        glEnable(GL_LIGHTING);
 }

@@ -80,15 +80,19 @@ void drawMirrorSphereScene(int pass) {
     glEnable(GL_TEXTURE_CUBE_MAP);
     glColor3f(1.0f, 1.0f, 1.0f);
 
-    if (pass == 1 || pass == 2) drawStatue();
+    if (pass == 1 || pass == 2)
+        drawStatue();
     if (pass == 0 || pass == 2) {
-        if (g_orbGlowVisible) drawOrbGlow();
-        if (g_orbVisible) drawOrb();
+        if (g_orbGlowVisible)
+            drawOrbGlow();
+        if (g_orbVisible)
+            drawOrb();
     }
 
     setReflectionTexGen(false);
     glDisable(GL_TEXTURE_CUBE_MAP);
     glPopAttrib();
 
-    if (pass == 2) addFlash();
+    if (pass == 2)
+        addFlash();
 }

@@ -13,7 +13,6 @@
 // the callers put them.
 #define GL_GLEXT_PROTOTYPES 1
 #include "effects/motion_blur.h"
-#include "platform/platform_state.h"
 
 #include <GL/gl.h>
 #include <GL/glext.h>
@@ -326,8 +325,7 @@ uint8_t linearToSrgbByte(float linear) {
 void buildConversions(bool srgb, bool alpha, Conversions* conversions) {
     Conversions& c = *conversions;
     for (int byte = 0; byte < 256; ++byte) {
-        c.unpack[kColourChannel][byte] =
-            srgb ? srgbByteToLinear(byte) : unorm8ToFloat(byte);
+        c.unpack[kColourChannel][byte] = srgb ? srgbByteToLinear(byte) : unorm8ToFloat(byte);
         // A window without alpha reads it as 1.
         c.unpack[kAlphaChannel][byte] = alpha ? unorm8ToFloat(byte) : 1.0f;
     }

@@ -36,13 +36,12 @@
 #include <iterator>
 #include <utility>
 
-#include "models/models_state.h"
-#include "platform/platform_state.h"
 #include "effects/cube_face_culling.h"
 #include "effects/cube_map_pass.h"
 #include "effects/effects.h"
 #include "effects/fast_path_needs.h"
 #include "effects/gl_extensions.h"
+#include "models/models_state.h"
 #include "platform/platform_state.h"
 #include "scene/scene.h"
 #include "scene/scene_state.h"
@@ -118,8 +117,7 @@ bool makeFaceTarget(FaceTarget& target) {
     glBindRenderbuffer(GL_RENDERBUFFER, 0);
     glGenFramebuffers(1, &target.framebuffer);
     glBindFramebuffer(GL_FRAMEBUFFER, target.framebuffer);
-    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER,
-                              target.colour);
+    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, target.colour);
     glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_RENDERBUFFER,
                               target.depthStencil);
     const bool complete = glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
@@ -140,7 +138,8 @@ bool offscreenReady() {
 }
 
 bool useOffscreen(CubeMapSurface surface) {
-    if (surface == CubeMapSurface::kWindow) return false;
+    if (surface == CubeMapSurface::kWindow)
+        return false;
     return offscreenReady();
 }
 
@@ -177,7 +176,9 @@ void setFaceRotation(const CubeFaceView& face) {
     rotateFrameCamera();
 }
 
-void drawFaceSky() { drawSkybox(0, 0, 0, kSkyboxSize, kSkyboxSize, kSkyboxSize, g_skyboxSet); }
+void drawFaceSky() {
+    drawSkybox(0, 0, 0, kSkyboxSize, kSkyboxSize, kSkyboxSize, g_skyboxSet);
+}
 
 void copyIntoFace(const CubeFaceView& face, GLuint cubeMap, int copyWidth, int copyHeight) {
     glEnable(GL_TEXTURE_CUBE_MAP);
@@ -208,13 +209,15 @@ void renderFace(const CubeFaceView& face, int scenePass, const float* eye, GLuin
 void matchStateAfterSky() {
     glColor3f(1.0f, 1.0f, 1.0f);
     glDisable(GL_TEXTURE_2D);
-    if (g_useLighting) glEnable(GL_LIGHTING);
+    if (g_useLighting)
+        glEnable(GL_LIGHTING);
 }
 
 // NOTE: the extent is kept per list name; a list recorded anew under the
 // same name would keep the old one. The show records the statue's list once.
 void updateStatueExtent() {
-    if (s_statueExtent.measured && s_statueExtent.list == g_elfList) return;
+    if (s_statueExtent.measured && s_statueExtent.list == g_elfList)
+        return;
     s_statueExtent.bounds = measureListBounds(g_elfList);
     s_statueExtent.list = g_elfList;
     s_statueExtent.measured = true;
@@ -227,19 +230,20 @@ bool viewSeesObjects(int scenePass) {
     glGetDoublev(GL_PROJECTION_MATRIX, projection);
     glGetDoublev(GL_MODELVIEW_MATRIX, modelview);
     const ViewPlanes view = viewPlanes(projection, modelview);
-    if (scenePass == 1) return !boxOutsideView(view, s_statueExtent.bounds);
-    const bool glow = g_orbGlowVisible &&
-                      !sphereOutsideView(view, g_lightPosition, kGlowReach * std::fabs(g_lightGlowSize));
+    if (scenePass == 1)
+        return !boxOutsideView(view, s_statueExtent.bounds);
+    const bool glow =
+        g_orbGlowVisible &&
+        !sphereOutsideView(view, g_lightPosition, kGlowReach * std::fabs(g_lightGlowSize));
     const bool orb = g_orbVisible && !sphereOutsideView(view, g_lightPosition, kMirrorOrbRadius);
     return glow || orb;
 }
 
 // The texture parameters the views from the orb must keep, though their faces
 // end up in another texture object.
-const GLenum kSamplingParameters[] = {GL_TEXTURE_MIN_FILTER, GL_TEXTURE_MAG_FILTER,
-                                      GL_TEXTURE_WRAP_S,     GL_TEXTURE_WRAP_T,
-                                      GL_TEXTURE_WRAP_R,     GL_TEXTURE_BASE_LEVEL,
-                                      GL_TEXTURE_MAX_LEVEL,  GL_GENERATE_MIPMAP};
+const GLenum kSamplingParameters[] = {
+    GL_TEXTURE_MIN_FILTER, GL_TEXTURE_MAG_FILTER, GL_TEXTURE_WRAP_S,    GL_TEXTURE_WRAP_T,
+    GL_TEXTURE_WRAP_R,     GL_TEXTURE_BASE_LEVEL, GL_TEXTURE_MAX_LEVEL, GL_GENERATE_MIPMAP};
 const GLenum kSamplingRanges[] = {GL_TEXTURE_MIN_LOD, GL_TEXTURE_MAX_LOD, GL_TEXTURE_LOD_BIAS};
 
 void matchSamplingParameters(GLuint from, GLuint to) {
@@ -282,11 +286,13 @@ FaceLevel faceLevel(GLenum target) {
 // Whether every face of cubeMap is a face-sized level 0 of one format, which
 // then goes to *format.
 bool hasFaceSizedLevels(GLuint cubeMap, GLint* format) {
-    if (!glIsTexture(cubeMap)) return false;
+    if (!glIsTexture(cubeMap))
+        return false;
     glBindTexture(GL_TEXTURE_CUBE_MAP, cubeMap);
     const FaceLevel first = faceLevel(kCubeFaceViews[0].target);
     for (const CubeFaceView& face : kCubeFaceViews) {
-        if (!(faceLevel(face.target) == first)) return false;
+        if (!(faceLevel(face.target) == first))
+            return false;
     }
     *format = first.format;
     return first.width == kFaceSize && first.height == kFaceSize;
@@ -334,7 +340,8 @@ bool faceDrawingReady() {
                                   s_offscreen.view.depthStencil);
         s_faces.ready = driverHasExtension("GL_ARB_copy_image");
     }
-    if (!s_faces.ready || !prepareSpare()) return false;
+    if (!s_faces.ready || !prepareSpare())
+        return false;
     attachFace(GL_FRAMEBUFFER, s_faces.draw, kCubeFaceViews[0].target, g_environmentCubeMaps[0]);
     return glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
 }
@@ -422,16 +429,22 @@ bool drawIntoFaces(const CubeMapPassOptions& options) {
 }
 
 // The projection onReshape sets for the window.
-void restoreFrameProjection() { setFrameProjection(g_windowWidth, g_windowHeight); }
+void restoreFrameProjection() {
+    setFrameProjection(g_windowWidth, g_windowHeight);
+}
 
 }  // namespace
 
-bool cubeMapOffscreenAvailable() { return offscreenReady(); }
+bool cubeMapOffscreenAvailable() {
+    return offscreenReady();
+}
 
 void renderEnvironmentCubeMaps() {
     CubeMapPassOptions options;
-    if (!g_fastPaths.cubeMapFaceDrawing) options.views = CubeMapViews::kLiteral;
-    if (!g_fastPaths.cubeMapMipmapSkip) options.mipmaps = CubeMapMipmaps::kAlways;
+    if (!g_fastPaths.cubeMapFaceDrawing)
+        options.views = CubeMapViews::kLiteral;
+    if (!g_fastPaths.cubeMapMipmapSkip)
+        options.mipmaps = CubeMapMipmaps::kAlways;
     renderEnvironmentCubeMaps(options);
 }
 
@@ -447,7 +460,8 @@ void renderEnvironmentCubeMaps(const CubeMapPassOptions& options) {
     }
     beginFastPathCheck();
     const bool intoFaces = offscreen && drawIntoFaces(options);
-    if (offscreen && !intoFaces) glBindFramebuffer(GL_FRAMEBUFFER, s_offscreen.view.framebuffer);
+    if (offscreen && !intoFaces)
+        glBindFramebuffer(GL_FRAMEBUFFER, s_offscreen.view.framebuffer);
 
     setFaceProjection();
     const float statuePlace[3] = {0.0f, 0.0f, 0.0f};

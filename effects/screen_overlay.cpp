@@ -3,8 +3,8 @@
 // (GL_ONE, GL_ONE) the colour is added (the flash).
 #include <GL/gl.h>
 
-#include "scene/scene_state.h"
 #include "effects/effects.h"
+#include "scene/scene_state.h"
 
 void drawScreenOverlay(const float* rgba) {
     glPushMatrix();
@@ -23,7 +23,8 @@ void drawScreenOverlay(const float* rgba) {
     glVertex2i(1, 1);
     glVertex2i(1, 0);
     glEnd();
-    if (g_useLighting) glEnable(GL_LIGHTING);
+    if (g_useLighting)
+        glEnable(GL_LIGHTING);
     glEnable(GL_DEPTH_TEST);
 
     glPopMatrix();

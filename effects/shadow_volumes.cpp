@@ -18,9 +18,9 @@
 #include <cstring>
 #include <unordered_map>
 
-#include "scene/scene_state.h"
 #include "effects/effects.h"
 #include "models/model_data.h"
+#include "scene/scene_state.h"
 
 namespace {
 

@@ -7,8 +7,8 @@
 #include <cstdint>
 #include <vector>
 
-#include "math/vectors.h"
 #include "math/vector_math.h"
+#include "math/vectors.h"
 
 class SceneModel;
 
@@ -54,7 +54,6 @@ struct ShadowCasterEdges {
     std::vector<int32_t> corners;    // 3 per triangle, into positions, in face order
     std::vector<int32_t> partners;   // 3 per triangle: 3 * triangle + side of the partner, or -1
 };
-
 
 // Builds edges for the model's objects as they are (triangles in object and
 // face order, every object's triangles together).

@@ -174,7 +174,6 @@ void recordModelRuns(SceneModel& model, GLuint sourceList, int facesPerRun, Mode
     appendModelRuns(model, facesPerRun, runs);
 }
 
-
 void deleteModelRuns(ModelRuns* runs) {
     for (const ModelRunStep& step : runs->steps) {
         if (step.list != 0 && glIsList(step.list))

@@ -23,7 +23,7 @@ struct ModelRunStep {
 };
 
 struct ModelRuns {
-    GLuint sourceList = 0;  // the whole-model list these steps replay
+    GLuint sourceList = 0;                       // the whole-model list these steps replay
     const ModelObject* sourceObjects = nullptr;  // recordModelRuns: the model's objects then
     std::vector<ModelRunStep> steps;
 };
@@ -46,7 +46,8 @@ GLuint recordDisplayList(Record record) {
 template <typename Keep>
 void drawModelRuns(const ModelRuns& runs, Keep keep) {
     for (const ModelRunStep& step : runs.steps) {
-        if (step.always || keep(step.box)) glCallList(step.list);
+        if (step.always || keep(step.box))
+            glCallList(step.list);
     }
 }
 // Deletes the lists and empties runs.

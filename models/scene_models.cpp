@@ -6,8 +6,8 @@
 // model between two draws inside one list records two copies of it.
 #include <GL/gl.h>
 
-#include "models/models_state.h"
 #include "models/models.h"
+#include "models/models_state.h"
 #include "scene/ground_and_pools.h"
 #include "scene/scene_state.h"
 

@@ -6,8 +6,10 @@
 
 constexpr int kFountainCount = 8;
 
-extern ParticleFountain* g_fountains[kFountainCount];  // jets 0-3 lower spouts, 4-7 upper; createFountains
-extern int g_fountainEmissionRate[kFountainCount];     // particles per second of particle time; createFountains
+extern ParticleFountain*
+    g_fountains[kFountainCount];  // jets 0-3 lower spouts, 4-7 upper; createFountains
+extern int g_fountainEmissionRate[kFountainCount];  // particles per second of particle time;
+                                                    // createFountains
 
 // Seeds rand() with the calendar time and creates the eight inactive jets,
 // each with the particle texture (loaded before).

@@ -14,9 +14,9 @@
 
 namespace {
 
-constexpr float kSpawnSpeed = 0.3f;       // random horizontal part of the spawn velocity
-constexpr float kSpawnSize = 0.03f;       // half-width of a jet particle
-constexpr float kShapeHalfSize = 0.1f;    // crossed quads and cubes ignore the particle size
+constexpr float kSpawnSpeed = 0.3f;         // random horizontal part of the spawn velocity
+constexpr float kSpawnSize = 0.03f;         // half-width of a jet particle
+constexpr float kShapeHalfSize = 0.1f;      // crossed quads and cubes ignore the particle size
 constexpr float kHeightFadePerUnit = 0.2f;  // alpha lost per unit of height when fading
 constexpr double kDegreesToRadians = 3.14159265358979323846 / 180.0;
 
@@ -100,7 +100,8 @@ void Particle::init(const Vector3& origin, const Vector3& startVelocity,
 }
 
 void Particle::update(float dt) {
-    if (!alive) return;
+    if (!alive)
+        return;
     life -= dt;
     if (life <= 0.0f) {
         alive = false;  // dies where it is
@@ -166,7 +167,8 @@ int ParticleSystem::emitBurst(int n) {
     int slot = liveCount;
     while (n > 0 && n < capacity && liveCount < capacity && slot < capacity) {
         Particle& particle = particles[slot++];
-        if (particle.alive) continue;
+        if (particle.alive)
+            continue;
         initParticle(particle);
         ++liveCount;
         --n;
@@ -174,9 +176,13 @@ int ParticleSystem::emitBurst(int n) {
     return n;
 }
 
-void ParticleSystem::activate() { active = true; }
+void ParticleSystem::activate() {
+    active = true;
+}
 
-void ParticleSystem::deactivate() { active = false; }
+void ParticleSystem::deactivate() {
+    active = false;
+}
 
 // ---- ParticleFountain ------------------------------------------------------------
 
@@ -208,19 +214,23 @@ void ParticleFountain::update(float dt) {
         Particle& particle = particles[i];
         const bool wasAlive = particle.alive;
         particle.update(dt);
-        if (wasAlive && !particle.alive) --liveCount;
+        if (wasAlive && !particle.alive)
+            --liveCount;
     }
 }
 
 int ParticleFountain::emit(float amount) {
-    if (!active) return 0;
+    if (!active)
+        return 0;
     emitAccumulator += amount;
-    if (!(emitAccumulator > 1.0f)) return 0;
+    if (!(emitAccumulator > 1.0f))
+        return 0;
     int n = static_cast<int>(emitAccumulator);
     emitAccumulator -= static_cast<float>(n);
     int spawned = 0;
     for (int i = 0; i < capacity && n > 0 && liveCount < capacity; ++i) {
-        if (particles[i].alive) continue;
+        if (particles[i].alive)
+            continue;
         initParticle(particles[i]);
         ++liveCount;
         --n;
@@ -255,7 +265,8 @@ void ParticleFountain::renderBillboards(bool heightFade) {
     const Vector3 up{m[1], m[5], m[9]};
     glBegin(GL_QUADS);
     for (int i = 0; i < capacity; ++i) {
-        if (particles[i].alive) particles[i].drawBillboard(right, up, heightFade);
+        if (particles[i].alive)
+            particles[i].drawBillboard(right, up, heightFade);
     }
     glEnd();
     endAdditive();
@@ -264,7 +275,8 @@ void ParticleFountain::renderBillboards(bool heightFade) {
 void ParticleFountain::renderCrosses(bool heightFade) {
     beginAdditive(texture);
     for (int i = 0; i < capacity; ++i) {
-        if (particles[i].alive) particles[i].drawCross(heightFade);
+        if (particles[i].alive)
+            particles[i].drawCross(heightFade);
     }
     endAdditive();
 }
@@ -279,7 +291,8 @@ void ParticleFountain::renderCubes(bool heightFade) {
     glEnable(GL_TEXTURE_GEN_T);
     glEnable(GL_TEXTURE_GEN_R);
     for (int i = 0; i < capacity; ++i) {
-        if (particles[i].alive) particles[i].drawCube(heightFade);
+        if (particles[i].alive)
+            particles[i].drawCube(heightFade);
     }
     glDisable(GL_TEXTURE_GEN_S);
     glDisable(GL_TEXTURE_GEN_T);

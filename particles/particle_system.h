@@ -34,12 +34,12 @@ struct Particle {
     // A cube of half-size 0.1 at the particle.
     void drawCube(bool heightFade) const;
 
-private:
+  private:
     void applyColor(bool heightFade) const;
 };
 
 class ParticleSystem {
-public:
+  public:
     ParticleSystem(int capacity, float particleLife, const Vector3& origin);
     virtual ~ParticleSystem();
     ParticleSystem(const ParticleSystem&) = delete;
@@ -54,16 +54,16 @@ public:
     virtual void deactivate();
     virtual void initParticle(Particle& particle) = 0;
 
-    bool active = false;                  // emission enabled
+    bool active = false;                    // emission enabled
     std::unique_ptr<Particle[]> particles;  // the pool, capacity slots
-    Vector3 origin;                       // the emitter
-    int capacity = 0;                     // number of slots
-    int liveCount = 0;                    // slots whose particle is alive
-    float particleLife = 0.0f;            // seconds given to each new particle
+    Vector3 origin;                         // the emitter
+    int capacity = 0;                       // number of slots
+    int liveCount = 0;                      // slots whose particle is alive
+    float particleLife = 0.0f;              // seconds given to each new particle
 };
 
 class ParticleFountain : public ParticleSystem {
-public:
+  public:
     ParticleFountain(int capacity, float particleLife, const Vector3& origin,
                      const Vector3& baseVelocity, int drawMode, float floorHeight);
 
@@ -81,7 +81,7 @@ public:
     GLuint texture = 0;            // 2-D texture (modes 1, 2) or cube map (mode 3)
     float gravity = 2.0f;          // downward acceleration of new particles
 
-private:
+  private:
     void renderBillboards(bool heightFade);
     void renderCrosses(bool heightFade);
     void renderCubes(bool heightFade);

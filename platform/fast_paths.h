@@ -8,16 +8,16 @@
 #pragma once
 
 struct FastPaths {
-    bool cpuMotionBlur = true;          // the blur accumulated on the CPU, not by glAccum
-    bool gardenFlushes = true;          // the garden frame handed to the rasterizer in parts
+    bool cpuMotionBlur = true;            // the blur accumulated on the CPU, not by glAccum
+    bool gardenFlushes = true;            // the garden frame handed to the rasterizer in parts
     bool confinedPoolReflections = true;  // mirrored worlds scissored to their pool's box
-    bool poolSurfaceLists = true;       // the pool surfaces replayed from display lists
-    bool gardenSkyMark = true;          // the sky left out under the floor's opaque middle
-    bool lowerPoolMarkDepth = true;     // the lower pool's depth cleared at its mark alone
-    bool upperBasinMarkDepth = true;    // the upper basin's depth put back at its mark alone
-    bool silhouetteShadows = true;      // the stencil count without sides that cancel
-    bool cubeMapFaceDrawing = true;     // views drawn into the faces, each sky once
-    bool cubeMapMipmapSkip = true;      // no mipmap rebuild while no mipmap is sampled
+    bool poolSurfaceLists = true;         // the pool surfaces replayed from display lists
+    bool gardenSkyMark = true;            // the sky left out under the floor's opaque middle
+    bool lowerPoolMarkDepth = true;       // the lower pool's depth cleared at its mark alone
+    bool upperBasinMarkDepth = true;      // the upper basin's depth put back at its mark alone
+    bool silhouetteShadows = true;        // the stencil count without sides that cancel
+    bool cubeMapFaceDrawing = true;       // views drawn into the faces, each sky once
+    bool cubeMapMipmapSkip = true;        // no mipmap rebuild while no mipmap is sampled
 };
 
 // The plain drawing everywhere.

@@ -23,4 +23,6 @@ void showNotice(const std::string& text, const std::string& caption) {
     SDL_ShowSimpleMessageBox(kind, caption.c_str(), text.c_str(), nullptr);
 }
 
-void setNoticeRecorder(NoticeRecorder recorder) { s_recorder = std::move(recorder); }
+void setNoticeRecorder(NoticeRecorder recorder) {
+    s_recorder = std::move(recorder);
+}

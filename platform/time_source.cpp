@@ -6,11 +6,14 @@ namespace {
 
 TimeSourceOverride s_override;
 
-bool haveOverride() { return static_cast<bool>(s_override.ticks); }
+bool haveOverride() {
+    return static_cast<bool>(s_override.ticks);
+}
 
 bool readMonotonic(int64_t* nanoseconds) {
     timespec now{};
-    if (clock_gettime(CLOCK_MONOTONIC, &now) != 0) return false;
+    if (clock_gettime(CLOCK_MONOTONIC, &now) != 0)
+        return false;
     *nanoseconds = static_cast<int64_t>(now.tv_sec) * 1000000000 + now.tv_nsec;
     return true;
 }
@@ -19,12 +22,14 @@ bool readMonotonic(int64_t* nanoseconds) {
 
 bool queryPerformanceFrequency(int64_t* frequency) {
     if (haveOverride()) {
-        if (s_override.frequency <= 0) return false;
+        if (s_override.frequency <= 0)
+            return false;
         *frequency = s_override.frequency;
         return true;
     }
     int64_t probe = 0;
-    if (!readMonotonic(&probe)) return false;
+    if (!readMonotonic(&probe))
+        return false;
     *frequency = 1000000000;
     return true;
 }
@@ -48,6 +53,10 @@ uint32_t millisecondTimer() {
     return static_cast<uint32_t>(static_cast<int64_t>(now.tv_sec) * 1000 + now.tv_nsec / 1000000);
 }
 
-void setTimeSourceOverride(const TimeSourceOverride& source) { s_override = source; }
+void setTimeSourceOverride(const TimeSourceOverride& source) {
+    s_override = source;
+}
 
-void clearTimeSourceOverride() { s_override = TimeSourceOverride{}; }
+void clearTimeSourceOverride() {
+    s_override = TimeSourceOverride{};
+}

@@ -12,13 +12,13 @@
 
 #include "scene/scene.h"
 
-extern GLuint g_particleTexture;                                        // foggrey.png, no mipmaps
-extern GLuint g_marbleTexture;                                          // ground plane, mipmapped
-extern GLuint g_causticTextures[kCausticFrameCount];                    // index = frame number
-extern GLuint g_dryGrassTexture;                                        // terrain, mipmapped
-extern GLuint g_skyboxTextures[kSkyboxSetCount][kSkyboxFaceCount];      // [set][face]
-extern GLuint g_environmentCubeMaps[2];                                 // [0] statue, [1] orb
-extern GLuint g_glowTexture;                                            // 16 x 16 luminance sprite
+extern GLuint g_particleTexture;                                    // foggrey.png, no mipmaps
+extern GLuint g_marbleTexture;                                      // ground plane, mipmapped
+extern GLuint g_causticTextures[kCausticFrameCount];                // index = frame number
+extern GLuint g_dryGrassTexture;                                    // terrain, mipmapped
+extern GLuint g_skyboxTextures[kSkyboxSetCount][kSkyboxFaceCount];  // [set][face]
+extern GLuint g_environmentCubeMaps[2];                             // [0] statue, [1] orb
+extern GLuint g_glowTexture;                                        // 16 x 16 luminance sprite
 
 // The height map, kHeightMapBytes; allocated by initScene, deleted by
 // cleanupAtExit, null before, after, or when the allocation failed.

@@ -29,8 +29,10 @@ const SkyCorner kSkyFaces[kSkyboxFaceCount][4] = {
 // NOTE: set must be 0, 1 or 2; anything else is clamped to the nearest set so
 // the texture table is never read outside its bounds.
 void drawSkybox(float x, float y, float z, float width, float height, float length, int set) {
-    if (set < 0) set = 0;
-    if (set >= kSkyboxSetCount) set = kSkyboxSetCount - 1;
+    if (set < 0)
+        set = 0;
+    if (set >= kSkyboxSetCount)
+        set = kSkyboxSetCount - 1;
 
     const float x0 = x - width * 0.5f;
     const float y0 = y - height * 0.5f;
@@ -52,7 +54,8 @@ void drawSkybox(float x, float y, float z, float width, float height, float leng
         glEnd();
     }
     glDisable(GL_TEXTURE_2D);
-    if (g_useLighting) glEnable(GL_LIGHTING);
+    if (g_useLighting)
+        glEnable(GL_LIGHTING);
 }
 
 void selectFrameSkybox(int sceneMode) {

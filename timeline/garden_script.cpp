@@ -5,8 +5,8 @@
 
 #include <cmath>
 
-#include "audio/show_music.h"
 #include "audio/music_track.h"
+#include "audio/show_music.h"
 #include "effects/motion_blur.h"
 #include "particles/fountains.h"
 #include "timeline/scene_scripts.h"
@@ -97,16 +97,20 @@ void moveCamera(double t, double dt) {
 }
 
 void buildFlash(double t, double dt) {
-    if (t <= 95.0) return;
+    if (t <= 95.0)
+        return;
     for (int i = 0; i < 3; ++i) g_flashColor[i] += dt / 5;
 }
 
 void raiseLight(double t, double dt) {
-    if (t <= 92.0) return;
+    if (t <= 92.0)
+        return;
     g_lightGlowVisible = true;
-    if (g_lightGlowSize < 0.5f) g_lightGlowSize += 0.1 * dt;
+    if (g_lightGlowSize < 0.5f)
+        g_lightGlowSize += 0.1 * dt;
     if (g_lightGlowSize >= 0.25f) {
-        if (g_lightSpeed < 0.5f) g_lightSpeed += 0.12 * dt;
+        if (g_lightSpeed < 0.5f)
+            g_lightSpeed += 0.12 * dt;
         g_lightPosition[1] += 3 * g_lightSpeed * dt;
     }
 }
@@ -115,17 +119,22 @@ void flashLamps(double t) {
     int on = -1;
     int off = -1;
     for (int i = 0; i < kLampGlowCount; ++i) {
-        if (t > kLampFlashes[i].onSeconds) on = i;
-        if (t > kLampFlashes[i].offSeconds) off = i;
+        if (t > kLampFlashes[i].onSeconds)
+            on = i;
+        if (t > kLampFlashes[i].offSeconds)
+            off = i;
     }
-    if (on >= 0) g_lampGlowEnabled[on] = true;
-    if (off >= 0) g_lampGlowEnabled[off] = false;
+    if (on >= 0)
+        g_lampGlowEnabled[on] = true;
+    if (off >= 0)
+        g_lampGlowEnabled[off] = false;
 }
 
 // Inactive jets ignore emit, but their particles still move.
 void runJets(double dt) {
     for (int i = 0; i < kFountainCount; ++i) {
-        g_fountains[i]->emit(static_cast<float>(g_fountainEmissionRate[i] * dt * g_particleTimeScale));
+        g_fountains[i]->emit(
+            static_cast<float>(g_fountainEmissionRate[i] * dt * g_particleTimeScale));
         g_fountains[i]->update(static_cast<float>(g_particleTimeScale * dt));
     }
 }
@@ -133,12 +142,14 @@ void runJets(double dt) {
 // Frame 31 is the last one shown; anything past it starts again at 0.
 void animateCaustics(double dt) {
     g_causticFrame += dt * kCausticFramesPerSecond * g_particleTimeScale;
-    if (g_causticFrame > kLastCausticFrame) g_causticFrame = 0.0;
+    if (g_causticFrame > kLastCausticFrame)
+        g_causticFrame = 0.0;
 }
 
 void startJets(double t) {
     for (const JetStart& start : kJetStarts) {
-        if (t > start.seconds) g_fountains[start.jet]->activate();
+        if (t > start.seconds)
+            g_fountains[start.jet]->activate();
     }
 }
 
@@ -168,7 +179,8 @@ void slowMotion(double t, double dt) {
 void runGardenScript(double t, double dt) {
     g_musicTrack1->update();
     fadeIn(dt);
-    if (t > 1.0) moveCamera(t, dt);
+    if (t > 1.0)
+        moveCamera(t, dt);
     buildFlash(t, dt);
     raiseLight(t, dt);
     flashLamps(t);

@@ -5,14 +5,16 @@
 // before it left.
 #include <cmath>
 
-#include "audio/show_music.h"
 #include "audio/music_track.h"
+#include "audio/show_music.h"
 #include "timeline/scene_scripts.h"
 #include "timeline/timeline_state.h"
 
 namespace {
 
-bool inWindow(double t, double from, double to) { return t > from && t <= to; }
+bool inWindow(double t, double from, double to) {
+    return t > from && t <= to;
+}
 
 void moveCamera(double t, double dt) {
     TimelinePath& p = g_timelinePath;

@@ -3,14 +3,16 @@
 // orb and comes to rest; white fades out at the start, black fades in at the end.
 #include <cmath>
 
-#include "audio/show_music.h"
 #include "audio/music_track.h"
+#include "audio/show_music.h"
 #include "timeline/scene_scripts.h"
 #include "timeline/timeline_state.h"
 
 namespace {
 
-bool inWindow(double t, double from, double to) { return t > from && t <= to; }
+bool inWindow(double t, double from, double to) {
+    return t > from && t <= to;
+}
 
 // Both approach rows apply between 205 and 210 s, the first before the second.
 void approach(double t, double dt) {
@@ -73,8 +75,10 @@ void fades(double t, double dt) {
 // only shrinks and goes off once.
 void sinkLight(double dt) {
     float& y = g_lightPosition[1];
-    if (y > 2.0f && y <= 4.0f && g_lightSpeed > 0.03) g_lightSpeed -= 0.05 * dt;
-    if (y >= 2.0f) y -= 2 * g_lightSpeed * dt;
+    if (y > 2.0f && y <= 4.0f && g_lightSpeed > 0.03)
+        g_lightSpeed -= 0.05 * dt;
+    if (y >= 2.0f)
+        y -= 2 * g_lightSpeed * dt;
     if (y < 5.2 && g_orbAlpha < 1.0f) {
         g_orbVisible = true;
         g_orbAlpha += 0.11 * dt;

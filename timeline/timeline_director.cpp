@@ -6,8 +6,8 @@
 
 #include <cstdlib>
 
-#include "audio/show_music.h"
 #include "audio/music_track.h"
+#include "audio/show_music.h"
 #include "timeline/scene_scripts.h"
 #include "timeline/timeline.h"
 #include "timeline/timeline_state.h"
@@ -94,10 +94,14 @@ void updateTimeline(double showTime, double frameTime) {
     const double dt = frameTime;
     const double t = showTime;
 
-    if (t > 0.0 && g_showPending) openShow();
-    if (t > kIslandChangeSeconds && g_gardenPhase) changeToIsland();
-    if (t > kSphereChangeSeconds && g_islandPhase) changeToSphere();
-    if (t > kEndSeconds && g_spherePhase) endShow();
+    if (t > 0.0 && g_showPending)
+        openShow();
+    if (t > kIslandChangeSeconds && g_gardenPhase)
+        changeToIsland();
+    if (t > kSphereChangeSeconds && g_islandPhase)
+        changeToSphere();
+    if (t > kEndSeconds && g_spherePhase)
+        endShow();
 
     if (g_gardenPhase) {
         runGardenScript(t, dt);

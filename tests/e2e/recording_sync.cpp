@@ -35,12 +35,12 @@
 namespace {
 
 constexpr int kRate = 44100;
-constexpr int kBlockFrames = 441;        // 10 ms: the unit of the classification
-constexpr int kFineFrames = 32;          // about 0.7 ms: where a switch is placed
-constexpr int kSilentLevel = 2;          // sample values this small are silence
-constexpr double kMatchTolerance = 1e-3; // residual energy allowed, relative (-30 dB)
-constexpr double kTimeWindowSeconds = 5.0;   // clock fit uses reads this close
-constexpr double kBreakMarginSeconds = 0.25; // a switch's own seam is not a break-up
+constexpr int kBlockFrames = 441;             // 10 ms: the unit of the classification
+constexpr int kFineFrames = 32;               // about 0.7 ms: where a switch is placed
+constexpr int kSilentLevel = 2;               // sample values this small are silence
+constexpr double kMatchTolerance = 1e-3;      // residual energy allowed, relative (-30 dB)
+constexpr double kTimeWindowSeconds = 5.0;    // clock fit uses reads this close
+constexpr double kBreakMarginSeconds = 0.25;  // a switch's own seam is not a break-up
 // Searches of every track for a block nothing known explains, and the blocks
 // skipped after one that found nothing.
 constexpr int kMaxSearches = 150;
@@ -72,7 +72,8 @@ int record(const char* rawPath, const char* timesPath) {
     long long bytes = 0;
     for (;;) {
         const ssize_t got = read(0, buffer.data(), buffer.size());
-        if (got <= 0) break;
+        if (got <= 0)
+            break;
         const double arrived = monotonicSeconds();
         std::fwrite(buffer.data(), 1, static_cast<size_t>(got), raw);
         bytes += got;
@@ -89,7 +90,8 @@ using Samples = std::vector<int16_t>;  // interleaved stereo
 
 bool readRaw(const char* path, Samples* out) {
     std::ifstream file(path, std::ios::binary);
-    if (!file) return false;
+    if (!file)
+        return false;
     std::vector<char> bytes((std::istreambuf_iterator<char>(file)), {});
     out->resize(bytes.size() / 4 * 2);
     std::memcpy(out->data(), bytes.data(), out->size() * 2);
@@ -100,7 +102,8 @@ bool readRaw(const char* path, Samples* out) {
 bool decodeTrack(const char* path, Samples* out) {
     int status = MPG123_OK;
     mpg123_handle* decoder = mpg123_new(nullptr, &status);
-    if (decoder == nullptr) return false;
+    if (decoder == nullptr)
+        return false;
     mpg123_param(decoder, MPG123_ADD_FLAGS, MPG123_QUIET, 0.0);
     mpg123_format_none(decoder);
     mpg123_format(decoder, kRate, MPG123_STEREO, MPG123_ENC_SIGNED_16);
@@ -115,7 +118,8 @@ bool decodeTrack(const char* path, Samples* out) {
         const size_t first = out->size();
         out->resize(first + done / 2);
         std::memcpy(out->data() + first, buffer.data(), done / 2 * 2);
-        if (status != MPG123_OK && status != MPG123_NEW_FORMAT) break;
+        if (status != MPG123_OK && status != MPG123_NEW_FORMAT)
+            break;
     }
     mpg123_delete(decoder);
     out->resize(out->size() / 2 * 2);
@@ -162,14 +166,15 @@ std::vector<Switch> readSwitches(const char* path) {
 // can only arrive after its frames were played, so each read bounds the start
 // from above; the tightest bound among nearby reads is taken.
 class RecordingClock {
-public:
+  public:
     explicit RecordingClock(std::vector<Arrival> arrivals) : arrivals_(std::move(arrivals)) {}
 
     double start(long long frame) const {
         double best = 1e300;
         const long long window = static_cast<long long>(kTimeWindowSeconds * kRate);
         for (const Arrival& a : arrivals_) {
-            if (std::llabs(a.frames - frame) > window) continue;
+            if (std::llabs(a.frames - frame) > window)
+                continue;
             best = std::min(best, a.seconds - static_cast<double>(a.frames) / kRate);
         }
         return best;
@@ -186,25 +191,26 @@ public:
     // in parts per million (positive: more samples per second than the rate).
     double drift(long long frames) const {
         const long long edge = static_cast<long long>(kTimeWindowSeconds * kRate);
-        if (frames <= 4 * edge) return 0.0;
+        if (frames <= 4 * edge)
+            return 0.0;
         const double span = double(frames - 2 * edge) / kRate;
         return 1e6 * (start(edge) - start(frames - edge)) / span;
     }
 
-private:
+  private:
     std::vector<Arrival> arrivals_;
 };
 
 // ---- matching ------------------------------------------------------------
 
 struct Segment {
-    int track;         // 1..3
-    long long offset;  // recording frame minus track frame
+    int track;                                  // 1..3
+    long long offset;                           // recording frame minus track frame
     long long firstBlock = -1, lastBlock = -1;  // blocks it explains, first pass
 };
 
 class Matcher {
-public:
+  public:
     Matcher(const Samples& recording, const std::vector<Samples>& tracks)
         : rec_(recording), tracks_(tracks) {}
 
@@ -217,7 +223,8 @@ public:
     int reference(const Segment& s, long long n, int c) const {
         const long long length = trackFrames(s.track);
         long long pos = (n - s.offset) % length;
-        if (pos < 0) pos += length;
+        if (pos < 0)
+            pos += length;
         return tracks_[s.track - 1][static_cast<size_t>(2 * pos + c)];
     }
 
@@ -235,7 +242,8 @@ public:
     }
     bool silent(long long n, int count) const {
         for (long long i = 2 * n; i < 2 * (n + count); ++i) {
-            if (std::abs(rec_[i]) > kSilentLevel) return false;
+            if (std::abs(rec_[i]) > kSilentLevel)
+                return false;
         }
         return true;
     }
@@ -246,7 +254,8 @@ public:
         for (size_t k = 0; k < parts.size() && k < 2; ++k) {
             const long long length = trackFrames(parts[k]->track);
             pos[k] = (n - parts[k]->offset) % length;
-            if (pos[k] < 0) pos[k] += length;
+            if (pos[k] < 0)
+                pos[k] += length;
         }
         double e = 0.0;
         for (long long i = n; i < n + count; ++i) {
@@ -258,13 +267,15 @@ public:
                 e += double(v) * v;
             }
             for (size_t k = 0; k < parts.size() && k < 2; ++k) {
-                if (++pos[k] == trackFrames(parts[k]->track)) pos[k] = 0;
+                if (++pos[k] == trackFrames(parts[k]->track))
+                    pos[k] = 0;
             }
         }
         return e;
     }
     double allowed(long long n, int count) const {
-        return kMatchTolerance * recordingEnergy(n, count) + 4.0 * kSilentLevel * kSilentLevel * count;
+        return kMatchTolerance * recordingEnergy(n, count) +
+               4.0 * kSilentLevel * kSilentLevel * count;
     }
 
     // Error of the block at n against track t read from position pos, given
@@ -276,7 +287,8 @@ public:
         double e = 0.0;
         for (int i = 0; i < count && e <= limit; ++i) {
             long long p = pos + i;
-            if (p >= length) p -= length;
+            if (p >= length)
+                p -= length;
             const int16_t* q = &ref[static_cast<size_t>(2 * p)];
             const double dl = r[2 * i] - q[0], dr = r[2 * i + 1] - q[1];
             e += dl * dl + dr * dr;
@@ -293,10 +305,12 @@ public:
         for (const Segment& s : known) {
             const long long length = trackFrames(s.track);
             long long predicted = (n - s.offset) % length;
-            if (predicted < 0) predicted += length;
+            if (predicted < 0)
+                predicted += length;
             for (long long d = -near; d <= near; ++d) {
                 long long pos = (predicted + d) % length;
-                if (pos < 0) pos += length;
+                if (pos < 0)
+                    pos += length;
                 if (errorAt(n, count, s.track, pos, limit) <= limit) {
                     *found = Segment{s.track, n - pos};
                     return true;
@@ -315,7 +329,7 @@ public:
         return false;
     }
 
-private:
+  private:
     const Samples& rec_;
     const std::vector<Samples>& tracks_;
 };
@@ -329,7 +343,8 @@ struct Explained {
 // Only segments that may be heard at block `block` are tried: in the first
 // pass those heard lately, in the second those heard in blocks nearby.
 bool mayBeHeard(const Segment& s, long long block, bool firstPass) {
-    if (firstPass) return s.lastBlock >= block - kRecentBlocks;
+    if (firstPass)
+        return s.lastBlock >= block - kRecentBlocks;
     return block >= s.firstBlock - kSeamBlocks && block <= s.lastBlock + kSeamBlocks;
 }
 
@@ -338,16 +353,21 @@ Explained explainBlock(const Matcher& m, const std::vector<Segment>& segments, l
     Explained best;
     const double limit = m.allowed(n, count);
     double bestError = m.residual(n, count, {});
-    if (bestError <= limit) best.explained = true;  // silence (or music too quiet to tell)
+    if (bestError <= limit)
+        best.explained = true;  // silence (or music too quiet to tell)
     const int s = static_cast<int>(segments.size());
     const long long block = n / kBlockFrames;
     for (int a = 0; a < s; ++a) {
-        if (!mayBeHeard(segments[a], block, firstPass)) continue;
+        if (!mayBeHeard(segments[a], block, firstPass))
+            continue;
         for (int b = a; b < s; ++b) {
-            if (!mayBeHeard(segments[b], block, firstPass)) continue;
-            if (b != a && segments[b].track == segments[a].track) continue;
+            if (!mayBeHeard(segments[b], block, firstPass))
+                continue;
+            if (b != a && segments[b].track == segments[a].track)
+                continue;
             std::vector<const Segment*> parts{&segments[a]};
-            if (b != a) parts.push_back(&segments[b]);
+            if (b != a)
+                parts.push_back(&segments[b]);
             const double e = m.residual(n, count, parts);
             // A segment must lower the error clearly to count as heard.
             if (e <= limit && e < 0.5 * bestError) {
@@ -362,7 +382,8 @@ Explained explainBlock(const Matcher& m, const std::vector<Segment>& segments, l
 
 bool hears(const Explained& e, const std::vector<Segment>& segments, int track) {
     for (int i : e.segments) {
-        if (segments[i].track == track) return true;
+        if (segments[i].track == track)
+            return true;
     }
     return false;
 }
@@ -376,7 +397,8 @@ struct BreakUp {
 
 int check(int argc, char** argv) {
     if (argc < 9) {
-        std::fprintf(stderr, "usage: recording_sync check RAW TIMES LOG LATENCY_MS T1 T2 T3 [--loop]\n");
+        std::fprintf(stderr,
+                     "usage: recording_sync check RAW TIMES LOG LATENCY_MS T1 T2 T3 [--loop]\n");
         return 2;
     }
     const bool wantLoop = argc > 9 && std::strcmp(argv[9], "--loop") == 0;
@@ -413,7 +435,8 @@ int check(int argc, char** argv) {
     std::vector<Explained> explained(static_cast<size_t>(blocks));
     auto markHeard = [&](long long b) {
         for (int i : explained[b].segments) {
-            if (segments[i].firstBlock < 0) segments[i].firstBlock = b;
+            if (segments[i].firstBlock < 0)
+                segments[i].firstBlock = b;
             segments[i].lastBlock = b;
         }
     };
@@ -423,8 +446,10 @@ int check(int argc, char** argv) {
         const long long n = b * kBlockFrames;
         explained[b] = explainBlock(m, segments, n, kBlockFrames, true);
         markHeard(b);
-        if (explained[b].explained || m.silent(n, kBlockFrames)) continue;
-        if (b < nextSearch || searchesLeft == 0) continue;
+        if (explained[b].explained || m.silent(n, kBlockFrames))
+            continue;
+        if (b < nextSearch || searchesLeft == 0)
+            continue;
         --searchesLeft;
         Segment s{};
         if (m.acquire(n, kBlockFrames, segments, &s)) {
@@ -436,7 +461,8 @@ int check(int argc, char** argv) {
             nextSearch = b + kSearchPauseBlocks;
         }
     }
-    if (searchesLeft == 0) std::printf("note: gave up searching after %d offsets\n", kMaxSearches);
+    if (searchesLeft == 0)
+        std::printf("note: gave up searching after %d offsets\n", kMaxSearches);
     // Pass 2: every block against every offset found.
     for (long long b = 0; b < blocks; ++b) {
         explained[b] = explainBlock(m, segments, b * kBlockFrames, kBlockFrames, false);
@@ -457,8 +483,10 @@ int check(int argc, char** argv) {
     long long firstHeard[4] = {-1, -1, -1, -1}, lastHeard[4] = {-1, -1, -1, -1};
     for (int t = 1; t <= 3; ++t) {
         for (long long b = 0; b < blocks; ++b) {
-            if (!hears(explained[b], segments, t)) continue;
-            if (firstHeard[t] < 0) firstHeard[t] = b;
+            if (!hears(explained[b], segments, t))
+                continue;
+            if (firstHeard[t] < 0)
+                firstHeard[t] = b;
             lastHeard[t] = b;
         }
         if (firstHeard[t] < 0) {
@@ -474,7 +502,8 @@ int check(int argc, char** argv) {
             int heardAs = -1;
             if (b <= lastHeard[t]) {
                 for (int i : explained[b].segments) {
-                    if (segments[i].track == t) heardAs = i;
+                    if (segments[i].track == t)
+                        heardAs = i;
                 }
             }
             const bool quiet = current >= 0 &&
@@ -482,7 +511,8 @@ int check(int argc, char** argv) {
                                    4.0 * kSilentLevel * kSilentLevel * kBlockFrames &&
                                b <= lastHeard[t];
             if (heardAs < 0 && !quiet) {
-                if (missingFrom < 0 && b <= lastHeard[t]) missingFrom = b;
+                if (missingFrom < 0 && b <= lastHeard[t])
+                    missingFrom = b;
                 continue;
             }
             if (missingFrom >= 0 && b <= lastHeard[t] + 1) {
@@ -495,10 +525,12 @@ int check(int argc, char** argv) {
                 breakUps.push_back({t, seconds(n), seconds(std::llabs(jump)),
                                     jump > 0 ? "jump back (repeat or late)" : "jump ahead (skip)"});
             }
-            if (heardAs >= 0) current = heardAs;
+            if (heardAs >= 0)
+                current = heardAs;
         }
     }
-    if (failures > 0) return 1;
+    if (failures > 0)
+        return 1;
 
     // The best explanations of the fine step at f with and without track t,
     // from every offset found; their residuals go to *with and *without.
@@ -509,9 +541,11 @@ int check(int argc, char** argv) {
         const size_t count = segments.size();
         for (size_t x = 0; x < count; ++x) {
             for (size_t y = x; y < count; ++y) {
-                if (y != x && segments[x].track == segments[y].track) continue;
+                if (y != x && segments[x].track == segments[y].track)
+                    continue;
                 Parts parts{&segments[x]};
-                if (y != x) parts.push_back(&segments[y]);
+                if (y != x)
+                    parts.push_back(&segments[y]);
                 const double e = m.residual(f, kFineFrames, parts);
                 const bool hasT = segments[x].track == t || (y != x && segments[y].track == t);
                 if (hasT && e < with) {
@@ -547,7 +581,8 @@ int check(int argc, char** argv) {
         for (long long f = std::max(0LL, n - kSeamBlocks * kBlockFrames); f < n + kBlockFrames;
              f += kFineFrames) {
             if (explainFine(f, t, &with, &without)) {
-                if (f < kFineFrames) return f;
+                if (f < kFineFrames)
+                    return f;
                 Parts unused;
                 explainFine(f - kFineFrames, t, &unused, &previousWithout);
                 return splitPoint(f - kFineFrames, previousWithout, with);
@@ -561,7 +596,8 @@ int check(int argc, char** argv) {
         for (long long f = std::min(m.frames(), n + kSeamBlocks * kBlockFrames) - kFineFrames;
              f >= n - 2 * kBlockFrames; f -= kFineFrames) {
             if (explainFine(f, t, &with, &without)) {
-                if (f + 2 * kFineFrames > m.frames()) return f + kFineFrames;
+                if (f + 2 * kFineFrames > m.frames())
+                    return f + kFineFrames;
                 Parts unused;
                 explainFine(f + kFineFrames, t, &unused, &nextWithout);
                 return splitPoint(f + 1, with, nextWithout);
@@ -577,13 +613,14 @@ int check(int argc, char** argv) {
         end[t] = endOf(t);
         long long& offset = startOffset[t];
         for (int i : explained[firstHeard[t]].segments) {
-            if (segments[i].track == t) offset = segments[i].offset;
+            if (segments[i].track == t)
+                offset = segments[i].offset;
         }
         const double from = seconds(onset[t] - offset);
-        std::printf("track %d: heard from %.4f s to %.4f s of the recording (%.3f s), from %.1f ms "
-                    "into the file",
-                    t, seconds(onset[t]), seconds(end[t]), seconds(end[t] - onset[t]),
-                    1000.0 * from);
+        std::printf(
+            "track %d: heard from %.4f s to %.4f s of the recording (%.3f s), from %.1f ms "
+            "into the file",
+            t, seconds(onset[t]), seconds(end[t]), seconds(end[t] - onset[t]), 1000.0 * from);
         const long long pastLoop = end[t] - offset - m.trackFrames(t);
         if (pastLoop > 0) {
             std::printf("; on %.3f s past its loop point (the file is %.3f s long) at %.4f s",
@@ -613,10 +650,10 @@ int check(int argc, char** argv) {
         const double offset = heard - s.shown;
         const double frame = s.shown - s.previous;
         const double bound = frame + latency;
-        std::printf("switch to track %d: heard %+.1f ms after the frame was shown (its timeline "
-                    "step %.1f ms before; frame %.1f ms; bound %.1f ms)",
-                    t, 1000.0 * offset, 1000.0 * (s.shown - s.timeline), 1000.0 * frame,
-                    1000.0 * bound);
+        std::printf(
+            "switch to track %d: heard %+.1f ms after the frame was shown (its timeline "
+            "step %.1f ms before; frame %.1f ms; bound %.1f ms)",
+            t, 1000.0 * offset, 1000.0 * (s.shown - s.timeline), 1000.0 * frame, 1000.0 * bound);
         if (t > 1) {
             std::printf("; track %d last heard %+.1f ms after it", t - 1,
                         1000.0 * (clock.timeOf(end[t - 1]) - s.shown));
@@ -642,22 +679,25 @@ int check(int argc, char** argv) {
                 seam = b.track == t - 1 || b.track == t;
             }
         }
-        if (seam) continue;
+        if (seam)
+            continue;
         std::printf("break-up in track %d at %.3f s of the recording: %s of %.1f ms\n", b.track,
                     b.at, b.kind, 1000.0 * b.seconds);
         longest = std::max(longest, b.seconds);
     }
-    std::printf("unexplained 10-ms blocks: %lld of %lld; offsets found: %zu\n", unexplained,
-                blocks, segments.size());
+    std::printf("unexplained 10-ms blocks: %lld of %lld; offsets found: %zu\n", unexplained, blocks,
+                segments.size());
     std::printf("largest switch offset %.1f ms; longest break-up %.1f ms\n", 1000.0 * worstOffset,
                 1000.0 * longest);
-    if (longest > 0.0) fail("the music broke up");
+    if (longest > 0.0)
+        fail("the music broke up");
     if (wantLoop) {
         bool looped = false;
         for (int t = 1; t <= 3; ++t) {
             looped = looped || end[t] - startOffset[t] > m.trackFrames(t) + kRate;
         }
-        if (!looped) fail("no track played on a second past its loop point");
+        if (!looped)
+            fail("no track played on a second past its loop point");
     }
     return failures > 0 ? 1 : 0;
 }
@@ -665,7 +705,8 @@ int check(int argc, char** argv) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc == 4 && std::strcmp(argv[1], "record") == 0) return record(argv[2], argv[3]);
+    if (argc == 4 && std::strcmp(argv[1], "record") == 0)
+        return record(argv[2], argv[3]);
     if (argc >= 2 && std::strcmp(argv[1], "check") == 0) {
         mpg123_init();
         return check(argc, argv);

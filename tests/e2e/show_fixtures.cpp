@@ -28,7 +28,8 @@ int main(int argc, char** argv) {
     const char* music[3] = {"Brennock - Opening Theme.mp3", "Ostravel - Drift.mp3",
                             "Quenmar - Depths.mp3"};
     for (int i = 0; i < 3; ++i) {
-        if (std::strcmp(music[i], leaveOut) == 0) continue;
+        if (std::strcmp(music[i], leaveOut) == 0)
+            continue;
         writeToneMp3(std::string("Data/Music/") + music[i], 2.0, 220.0 * (i + 1), 330.0);
     }
     return 0;

@@ -13,7 +13,7 @@
 namespace {
 
 class Controls : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         resetProgramState();
         resetTestView();

@@ -12,10 +12,10 @@
 #include <vector>
 
 #include "app/program_state.h"
-#include "models/models_state.h"
 #include "effects/cube_map_pass.h"
 #include "effects/effects.h"
 #include "models/model_runs.h"
+#include "models/models_state.h"
 #include "scene/scene.h"
 #include "scene/scene_state.h"
 #include "support/generated_show.h"
@@ -51,8 +51,8 @@ void writeCubeMap(GLuint cubeMap, const Image& texels) {
     glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
     glBindTexture(GL_TEXTURE_CUBE_MAP, cubeMap);
     for (int face = 0; face < 6; ++face) {
-        glTexSubImage2D(kCubeMapFaceTargets[face], 0, 0, 0, kFace, kFace, GL_RGB,
-                        GL_UNSIGNED_BYTE, &texels[kFaceBytes * face]);
+        glTexSubImage2D(kCubeMapFaceTargets[face], 0, 0, 0, kFace, kFace, GL_RGB, GL_UNSIGNED_BYTE,
+                        &texels[kFaceBytes * face]);
     }
 }
 
@@ -82,7 +82,8 @@ Pictures renderWith(CubeMapViews views, const Image& orbStart) {
 int countDifferences(const Image& a, const Image& b, int faces, std::string& first) {
     int differing = 0;
     for (size_t i = 0; i < a.size(); ++i) {
-        if (a[i] == b[i]) continue;
+        if (a[i] == b[i])
+            continue;
         if (differing++ == 0) {
             const size_t pixel = i / 3;
             const size_t width = faces == 6 ? kFace : kTestWidth;
@@ -121,7 +122,9 @@ Pictures expectSameAsLiteral(const std::string& what) {
 
 // True when the faces hold more than the sky alone would give: something was
 // drawn in at least one view (so a case does not pass by drawing nothing).
-bool differsFromSky(const Image& faces, const Image& skyOnly) { return faces != skyOnly; }
+bool differsFromSky(const Image& faces, const Image& skyOnly) {
+    return faces != skyOnly;
+}
 
 }  // namespace
 
@@ -129,7 +132,7 @@ bool differsFromSky(const Image& faces, const Image& skyOnly) { return faces != 
 // that objects straddle face edges, lie just outside a face, hide behind each
 // other or are switched off.
 class CubeMapReuse : public testing::Test {
-protected:
+  protected:
     static void SetUpTestSuite() {
         createEnvironmentCubeMaps();
         createGlowTexture();
@@ -183,17 +186,35 @@ TEST_F(CubeMapReuse, CraftedScenesGiveTheLiteralPictures) {
         // plane between them), poking 0.03 into the +x view, and just clear
         // of it (0.31 from the plane).
         {"orb across a face edge", {2.0f, 2.03f, 0.4f}, 0.5f, true, false, kTeapot, 0, 0},
-        {"orb poking into a face", {2.0f, 2.0f + 0.27f * 1.4142f, 0.0f}, 0.5f, true, false,
-         kTeapot, 0, 0},
-        {"orb just clear of a face", {2.0f, 2.0f + 0.31f * 1.4142f, 0.0f}, 0.5f, true, false,
-         kTeapot, 0, 0},
+        {"orb poking into a face",
+         {2.0f, 2.0f + 0.27f * 1.4142f, 0.0f},
+         0.5f,
+         true,
+         false,
+         kTeapot,
+         0,
+         0},
+        {"orb just clear of a face",
+         {2.0f, 2.0f + 0.31f * 1.4142f, 0.0f},
+         0.5f,
+         true,
+         false,
+         kTeapot,
+         0,
+         0},
         {"glow reaching into a second face", {0.2f, 3.0f, 2.6f}, 0.6f, false, true, kTeapot, 0, 0},
         {"orb and glow, turned camera", {1.2f, 2.0f, 2.5f}, 0.6f, true, true, kTeapot, -20, 35},
         {"orb behind the statue", {0.0f, 0.3f, -2.5f}, 0.4f, true, true, kTeapot, 0, 0},
         // A cube statue's edges poke 0.03 into the four side views of the
         // orb above its +z face.
         {"statue poking into faces", {0.0f, 0.0f, 1.57f}, 0.3f, false, false, kBox, 0, 0},
-        {"statue across the orb's face edges", {1.5f, 1.6f, 1.45f}, 0.3f, true, false, kBall, 10,
+        {"statue across the orb's face edges",
+         {1.5f, 1.6f, 1.45f},
+         0.3f,
+         true,
+         false,
+         kBall,
+         10,
          -50},
         {"orb hidden, glow shown", {0.0f, 2.0f, 2.5f}, 0.6f, false, true, kBall, 0, 0},
         {"glow hidden, orb shown", {0.0f, 2.0f, 2.5f}, 0.6f, true, false, kBall, 0, 0},
@@ -215,7 +236,8 @@ TEST_F(CubeMapReuse, CraftedScenesGiveTheLiteralPictures) {
         // Last frame's view from the orb: one round of the pass.
         renderEnvironmentCubeMaps();
         const Pictures shared = expectSameAsLiteral(c.name);
-        if (std::string(c.name) == "orb behind the statue") saveBackBufferPng("cube_map_reuse_crafted.png");
+        if (std::string(c.name) == "orb behind the statue")
+            saveBackBufferPng("cube_map_reuse_crafted.png");
 
         // Each case draws something into its cube maps, or it proves nothing.
         const bool anyFromStatue = c.orb || c.glow;

@@ -6,6 +6,8 @@
 // have turned off there.
 #ifdef FOUNTAIN_GENERATED_DATA_PARENT
 
+#include "effects/fast_path_needs.h"
+
 #include <GL/gl.h>
 #include <gtest/gtest.h>
 
@@ -17,13 +19,12 @@
 #include <vector>
 
 #include "app/app.h"
-#include "effects/effects_state.h"
-#include "effects/effects.h"
 #include "app/program_state.h"
-#include "scene/scene_state.h"
 #include "app/show_driver.h"
-#include "effects/fast_path_needs.h"
+#include "effects/effects.h"
+#include "effects/effects_state.h"
 #include "platform/platform_state.h"
+#include "scene/scene_state.h"
 #include "support/frame_compare.h"
 #include "support/generated_show.h"
 #include "support/gl_context.h"

@@ -6,10 +6,10 @@
 #include "app/app.h"
 #include "app/frame_clock.h"
 #include "app/program_state.h"
-#include "effects/motion_blur.h"
-#include "scene/scene_state.h"
 #include "app/show_driver.h"
+#include "effects/motion_blur.h"
 #include "scene/scene.h"
+#include "scene/scene_state.h"
 #include "support/gl_context.h"
 #include "support/image_fixtures.h"
 
@@ -18,7 +18,7 @@ namespace {
 // Frames before the start gate, so only the frame skeleton runs: the
 // timeline is not called and the test sets the state it reads.
 class FrameComposition : public ::testing::Test {
-protected:
+  protected:
     ScratchDataDir scratch_;
 
     void SetUp() override {
@@ -87,7 +87,8 @@ TEST_F(FrameComposition, SkyBoxSetFollowsTheSceneAndOtherModesDrawSetTwo) {
         EXPECT_EQ(g_skyboxSet, c.set) << "mode " << c.mode;
         // Near a corner: the mirror scene's orb covers the centre.
         SCOPED_TRACE(testing::Message() << "mode " << c.mode);
-        expectNear(pixelAt(rgb, kTestWidth / 8, kTestHeight / 8), skyboxFixtureColour(c.set, kSkyBack), 12);
+        expectNear(pixelAt(rgb, kTestWidth / 8, kTestHeight / 8),
+                   skyboxFixtureColour(c.set, kSkyBack), 12);
     }
     g_sceneMode = kNoScene;
     frame();

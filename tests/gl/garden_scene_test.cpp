@@ -40,8 +40,10 @@ struct Marker {
     Vec at(double a, double b) const {
         const double u = low[0] + (high[0] - low[0]) * a;
         const double v = low[1] + (high[1] - low[1]) * b;
-        if (fixedAxis == 0) return {fixed, u, v};
-        if (fixedAxis == 1) return {u, fixed, v};
+        if (fixedAxis == 0)
+            return {fixed, u, v};
+        if (fixedAxis == 1)
+            return {u, fixed, v};
         return {u, v, fixed};
     }
 };
@@ -88,7 +90,7 @@ GLuint recordEmptyList() {
 // textures (caustic frame i has red 8i + 4, so half of it reads 4i + 2), the
 // marker list as the fountain, empty garden lists, jets with no particles.
 class GardenSceneTest : public testing::Test {
-protected:
+  protected:
     void SetUp() override {
         resetProgramState();
         resetTestView();
@@ -100,7 +102,8 @@ protected:
             savedCaustics[i] = g_causticTextures[i];
             g_causticTextures[i] = makeColourTexture(8 * i + 4, 0, 0);
         }
-        if (g_glowTexture == 0) createGlowTexture();
+        if (g_glowTexture == 0)
+            createGlowTexture();
         savedLists = {g_springList, g_gardenList, g_lampLampList};
         g_springList = recordEmptyList();
         g_gardenList = recordEmptyList();
@@ -198,7 +201,7 @@ protected:
     GLdouble modelview[16], projection[16];
     GLint viewport[4];
 
-private:
+  private:
     GLuint savedSky[kSkyboxFaceCount] = {};
     GLuint savedCaustics[kCausticFrameCount] = {};
     std::array<GLuint, 3> savedLists = {};
@@ -208,12 +211,15 @@ private:
 
 bool near(const Rgb& a, const Rgb& b, int tolerance) {
     for (int c = 0; c < 3; ++c) {
-        if (std::abs(a[c] - b[c]) > tolerance) return false;
+        if (std::abs(a[c] - b[c]) > tolerance)
+            return false;
     }
     return true;
 }
 
-Rgb half(const Rgb& c) { return {c[0] / 2, c[1] / 2, c[2] / 2}; }
+Rgb half(const Rgb& c) {
+    return {c[0] / 2, c[1] / 2, c[2] / 2};
+}
 
 // Where the line of sight to the mirror image of p crosses the pool's plane,
 // as a distance from the pool's axis.
@@ -225,10 +231,11 @@ double radiusOnSurface(const Vec& mirrored, double height) {
 }
 
 testing::AssertionResult showsColour(const Rgb& got, const Rgb& want, int tolerance) {
-    if (near(got, want, tolerance)) return testing::AssertionSuccess();
-    return testing::AssertionFailure() << "got (" << got[0] << ", " << got[1] << ", " << got[2]
-                                       << ") want (" << want[0] << ", " << want[1] << ", "
-                                       << want[2] << ")";
+    if (near(got, want, tolerance))
+        return testing::AssertionSuccess();
+    return testing::AssertionFailure()
+           << "got (" << got[0] << ", " << got[1] << ", " << got[2] << ") want (" << want[0] << ", "
+           << want[1] << ", " << want[2] << ")";
 }
 
 }  // namespace
@@ -258,25 +265,27 @@ TEST_F(GardenSceneTest, MirrorsShowOnlyWhatLiesAboveEachSurfaceInsideItsOutline)
                 Vec mirrored = check.marker->at(a, b);
                 mirrored.y = 2.0 * check.height - mirrored.y;
                 int x = 0, y = 0;
-                if (!project(mirrored, x, y)) continue;
+                if (!project(mirrored, x, y))
+                    continue;
                 const double r = radiusOnSurface(mirrored, check.height);
                 const Rgb got = pixel(x, y);
                 const Rgb reflected = half(check.marker->colour);
                 if (r < check.radius - 0.08) {
                     ++inside;
                     if (check.above) {
-                        EXPECT_TRUE(showsColour(got, reflected, 6)) << "inside at " << x << "," << y;
+                        EXPECT_TRUE(showsColour(got, reflected, 6))
+                            << "inside at " << x << "," << y;
                     } else {
-                        EXPECT_FALSE(near(got, reflected, 40)) << "below-surface marker mirrored at "
-                                                               << x << "," << y;
+                        EXPECT_FALSE(near(got, reflected, 40))
+                            << "below-surface marker mirrored at " << x << "," << y;
                     }
                 } else if (r > check.radius + 0.15) {
                     ++outside;
-                    EXPECT_FALSE(near(got, reflected, 40)) << "mirror outside outline at " << x << ","
-                                                           << y;
+                    EXPECT_FALSE(near(got, reflected, 40))
+                        << "mirror outside outline at " << x << "," << y;
                     if (&check == &checks[0]) {
-                        EXPECT_TRUE(showsColour(got, kBlack, 0)) << "outside lower pool at " << x
-                                                                 << "," << y;
+                        EXPECT_TRUE(showsColour(got, kBlack, 0))
+                            << "outside lower pool at " << x << "," << y;
                     }
                 }
             }

@@ -60,14 +60,17 @@ struct Frame {
     // outside the lamp globes, inside a glow's halo.
     double haloAround(const float* p) const {
         int x = 0, y = 0;
-        if (!project(p, x, y)) return -1000.0;
+        if (!project(p, x, y))
+            return -1000.0;
         double sum = 0;
         int count = 0;
         for (int j = y - 32; j <= y + 32; ++j) {
             for (int i = x - 32; i <= x + 32; ++i) {
                 const int d2 = (i - x) * (i - x) + (j - y) * (j - y);
-                if (d2 < 16 * 16 || d2 > 32 * 32) continue;
-                if (i < 0 || j < 0 || i >= kTestWidth || j >= kTestHeight) continue;
+                if (d2 < 16 * 16 || d2 > 32 * 32)
+                    continue;
+                if (i < 0 || j < 0 || i >= kTestWidth || j >= kTestHeight)
+                    continue;
                 sum += sumAt(i, j);
                 ++count;
             }
@@ -79,7 +82,6 @@ struct Frame {
         return rgb[at] + rgb[at + 1] + rgb[at + 2];
     }
 };
-
 
 // Frames without motion blur depend on nothing drawn before them: a few are
 // drawn, the rest only timed. Under the blur (81 s to about 93 s) the trail
@@ -118,7 +120,8 @@ TEST(GardenShowFrames, TheGardenPlaysAsScripted) {
     EXPECT_GT(haloOn, haloOff + 150) << "lamp 2 glow";
     const Frame orbit = showFrame(15.0, "t015");
     EXPECT_FALSE(g_lampGlowEnabled[2]);
-    EXPECT_LT(orbit.haloAround(&g_lampGlowPositions[2].x), haloOn - 150) << "lamp 2 after its flash";
+    EXPECT_LT(orbit.haloAround(&g_lampGlowPositions[2].x), haloOn - 150)
+        << "lamp 2 after its flash";
 
     // The four lower jets run from 44 s; the upper four not before 63 s.
     const Frame lowerJets = showFrame(45.0, "t045");

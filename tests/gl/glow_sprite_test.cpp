@@ -19,7 +19,8 @@ constexpr int kBackground = 40;
 
 void prepareGlowTest() {
     resetTestView();
-    if (g_glowTexture == 0) createGlowTexture();
+    if (g_glowTexture == 0)
+        createGlowTexture();
     glDisable(GL_DEPTH_TEST);
     glDisable(GL_BLEND);
     const float grey = kBackground / 255.0f;
@@ -35,7 +36,8 @@ void restoreGlowTest() {
 // The glow table sampled as the texture unit does: bilinear, clamped, 0..1.
 double glowLuminance(double s, double t) {
     auto texel = [](int x, int y) {
-        if (x < 0 || y < 0 || x > 15 || y > 15) return 0.0;  // border colour is black
+        if (x < 0 || y < 0 || x > 15 || y > 15)
+            return 0.0;  // border colour is black
         return glowSpriteTable[y * 16 + x] / 255.0;
     };
     const double x = s * 16 - 0.5, y = t * 16 - 0.5;
@@ -79,8 +81,10 @@ TEST(GlowSprite, AddsTheSquaredLuminanceOverTheUnitSquare) {
             for (int c = 0; c < 3; ++c) {
                 const int got = frame[(static_cast<size_t>(y) * kTestWidth + x) * 3 + c];
                 worst = std::max(worst, static_cast<int>(std::fabs(got - expected)));
-                if (got > kBackground) ++brightened;
-                if (got < kBackground) ++darkened;
+                if (got > kBackground)
+                    ++brightened;
+                if (got < kBackground)
+                    ++darkened;
             }
         }
     }
@@ -91,7 +95,8 @@ TEST(GlowSprite, AddsTheSquaredLuminanceOverTheUnitSquare) {
     EXPECT_GE(centre[0], 250);
     // Round: the square's corners and its edge midpoints add nothing, while
     // points at equal distance on the axis and on the diagonal match.
-    for (auto [x, y] : {std::pair{205, 105}, {595, 495}, {205, 495}, {595, 105}, {400, 103}, {203, 300}}) {
+    for (auto [x, y] :
+         {std::pair{205, 105}, {595, 495}, {205, 495}, {595, 105}, {400, 103}, {203, 300}}) {
         EXPECT_EQ(readPixel(x, y)[1], kBackground) << x << "," << y;
     }
     const int onAxis = readPixel(400 + 70, 300)[0];
@@ -107,7 +112,8 @@ TEST(GlowSprite, AddsTheSquaredLuminanceOverTheUnitSquare) {
 TEST(GlowSprite, FacesTheCameraUnderRotatedViews) {
     struct View {
         float angle, x, y, z;
-    } views[] = {{0, 0, 1, 0}, {90, 0, 1, 0}, {90, 1, 0, 0}, {180, 0, 1, 0}, {33, 1, 1, 0}, {-127, 0.3f, -1, 2}};
+    } views[] = {{0, 0, 1, 0},   {90, 0, 1, 0}, {90, 1, 0, 0},
+                 {180, 0, 1, 0}, {33, 1, 1, 0}, {-127, 0.3f, -1, 2}};
     const float inFront[3] = {0.4f, -0.3f, -6.0f};  // eye coordinates
     std::vector<unsigned char> reference;
     for (const View& view : views) {

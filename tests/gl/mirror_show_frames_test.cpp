@@ -16,13 +16,13 @@
 
 #include "app/app.h"
 #include "app/program_state.h"
-#include "scene/scene_state.h"
-#include "models/models_state.h"
 #include "app/show_driver.h"
 #include "effects/effects.h"
 #include "models/model_runs.h"
+#include "models/models_state.h"
 #include "platform/platform.h"
 #include "scene/scene.h"
+#include "scene/scene_state.h"
 #include "support/generated_show.h"
 #include "support/gl_context.h"
 #include "timeline/timeline_state.h"
@@ -78,7 +78,8 @@ Image redrawMirrorFrame() {
 
 bool differs(const Image& a, const Image& b, size_t pixel, int threshold) {
     for (int c = 0; c < 3; ++c) {
-        if (std::abs(a[pixel * 3 + c] - b[pixel * 3 + c]) > threshold) return true;
+        if (std::abs(a[pixel * 3 + c] - b[pixel * 3 + c]) > threshold)
+            return true;
     }
     return false;
 }
@@ -102,8 +103,10 @@ void expectStatueMirrorsOrb(const std::string& name) {
 
     int onStatue = 0, elsewhere = 0;
     for (size_t pixel = 0; pixel < withOrb.size() / 3; ++pixel) {
-        if (!differs(withOrb, withoutOrb, pixel, 8)) continue;
-        if (differs(orbOnly, skyOnly, pixel, 0)) continue;  // the orb itself
+        if (!differs(withOrb, withoutOrb, pixel, 8))
+            continue;
+        if (differs(orbOnly, skyOnly, pixel, 0))
+            continue;  // the orb itself
         if (differs(withoutOrb, skyOnly, pixel, 0)) {
             ++onStatue;
         } else {

@@ -14,11 +14,11 @@
 
 #include "app/app.h"
 #include "app/program_state.h"
-#include "models/models_state.h"
 #include "app/show_driver.h"
 #include "effects/cube_map_pass.h"
 #include "effects/effects.h"
 #include "models/model_runs.h"
+#include "models/models_state.h"
 #include "scene/scene.h"
 #include "scene/scene_state.h"
 #include "support/gl_context.h"
@@ -41,12 +41,13 @@ struct AxisCase {
     int skyFace;
 };
 const AxisCase kAxisCases[6] = {
-    {"+x", {1, 0, 0}, kSkyLeft},  {"-x", {-1, 0, 0}, kSkyRight}, {"+y", {0, 1, 0}, kSkyTop},
-    {"-y", {0, -1, 0}, kSkyBottom}, {"+z", {0, 0, 1}, kSkyFront}, {"-z", {0, 0, -1}, kSkyBack},
+    {"+x", {1, 0, 0}, kSkyLeft},    {"-x", {-1, 0, 0}, kSkyRight}, {"+y", {0, 1, 0}, kSkyTop},
+    {"-y", {0, -1, 0}, kSkyBottom}, {"+z", {0, 0, 1}, kSkyFront},  {"-z", {0, 0, -1}, kSkyBack},
 };
 
 Rgb quadrantColour(int face, int quadrant) {
-    return {static_cast<unsigned char>(30 + 40 * face), static_cast<unsigned char>(40 + 60 * quadrant),
+    return {static_cast<unsigned char>(30 + 40 * face),
+            static_cast<unsigned char>(40 + 60 * quadrant),
             static_cast<unsigned char>(quadrant % 2 ? 220 : 90)};
 }
 
@@ -67,7 +68,8 @@ void loadTestSky(bool quadrants) {
 
 void fillCubeMap(GLuint cubeMap, Rgb colour) {
     std::vector<unsigned char> texels(static_cast<size_t>(kFace) * kFace * 3);
-    for (size_t i = 0; i < texels.size(); i += 3) std::copy(colour.begin(), colour.end(), &texels[i]);
+    for (size_t i = 0; i < texels.size(); i += 3)
+        std::copy(colour.begin(), colour.end(), &texels[i]);
     glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
     glBindTexture(GL_TEXTURE_CUBE_MAP, cubeMap);
     for (GLenum target : kCubeMapFaceTargets) {
@@ -111,26 +113,31 @@ void expectSameFacesUpToEdgeTies(const std::vector<unsigned char>& faces,
                 auto near = [&](int rx, int ry) {
                     const int tolerance = rx == x && ry == y ? 1 : 3;
                     for (int c = 0; c < 3; ++c) {
-                        if (std::abs(texel(faces, face, x, y, c) - texel(reference, face, rx, ry, c)) > tolerance)
+                        if (std::abs(texel(faces, face, x, y, c) -
+                                     texel(reference, face, rx, ry, c)) > tolerance)
                             return false;
                     }
                     return true;
                 };
-                if (near(x, y)) continue;
+                if (near(x, y))
+                    continue;
                 ++differing;
                 bool explained = false;
                 for (int dy = -1; dy <= 1 && !explained; ++dy) {
                     for (int dx = -1; dx <= 1 && !explained; ++dx) {
                         const int rx = x + dx, ry = y + dy;
-                        if (rx >= 0 && ry >= 0 && rx < kFace && ry < kFace) explained = near(rx, ry);
+                        if (rx >= 0 && ry >= 0 && rx < kFace && ry < kFace)
+                            explained = near(rx, ry);
                     }
                 }
-                if (!explained) ++unexplained;
+                if (!explained)
+                    ++unexplained;
             }
         }
     }
     EXPECT_EQ(unexplained, 0) << what;
-    EXPECT_LE(differing, 6 * kFace * kFace / 10000) << what << ": more than 0.01% of the texels differ";
+    EXPECT_LE(differing, 6 * kFace * kFace / 10000)
+        << what << ": more than 0.01% of the texels differ";
 }
 
 int distance(const Pixel& a, const Pixel& b) {
@@ -140,7 +147,8 @@ int distance(const Pixel& a, const Pixel& b) {
 }
 
 std::string show(const Pixel& p) {
-    return "(" + std::to_string(p[0]) + ", " + std::to_string(p[1]) + ", " + std::to_string(p[2]) + ")";
+    return "(" + std::to_string(p[0]) + ", " + std::to_string(p[1]) + ", " + std::to_string(p[2]) +
+           ")";
 }
 
 // The statue list when a test wants no statue: recorded, but empty, as it is
@@ -174,7 +182,7 @@ void prepareScene() {
 }
 
 class EnvironmentCubeMaps : public testing::Test {
-protected:
+  protected:
     static void SetUpTestSuite() {
         createEnvironmentCubeMaps();
         createGlowTexture();
@@ -285,8 +293,8 @@ TEST_F(EnvironmentCubeMaps, OffAxisDirectionsMatchTheViewUnderTheCameraRotation)
                 const Pixel expected = lookAtSky(d);
                 const Pixel seen = sampleCubeMap(g_environmentCubeMaps[0], d);
                 EXPECT_LE(distance(seen, expected), 4)
-                    << "pitch " << rotation.pitch << " yaw " << rotation.yaw << ", toward "
-                    << d[0] << " " << d[1] << " " << d[2] << ": " << show(seen) << " instead of "
+                    << "pitch " << rotation.pitch << " yaw " << rotation.yaw << ", toward " << d[0]
+                    << " " << d[1] << " " << d[2] << ": " << show(seen) << " instead of "
                     << show(expected);
             }
         }
@@ -321,7 +329,8 @@ TEST_F(EnvironmentCubeMaps, LeavesTheFrameProjectionForAnyWindowSize) {
         glGetFloatv(GL_PROJECTION_MATRIX, projection);
         glGetFloatv(GL_MODELVIEW_MATRIX, modelview);
         for (int i = 0; i < 16; ++i) {
-            EXPECT_FLOAT_EQ(projection[i], expected[i]) << c.width << "x" << c.height << " [" << i << "]";
+            EXPECT_FLOAT_EQ(projection[i], expected[i])
+                << c.width << "x" << c.height << " [" << i << "]";
             EXPECT_FLOAT_EQ(modelview[i], i % 5 == 0 ? 1.0f : 0.0f) << "modelview [" << i << "]";
         }
         GLint viewport[4], mode = 0;
@@ -400,9 +409,8 @@ namespace {
 // A statue for the tests: a teapot at the origin, drawn through a list as the
 // show draws its statue.
 class TestStatue {
-public:
-    explicit TestStatue(double size)
-        : list_(recordDisplayList([size] { glutSolidTeapot(size); })) {
+  public:
+    explicit TestStatue(double size) : list_(recordDisplayList([size] { glutSolidTeapot(size); })) {
         g_elfList = list_;
     }
     ~TestStatue() {
@@ -410,7 +418,7 @@ public:
         glDeleteLists(list_, 1);
     }
 
-private:
+  private:
     GLuint list_;
 };
 
@@ -457,7 +465,8 @@ TEST_F(EnvironmentCubeMaps, UnsampledMipmapsChangeNoPixelWhenLeftAlone) {
         fillCubeMap(g_environmentCubeMaps[1], {90, 90, 90});
         renderEnvironmentCubeMaps(options);  // two rounds: the orb sees this pass's statue
         renderEnvironmentCubeMaps(options);
-        for (int map = 0; map < 2; ++map) faces[p][map] = readCubeMapFaces(g_environmentCubeMaps[map]);
+        for (int map = 0; map < 2; ++map)
+            faces[p][map] = readCubeMapFaces(g_environmentCubeMaps[map]);
         drawFrame();
         frame[p] = readBackBuffer();
     }
@@ -502,7 +511,7 @@ constexpr Rgb kStatueMapColour = {200, 40, 40};
 constexpr Rgb kOrbMapColour = {40, 40, 200};
 
 class MirrorSphereScene : public EnvironmentCubeMaps {
-protected:
+  protected:
     void SetUp() override {
         EnvironmentCubeMaps::SetUp();
         fillCubeMap(g_environmentCubeMaps[0], kStatueMapColour);
@@ -576,7 +585,8 @@ TEST_F(MirrorSphereScene, EachPassDrawsOnlyItsObjects) {
         } else {
             EXPECT_LE(distance(atGlow, kGrey), 0) << "pass " << c.pass << " glow " << show(atGlow);
         }
-        if (c.pass == 2) saveBackBufferPng("mirror_sphere_pass2.png");
+        if (c.pass == 2)
+            saveBackBufferPng("mirror_sphere_pass2.png");
     }
 }
 
@@ -643,11 +653,14 @@ TEST_F(MirrorSphereScene, StatueReflectsTheOrbOnItsOrbSide) {
         for (int y = 0; y < kTestHeight; ++y) {
             for (int x = 0; x < kTestWidth; ++x) {
                 const Pixel p = pixelAt(frame, {x, y});
-                if (p[0] < 235 || p[1] < 235 || p[2] < 235) continue;
+                if (p[0] < 235 || p[1] < 235 || p[2] < 235)
+                    continue;
                 ++counts.white;
                 const int dx = x - centre[0], dy = y - centre[1];
-                if (dx * dx + dy * dy > radius * radius) ++counts.outside;
-                if (dy > 0) ++counts.upper;
+                if (dx * dx + dy * dy > radius * radius)
+                    ++counts.outside;
+                if (dy > 0)
+                    ++counts.upper;
             }
         }
         return counts;

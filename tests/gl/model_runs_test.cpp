@@ -147,7 +147,8 @@ TEST_F(ModelRunsTest, BoxesAreThoseOfThePlacedCorners) {
     std::vector<GLfloat> feedback(200000);
     int checked = 0;
     for (const ModelRunStep& step : runs.steps) {
-        if (step.always) continue;
+        if (step.always)
+            continue;
         glFeedbackBuffer(static_cast<GLsizei>(feedback.size()), GL_3D, feedback.data());
         glRenderMode(GL_FEEDBACK);
         glPushMatrix();

@@ -12,8 +12,8 @@
 #include <vector>
 
 #include "app/program_state.h"
-#include "audio/show_music.h"
 #include "audio/music_track.h"
+#include "audio/show_music.h"
 #include "particles/fountains.h"
 #include "support/image_fixtures.h"
 #include "support/mp3_fixtures.h"

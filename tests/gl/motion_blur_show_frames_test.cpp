@@ -20,9 +20,9 @@
 #include "app/program_state.h"
 #include "app/show_driver.h"
 #include "effects/motion_blur.h"
+#include "platform/platform_state.h"
 #include "support/generated_show.h"
 #include "support/gl_context.h"
-#include "platform/platform_state.h"
 
 namespace {
 
@@ -175,7 +175,8 @@ TEST(MotionBlurShowFrames, TheFrameWhereTheTrailRunsOutKeepsItsBrightPixels) {
     ASSERT_GT(bright, 100) << "the jets should have white pixels at this time";
     // A jet moving away in one step may darken a few of its edge pixels
     // (2 of some 30,000 here); the added weight above one took 172.
-    EXPECT_LT(blackened, bright / 1000) << "of " << bright << " white channels, decay " << g_motionBlurDecay;
+    EXPECT_LT(blackened, bright / 1000)
+        << "of " << bright << " white channels, decay " << g_motionBlurDecay;
 }
 
 }  // namespace

@@ -7,7 +7,6 @@
 // buffer is its business and is not read.
 #define GL_GLEXT_PROTOTYPES 1
 #include "effects/motion_blur.h"
-#include "platform/platform_state.h"
 
 #include <GL/freeglut.h>
 #include <GL/gl.h>
@@ -17,14 +16,15 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdint>
-#include <cstdlib>
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "app/app.h"
 #include "app/program_state.h"
+#include "platform/platform_state.h"
 #include "support/gl_context.h"
 
 namespace {
@@ -210,7 +210,7 @@ BlurRun playScript(bool literal) {
     return run;
 }
 
-constexpr int kByteTolerance = 2;     // of 255
+constexpr int kByteTolerance = 2;  // of 255
 
 // The first byte more than kByteTolerance away, or "".
 std::string firstDifference(const Frame& a, const Frame& b) {

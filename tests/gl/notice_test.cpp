@@ -14,7 +14,9 @@ namespace {
 bool dismissWindowNamed(const std::string& caption) {
     const std::string command =
         "for i in $(seq 100); do w=$(xwininfo -root -tree 2>/dev/null | "
-        "awk '$2 == \"\\\"" + caption + "\\\":\" {print $1; exit}'); "
+        "awk '$2 == \"\\\"" +
+        caption +
+        "\\\":\" {print $1; exit}'); "
         "if [ -n \"$w\" ]; then sleep 0.3; xdotool key --window $w Return 2>/dev/null; exit 0; fi; "
         "sleep 0.1; done; exit 1";
     return std::system(command.c_str()) == 0;

@@ -2,8 +2,8 @@
 #include <gtest/gtest.h>
 
 #include "app/program_state.h"
-#include "scene/scene_state.h"
 #include "effects/effects.h"
+#include "scene/scene_state.h"
 #include "support/gl_context.h"
 
 namespace {
@@ -59,10 +59,10 @@ TEST(ScreenOverlay, AdditiveBlackAddsNothingAndFadeScales) {
         float rgba[4];
         int expected;
     } cases[] = {
-        {GL_ONE, GL_ONE, {0, 0, 0, 1}, 100},         // flash of black
+        {GL_ONE, GL_ONE, {0, 0, 0, 1}, 100},           // flash of black
         {GL_ONE, GL_ONE, {0.2f, 0.2f, 0.2f, 1}, 151},  // flash adds 51
-        {GL_ONE, GL_SRC_ALPHA, {0, 0, 0, 0}, 0},      // fade fully out
-        {GL_ONE, GL_SRC_ALPHA, {0, 0, 0, 1}, 100},    // fade fully in
+        {GL_ONE, GL_SRC_ALPHA, {0, 0, 0, 0}, 0},       // fade fully out
+        {GL_ONE, GL_SRC_ALPHA, {0, 0, 0, 1}, 100},     // fade fully in
     };
     for (const Case& c : cases) {
         fillWith(100 / 255.0f, 100 / 255.0f, 100 / 255.0f);

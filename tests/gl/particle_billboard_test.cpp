@@ -21,7 +21,8 @@ Box litPixels(const std::vector<unsigned char>& rgb) {
     for (int y = 0; y < kTestHeight; ++y) {
         for (int x = 0; x < kTestWidth; ++x) {
             const unsigned char* p = &rgb[(static_cast<size_t>(y) * kTestWidth + x) * 3];
-            if (p[0] < 128) continue;
+            if (p[0] < 128)
+                continue;
             ++box.lit;
             box.left = std::min(box.left, x);
             box.right = std::max(box.right, x);
@@ -66,7 +67,8 @@ TEST(ParticleBillboards, FaceTheViewerUnderAnyViewRotation) {
         glTranslatef(0, 0, -5);
         glRotatef(c.degrees, c.ax, c.ay, c.az);
         jet.render(false);
-        if (c.degrees == 120) saveBackBufferPng("/tmp/particle_billboard_120.png");
+        if (c.degrees == 120)
+            saveBackBufferPng("/tmp/particle_billboard_120.png");
         const Box box = litPixels(readBackBuffer());
         const double width = box.right - box.left + 1;
         const double height = box.top - box.bottom + 1;
@@ -94,10 +96,10 @@ TEST(ParticleBillboards, HeightFadeDimsHigherParticlesAndUnknownModesDrawNothing
         int drawMode;
         int expected;
     } cases[] = {
-        {0.0f, true, 1, 255},   // alpha 1 - 0
-        {2.5f, true, 1, 128},   // alpha 1 - 0.5
+        {0.0f, true, 1, 255},  // alpha 1 - 0
+        {2.5f, true, 1, 128},  // alpha 1 - 0.5
         {2.5f, false, 1, 255},
-        {0.0f, false, 7, 0},    // no such mode
+        {0.0f, false, 7, 0},  // no such mode
     };
     for (const Case& c : cases) {
         resetTestView();

@@ -24,11 +24,11 @@
 #include "app/program_state.h"
 #include "app/show_driver.h"
 #include "platform/platform.h"
+#include "platform/platform_state.h"
 #include "scene/scene.h"
 #include "support/frame_compare.h"
 #include "support/generated_show.h"
 #include "support/gl_context.h"
-#include "platform/platform_state.h"
 
 namespace {
 
@@ -106,9 +106,8 @@ void expectSameFrame(const char* what) {
         const FrameOutliers outliers =
             outliersBeyondOne(literal, again, *drawn, kTestWidth, kTestHeight);
         EXPECT_TRUE(withinDriverRounding(outliers, kTestWidth, kTestHeight))
-            << (drawn == &confined ? "confined" : "all fast paths")
-            << ": " << outliers.pixels << " pixels off by more than one, largest cluster "
-            << outliers.largestCluster;
+            << (drawn == &confined ? "confined" : "all fast paths") << ": " << outliers.pixels
+            << " pixels off by more than one, largest cluster " << outliers.largestCluster;
     }
     if (std::getenv("FOUNTAIN_TEST_VERBOSE")) {
         const FrameOutliers outliers =
@@ -127,7 +126,8 @@ void expectSameFrame(const char* what) {
 
 TEST(PoolPasses, GardenFramesAsThePlainDrawing) {
     const fs::path data = fs::path(FOUNTAIN_GENERATED_DATA_PARENT);
-    if (!fs::exists(data / "Data")) GTEST_SKIP() << "generated Data/ missing";
+    if (!fs::exists(data / "Data"))
+        GTEST_SKIP() << "generated Data/ missing";
     GeneratedShow show(data.string(), 1.0 / 60);
     ASSERT_TRUE(show.started());
 
@@ -136,7 +136,8 @@ TEST(PoolPasses, GardenFramesAsThePlainDrawing) {
     // earlier ones.
     for (double showTime : {2.0, 12.0, 25.0, 28.0, 40.0, 47.0, 52.0, 55.0, 60.0, 70.0}) {
         runShowUntil(showTime, 0.05);
-        if (g_sceneMode != kGardenScene) continue;
+        if (g_sceneMode != kGardenScene)
+            continue;
         inView += lowerPoolInView();
         char name[32];
         std::snprintf(name, sizeof name, "show_%g", showTime);

@@ -21,11 +21,11 @@
 #include "effects/shadow_volumes.h"
 #include "models/models.h"
 #include "platform/platform.h"
+#include "platform/platform_state.h"
 #include "scene/scene.h"
 #include "support/generated_show.h"
 #include "support/gl_context.h"
 #include "support/stencil_count_compare.h"
-#include "platform/platform_state.h"
 
 namespace {
 

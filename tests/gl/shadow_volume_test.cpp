@@ -4,9 +4,9 @@
 #include <vector>
 
 #include "app/program_state.h"
-#include "scene/scene_state.h"
 #include "effects/effects.h"
 #include "models/model_data.h"
+#include "scene/scene_state.h"
 #include "support/gl_context.h"
 
 namespace {

@@ -7,6 +7,7 @@
 //
 // The generated Data/ tree is found under FOUNTAIN_DATA_PARENT.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -17,7 +18,6 @@
 #include <iterator>
 #include <random>
 #include <string>
-#include <sys/stat.h>
 #include <vector>
 
 #include "models/model_data.h"
@@ -29,8 +29,8 @@ namespace {
 using Bytes = std::vector<unsigned char>;
 
 const char* const kModelFiles[] = {
-    "spring2.3DS", "gardendoor.3DS", "lamp.3DS",  "lamp_lamp.3DS",  "lampX5.3DS",
-    "lampX5_lamps.3DS", "palme.3DS", "rock.3DS", "rock+gras.3DS", "elf.3DS"};
+    "spring2.3DS",      "gardendoor.3DS", "lamp.3DS", "lamp_lamp.3DS", "lampX5.3DS",
+    "lampX5_lamps.3DS", "palme.3DS",      "rock.3DS", "rock+gras.3DS", "elf.3DS"};
 
 struct Notice {
     std::string text;
@@ -54,7 +54,7 @@ void writeFile(const std::string& path, const Bytes& bytes, size_t count) {
 
 // A scratch folder for the damaged copies, and the notices given meanwhile.
 class DamagedData : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         char pattern[] = "/tmp/fountain-damaged-XXXXXX";
         ASSERT_NE(mkdtemp(pattern), nullptr);
@@ -135,8 +135,9 @@ TEST_F(DamagedData, ModelsCutShortAreReportedAndKeepWhatWasReadWhole) {
         SceneModel complete;
         ASSERT_TRUE(complete.importFile(complete.data, wholePath.c_str())) << name;
         const size_t size = whole.size();
-        const size_t cuts[] = {0, 1, 2, 5, 6, 7, 12, 23, size / 4, size / 3, size / 2,
-                               (3 * size) / 4, size - 13, size - 2, size - 1};
+        const size_t cuts[] = {0,         1,        2,        5,        6,        7,
+                               12,        23,       size / 4, size / 3, size / 2, (3 * size) / 4,
+                               size - 13, size - 2, size - 1};
         for (size_t cut : cuts) {
             const std::string path = scratchFile(name);
             writeFile(path, whole, cut);
@@ -191,10 +192,11 @@ TEST_F(DamagedData, ModelsWithFlippedBytesLoadConsistentlyOrAreReported) {
             for (int i = 0; i < flips; ++i) {
                 // Half the flips land in the first 64 bytes, where the chunk
                 // headers of the primary, editor and first object chunks are.
-                const size_t span = i % 2 == 0 ? std::min<size_t>(64, damaged.size()) : damaged.size();
+                const size_t span =
+                    i % 2 == 0 ? std::min<size_t>(64, damaged.size()) : damaged.size();
                 const size_t at = std::uniform_int_distribution<size_t>(0, span - 1)(random);
-                damaged[at] ^= static_cast<unsigned char>(
-                    std::uniform_int_distribution<int>(1, 255)(random));
+                damaged[at] ^=
+                    static_cast<unsigned char>(std::uniform_int_distribution<int>(1, 255)(random));
             }
             const std::string path = scratchFile(name);
             writeFile(path, damaged, damaged.size());
@@ -234,7 +236,8 @@ TEST_F(DamagedData, ShortAndEmptyHeightMapsLeaveTheRestFlat) {
         const std::string what = "height map of " + std::to_string(length) + " bytes";
         EXPECT_TRUE(notices_.empty()) << what;
         EXPECT_TRUE(std::equal(whole.begin(), whole.begin() + length, buffer.begin())) << what;
-        for (size_t i = length; i < buffer.size(); ++i) ASSERT_EQ(buffer[i], 0) << what << " at " << i;
+        for (size_t i = length; i < buffer.size(); ++i)
+            ASSERT_EQ(buffer[i], 0) << what << " at " << i;
     }
 }
 

@@ -24,7 +24,8 @@ int takeCluster(std::vector<char>& marked, int width, int height, int start) {
             for (int dx = -1; dx <= 1; ++dx) {
                 const int nx = x + dx;
                 const int ny = y + dy;
-                if (nx < 0 || ny < 0 || nx >= width || ny >= height) continue;
+                if (nx < 0 || ny < 0 || nx >= width || ny >= height)
+                    continue;
                 const int n = ny * width + nx;
                 if (marked[n]) {
                     marked[n] = 0;
@@ -55,7 +56,9 @@ FrameOutliers outliersBeyondOne(const std::vector<unsigned char>& first,
         result.pixels += !near;
     }
     for (int p = 0; p < pixels; ++p) {
-        if (out[p]) result.largestCluster = std::max(result.largestCluster, takeCluster(out, width, height, p));
+        if (out[p])
+            result.largestCluster =
+                std::max(result.largestCluster, takeCluster(out, width, height, p));
     }
     return result;
 }

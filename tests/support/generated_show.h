@@ -9,7 +9,7 @@
 // clock and the notices recorded; puts the clock, the program state and the
 // working directory back when it goes out of scope.
 class GeneratedShow {
-public:
+  public:
     GeneratedShow(const std::string& dataParent, double stepSeconds);
     ~GeneratedShow();
     GeneratedShow(const GeneratedShow&) = delete;
@@ -19,7 +19,7 @@ public:
     // Every notice start-up gave, as "Caption: text".
     const std::vector<std::string>& notices() const { return notices_; }
 
-private:
+  private:
     std::string previous_;
     std::vector<std::string> notices_;
     bool started_ = false;

@@ -28,7 +28,9 @@ void createTestWindow(int argc, char** argv) {
     resetTestView();
 }
 
-void resetTestView() { onReshape(kTestWidth, kTestHeight); }
+void resetTestView() {
+    onReshape(kTestWidth, kTestHeight);
+}
 
 unsigned int makeTestTexture(int format, int width, int height, const unsigned char* texels,
                              int filter) {

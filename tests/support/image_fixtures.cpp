@@ -31,7 +31,8 @@ ScratchDataDir::~ScratchDataDir() {
 
 namespace {
 
-void saveRgb(const std::string& path, int width, int height, const std::vector<unsigned char>& rgb) {
+void saveRgb(const std::string& path, int width, int height,
+             const std::vector<unsigned char>& rgb) {
     ILuint image = 0;
     ilGenImages(1, &image);
     ilBindImage(image);
@@ -66,7 +67,8 @@ void writeQuadrantImage(const std::string& path, int size, Rgb topLeft, Rgb topR
         for (int column = 0; column < size; ++column) {
             const bool top = row < size / 2;
             const bool left = column < size / 2;
-            const Rgb& colour = top ? (left ? topLeft : topRight) : (left ? bottomLeft : bottomRight);
+            const Rgb& colour =
+                top ? (left ? topLeft : topRight) : (left ? bottomLeft : bottomRight);
             unsigned char* texel = &rgb[(static_cast<size_t>(row) * size + column) * 3];
             texel[0] = colour[0];
             texel[1] = colour[1];
@@ -83,7 +85,8 @@ Rgb skyboxFixtureColour(int set, int face) {
     Rgb colour = kFaceColours[face];
     // Sets differ in brightness so a wrong set is visible too.
     for (unsigned char& channel : colour) {
-        if (channel) channel = static_cast<unsigned char>(255 - 60 * set);
+        if (channel)
+            channel = static_cast<unsigned char>(255 - 60 * set);
     }
     return colour;
 }

@@ -9,12 +9,12 @@ using Rgb = std::array<unsigned char, 3>;
 // A scratch directory that becomes the working directory for the test and is
 // removed afterwards; its Data/ subfolders exist.
 class ScratchDataDir {
-public:
+  public:
     ScratchDataDir();
     ~ScratchDataDir();
     const std::string& path() const { return path_; }
 
-private:
+  private:
     std::string path_;
     std::string previous_;
 };

@@ -34,17 +34,21 @@ void writeToneMp3(const std::string& path, double seconds, double leftHz, double
     lame_set_brate(lame, 128);
     lame_set_quality(lame, 5);
     lame_set_bWriteVbrTag(lame, 1);
-    if (lame_init_params(lame) < 0) fail("lame_init_params failed", path);
+    if (lame_init_params(lame) < 0)
+        fail("lame_init_params failed", path);
 
     FILE* file = std::fopen(path.c_str(), "w+b");
-    if (file == nullptr) fail("cannot create file", path);
+    if (file == nullptr)
+        fail("cannot create file", path);
     std::vector<unsigned char> mp3(static_cast<size_t>(1.25 * frames + 7200));
     int bytes = lame_encode_buffer_interleaved(lame, pcm.data(), frames, mp3.data(),
                                                static_cast<int>(mp3.size()));
-    if (bytes < 0) fail("lame_encode_buffer_interleaved failed", path);
+    if (bytes < 0)
+        fail("lame_encode_buffer_interleaved failed", path);
     std::fwrite(mp3.data(), 1, static_cast<size_t>(bytes), file);
     bytes = lame_encode_flush(lame, mp3.data(), static_cast<int>(mp3.size()));
-    if (bytes < 0) fail("lame_encode_flush failed", path);
+    if (bytes < 0)
+        fail("lame_encode_flush failed", path);
     std::fwrite(mp3.data(), 1, static_cast<size_t>(bytes), file);
     // Rewrites the first frame with the tag that carries delay and padding.
     lame_mp3_tags_fid(lame, file);
@@ -55,11 +59,13 @@ void writeToneMp3(const std::string& path, double seconds, double leftHz, double
 std::vector<int16_t> decodeMp3(const std::string& path) {
     int code = MPG123_OK;
     mpg123_handle* decoder = mpg123_new(nullptr, &code);
-    if (decoder == nullptr) fail("mpg123_new failed", path);
+    if (decoder == nullptr)
+        fail("mpg123_new failed", path);
     mpg123_param(decoder, MPG123_ADD_FLAGS, MPG123_QUIET, 0.0);
     mpg123_format_none(decoder);
     mpg123_format(decoder, kRate, MPG123_STEREO, MPG123_ENC_SIGNED_16);
-    if (mpg123_open(decoder, path.c_str()) != MPG123_OK) fail("cannot open", path);
+    if (mpg123_open(decoder, path.c_str()) != MPG123_OK)
+        fail("cannot open", path);
     std::vector<int16_t> samples;
     unsigned char buffer[16384];
     for (;;) {
@@ -67,8 +73,10 @@ std::vector<int16_t> decodeMp3(const std::string& path) {
         code = mpg123_read(decoder, buffer, sizeof buffer, &done);
         const int16_t* decoded = reinterpret_cast<const int16_t*>(buffer);
         samples.insert(samples.end(), decoded, decoded + done / 2);
-        if (code == MPG123_DONE) break;
-        if (code != MPG123_OK && code != MPG123_NEW_FORMAT) fail("decoding failed", path);
+        if (code == MPG123_DONE)
+            break;
+        if (code != MPG123_OK && code != MPG123_NEW_FORMAT)
+            fail("decoding failed", path);
     }
     mpg123_close(decoder);
     mpg123_delete(decoder);

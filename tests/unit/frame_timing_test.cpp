@@ -4,8 +4,8 @@
 
 #include "app/frame_clock.h"
 #include "app/program_state.h"
-#include "audio/show_music.h"
 #include "audio/music_track.h"
+#include "audio/show_music.h"
 #include "particles/fountains.h"
 #include "platform/platform.h"
 #include "support/image_fixtures.h"
@@ -14,7 +14,7 @@
 namespace {
 
 class FrameTiming : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override { resetProgramState(); }
     void TearDown() override {
         clearTimeSourceOverride();

@@ -1,21 +1,22 @@
 // Music tracks played through SDL's disk driver: what each device writes to
 // its file is what a listener would hear.
+#include "audio/music_track.h"
+
 #include <SDL2/SDL.h>
 #include <gtest/gtest.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
-#include <cstring>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <memory>
 #include <string>
 #include <thread>
 #include <vector>
 
-#include "audio/music_track.h"
 #include "support/image_fixtures.h"
 #include "support/mp3_fixtures.h"
 
@@ -33,13 +34,16 @@ std::vector<int16_t> readCapture(const std::string& path) {
     return samples;
 }
 
-size_t frameCount(const std::string& path) { return readCapture(path).size() / kChannels; }
+size_t frameCount(const std::string& path) {
+    return readCapture(path).size() / kChannels;
+}
 
 // Waits (polling) until the capture holds at least `frames` frames. The
 // generous limit only keeps a broken build from hanging the suite.
 bool waitForFrames(const std::string& path, size_t frames) {
     for (int i = 0; i < 3000; ++i) {
-        if (frameCount(path) >= frames) return true;
+        if (frameCount(path) >= frames)
+            return true;
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
     return false;
@@ -81,9 +85,11 @@ Reading readAgainst(const std::vector<int16_t>& capture, const std::vector<int16
         for (size_t i = 0; i < probe && match; ++i) {
             match = sameFrame(capture, first + i, reference, (j + i) % length);
         }
-        if (match) position = j;
+        if (match)
+            position = j;
     }
-    if (position == length) return reading;
+    if (position == length)
+        return reading;
     for (size_t i = first; i < frames; ++i) {
         if (sameFrame(capture, i, reference, position)) {
             position = (position + 1) % length;
@@ -100,13 +106,14 @@ Reading readAgainst(const std::vector<int16_t>& capture, const std::vector<int16
 
 bool allSilentFrom(const std::vector<int16_t>& capture, size_t fromFrame) {
     for (size_t i = fromFrame; i < capture.size() / 2; ++i) {
-        if (!silentFrame(capture, i)) return false;
+        if (!silentFrame(capture, i))
+            return false;
     }
     return true;
 }
 
 class MusicTrackTest : public testing::Test {
-protected:
+  protected:
     void SetUp() override {
         setenv("SDL_AUDIODRIVER", "disk", 1);
         writeToneMp3("Data/Music/a.mp3", 1.0, 440.0, 660.0);
@@ -170,7 +177,8 @@ TEST_F(MusicTrackTest, TwoTogglesLeaveATrackAsItWasAndResumeWhereItStopped) {
     const std::string capture = capturePath("a.raw");
     track->play();
     for (bool startPaused : {false, true}) {
-        if (startPaused != track->isPaused()) track->togglePause();
+        if (startPaused != track->isPaused())
+            track->togglePause();
         track->togglePause();
         track->togglePause();
         EXPECT_EQ(track->isPaused(), startPaused);

@@ -1,11 +1,12 @@
 // Particle jets without drawing: emission, motion, bounce, death, pool count.
+#include "particles/particle_system.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <cstdlib>
 
 #include "particles/fountains.h"
-#include "particles/particle_system.h"
 #include "scene/scene_state.h"
 
 namespace {
@@ -40,9 +41,15 @@ TEST(ParticleFountain, EmissionCarriesFractionsAndDropsWhatFindsNoSlot) {
         int capacity;
         Step steps[4];
     } cases[] = {
-        {"three times 0.4", 600, {{0.4f, 0, 0.4f, 0}, {0.4f, 0, 0.8f, 0}, {0.4f, 1, 0.2f, 1}, {0, 0, 0.2f, 1}}},
-        {"exactly 1.0 waits", 600, {{1.0f, 0, 1.0f, 0}, {0.5f, 1, 0.5f, 1}, {2.75f, 3, 0.25f, 4}, {0, 0, 0.25f, 4}}},
-        {"full pool", 4, {{4.5f, 4, 0.5f, 4}, {5.0f, 0, 0.5f, 4}, {0.25f, 0, 0.75f, 4}, {0, 0, 0.75f, 4}}},
+        {"three times 0.4",
+         600,
+         {{0.4f, 0, 0.4f, 0}, {0.4f, 0, 0.8f, 0}, {0.4f, 1, 0.2f, 1}, {0, 0, 0.2f, 1}}},
+        {"exactly 1.0 waits",
+         600,
+         {{1.0f, 0, 1.0f, 0}, {0.5f, 1, 0.5f, 1}, {2.75f, 3, 0.25f, 4}, {0, 0, 0.25f, 4}}},
+        {"full pool",
+         4,
+         {{4.5f, 4, 0.5f, 4}, {5.0f, 0, 0.5f, 4}, {0.25f, 0, 0.75f, 4}, {0, 0, 0.75f, 4}}},
     };
     for (const Case& c : cases) {
         ParticleFountain jet(c.capacity, 1.6f, kOrigin, kBase, 1, 1.45f);

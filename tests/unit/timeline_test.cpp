@@ -1,6 +1,8 @@
 // The show's script, driven through the real frame timing at a steady 1/60 s.
 // Expected values come from the closed forms of the camera and light paths
 // (rates integrated over the windows), not from the code under test.
+#include "timeline/timeline.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -11,13 +13,12 @@
 
 #include "app/frame_clock.h"
 #include "app/program_state.h"
-#include "audio/show_music.h"
 #include "app/show_driver.h"
 #include "audio/music_track.h"
+#include "audio/show_music.h"
 #include "particles/fountains.h"
 #include "support/image_fixtures.h"
 #include "support/mp3_fixtures.h"
-#include "timeline/timeline.h"
 #include "timeline/timeline_state.h"
 
 namespace {
@@ -50,7 +51,8 @@ struct Point {
 };
 
 Pose gardenCamera(double t) {
-    if (t <= 1) return {0, -2, -24, 0, 0};
+    if (t <= 1)
+        return {0, -2, -24, 0, 0};
     if (t <= 3) {  // in by 4 units at 2 per second
         const double s = t - 1;
         return {0, -2, -24 + 2 * s, -5 * s, -5 * s};
@@ -80,15 +82,19 @@ Pose gardenCamera(double t) {
         const double r = r0 - 5.8 / 40 * (s - kLag);
         return Pose{r * std::cos(theta), -3.5, r * std::sin(theta), 15, -310 + 15.5 * s};
     };
-    if (t <= endE) return orbitE(t - 40);
+    if (t <= endE)
+        return orbitE(t - 40);
     const Pose e = orbitE(endE - 40);
-    if (t <= 81) return e;
+    if (t <= 81)
+        return e;
     auto backAway = [&](double s) {
         return Pose{e.x - 2.0 / 3 * s, -3.5 - s / 6, e.z - 0.5 * s, 15 + 7.0 / 3 * s, e.yaw};
     };
-    if (t <= 84) return backAway(t - 81);  // until y passes -4
+    if (t <= 84)
+        return backAway(t - 81);  // until y passes -4
     Pose f = backAway(3);
-    if (t > 92) f.pitch -= 50.0 / 7 * (t - 92);
+    if (t > 92)
+        f.pitch -= 50.0 / 7 * (t - 92);
     return f;
 }
 
@@ -104,12 +110,14 @@ Pose islandCamera(double t) {
         return Pose{radius * std::cos(phi), -5 - 3.0 / 39 * s, radius * std::sin(phi),
                     15 + 10.0 / 39 * s, 50 - 490.0 / 39 * s};
     };
-    if (t <= 149) return circle(t - 110);
+    if (t <= 149)
+        return circle(t - 110);
     const Pose c = circle(39);
     auto drift = [&](double s) {
         return Pose{c.x + 1.125 * s, c.y, c.z - 0.3125 * s, c.pitch + 0.625 * s, c.yaw + 6.875 * s};
     };
-    if (t <= 165) return drift(t - 149);
+    if (t <= 165)
+        return drift(t - 149);
     const Pose d = drift(16);
     const double s = t - 165;
     return {d.x + 0.6 * s, d.y + 0.12 * s, d.z + 0.2 * s, d.pitch - 4 * s, d.yaw - 2.8 * s};
@@ -165,7 +173,8 @@ Pose sphereCamera(double t) {
 // creeps down to 2 and stays.
 double sphereLightY(double t) {
     const double brakeStart = 190 + 11 / 0.6;
-    if (t <= brakeStart) return 15 - 0.6 * (t - 190);
+    if (t <= brakeStart)
+        return 15 - 0.6 * (t - 190);
     const double brakeTime = (0.3 - 0.03) / 0.05;
     if (t <= brakeStart + brakeTime) {
         const double s = t - brakeStart;
@@ -212,8 +221,9 @@ Expected expectedAt(double t) {
         e.sceneMode = kGardenScene;
         e.camera = gardenCamera(t);
         const double speedUp = 94.5 + 0.5 / 0.12;
-        const double y = t <= speedUp ? 3.8 + 0.18 * std::pow(std::max(0.0, t - 94.5), 2)
-                                      : 3.8 + 0.18 * std::pow(speedUp - 94.5, 2) + 1.5 * (t - speedUp);
+        const double y = t <= speedUp
+                             ? 3.8 + 0.18 * std::pow(std::max(0.0, t - 94.5), 2)
+                             : 3.8 + 0.18 * std::pow(speedUp - 94.5, 2) + 1.5 * (t - speedUp);
         e.light = {0, y, 0};
         e.flash = std::max(0.0, (t - 95) / 5);
         e.glowSize = std::min(0.5, std::max(0.0, 0.1 * (t - 92)));
@@ -250,7 +260,7 @@ bool jetExpectedActive(int jet, double t) {
 // ---- fixture -----------------------------------------------------------------
 
 class TimelineTest : public testing::Test {
-protected:
+  protected:
     void SetUp() override {
         for (int i = 0; i < 3; ++i) writeToneMp3(kMusicFiles[i], 0.3, 300.0 + 100 * i, 500.0);
         resetProgramState();
@@ -297,12 +307,11 @@ protected:
 
 TEST_F(TimelineTest, StateFollowsTheScriptThroughTheWholeShow) {
     const double times[] = {
-        0.5,   2,     5.5,   8,     9.7,   10.5,  13.8,  15,    18,    20,    22,    25,
-        26.3,  29,    30.5,  32,    35,    38,    45,    55,    60,    65,    75,    78,
-        80.5,  82.5,  86,    88,    89.5,  91.5,  94,    94.5,  96,    97.5,  99,    99.9,
-        101,   105,   109,   115,   125,   140,   148,   152,   160,   168,   175,   180,
-        184,   187,   189.5, 192,   200,   207,   209,   212,   216,   220,   230,   239,
-        245,   255,   265,   272,   276,   278,   279.9,
+        0.5,  2,    5.5, 8,    9.7, 10.5, 13.8, 15,   18,    20,  22,    25,   26.3, 29,
+        30.5, 32,   35,  38,   45,  55,   60,   65,   75,    78,  80.5,  82.5, 86,   88,
+        89.5, 91.5, 94,  94.5, 96,  97.5, 99,   99.9, 101,   105, 109,   115,  125,  140,
+        148,  152,  160, 168,  175, 180,  184,  187,  189.5, 192, 200,   207,  209,  212,
+        216,  220,  230, 239,  245, 255,  265,  272,  276,   278, 279.9,
     };
     for (double wanted : times) {
         runTo(wanted);
@@ -499,7 +508,8 @@ TEST_F(TimelineTest, WhenTheTurnEndsByTimeTheLampOrbitStillFollows) {
     callAt(11.5, 0.1);  // a long pause of the frames: the turn's time is over
     EXPECT_NEAR(g_timelinePath.orbitAngle, -180 + 17 * 0.1, 1e-6);
     EXPECT_NEAR(g_cameraYaw, yaw - 14.5 * 0.1, 1e-4);
-    EXPECT_NEAR(g_cameraX, x, 1e-4) << "placed on the orbit at -180 degrees: where the turn left it";
+    EXPECT_NEAR(g_cameraX, x, 1e-4)
+        << "placed on the orbit at -180 degrees: where the turn left it";
 }
 
 TEST_F(TimelineTest, ALongFrameLeavesNoLampOn) {
@@ -637,13 +647,18 @@ TEST_F(TimelineTest, TheSceneScriptsReachTheirLandmarks) {
         {10.0, "eye x at the lamp orbit", [] { return double(-g_cameraX); }, 7, 0.05},
         {10.0, "eye y", [] { return double(-g_cameraY); }, 2, 0.01},
         {10.0, "eye z", [] { return double(-g_cameraZ); }, 11, 0.05},
-        {40.1, "fountain orbit radius at its start", [] { return g_timelinePath.orbitRadius; }, 7.1, 0.1},
-        {79.8, "fountain orbit radius at its end", [] { return g_timelinePath.orbitRadius; }, 1.3, 0.1},
+        {40.1, "fountain orbit radius at its start", [] { return g_timelinePath.orbitRadius; }, 7.1,
+         0.1},
+        {79.8, "fountain orbit radius at its end", [] { return g_timelinePath.orbitRadius; }, 1.3,
+         0.1},
         {110.0, "island camera x before the circle", [] { return double(g_cameraX); }, 15, 0.02},
         {110.0, "island camera z before the circle", [] { return double(g_cameraZ); }, -10, 0.02},
-        {112.0, "island camera circle radius", [] { return g_timelinePath.islandCameraRadius; }, 18, 0.1},
-        {119.0, "island light y after the swoop", [] { return double(g_lightPosition[1]); }, 5, 0.05},
-        {119.0, "island light z after the swoop", [] { return double(g_lightPosition[2]); }, -7, 0.05},
+        {112.0, "island camera circle radius", [] { return g_timelinePath.islandCameraRadius; }, 18,
+         0.1},
+        {119.0, "island light y after the swoop", [] { return double(g_lightPosition[1]); }, 5,
+         0.05},
+        {119.0, "island light z after the swoop", [] { return double(g_lightPosition[2]); }, -7,
+         0.05},
         {210.0, "sphere camera x at the orbit start", [] { return double(g_cameraX); }, 0, 0.05},
         {210.0, "sphere camera y", [] { return double(g_cameraY); }, -3.5, 0.02},
         {210.0, "sphere camera z", [] { return double(g_cameraZ); }, -5, 0.05},

@@ -22,7 +22,6 @@ constexpr double kFrameEpsilon = 1e-6;
 
 }  // namespace
 
-
 int trackHeardAt(double showTime) {
     int track = 0;
     for (const Change& change : kChanges) {

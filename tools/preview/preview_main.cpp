@@ -13,10 +13,10 @@
 #include <cstdlib>
 #include <string>
 
-#include "platform/platform_state.h"
 #include "app/show_driver.h"
 #include "models/model_data.h"
 #include "platform/platform.h"
+#include "platform/platform_state.h"
 #include "tools/capture/capture_options.h"
 #include "tools/capture/mapped_window.h"
 #include "tools/capture/private_display.h"

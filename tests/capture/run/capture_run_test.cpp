@@ -107,9 +107,10 @@ TEST(CaptureVideo, DecodedFrameIsTheStillAtTheSameShowTime) {
             const int row = flipped ? y : height - 1 - y;
             for (int x = 0; x < width; ++x) {
                 for (int c = 0; c < 3; ++c) {
-                    const int fromStill = still[(static_cast<size_t>(row) * width + x) * 3 +
-                                                (swapped ? 2 - c : c)];
-                    sum += std::abs(fromStill - decoded[(static_cast<size_t>(y) * width + x) * 3 + c]);
+                    const int fromStill =
+                        still[(static_cast<size_t>(row) * width + x) * 3 + (swapped ? 2 - c : c)];
+                    sum +=
+                        std::abs(fromStill - decoded[(static_cast<size_t>(y) * width + x) * 3 + c]);
                 }
             }
         }
@@ -211,7 +212,8 @@ TEST(CaptureStill, DisplaySmallerThanTheFrameGetsAPrivateXvfb) {
         char line[32] = {};
         if (file != nullptr && std::fgets(line, sizeof line, file) != nullptr)
             display = std::string(":") + std::to_string(std::atoi(line));
-        if (file != nullptr) std::fclose(file);
+        if (file != nullptr)
+            std::fclose(file);
     }
     ASSERT_FALSE(display.empty()) << "the small Xvfb did not start";
     const ToolRun run = runCapture("--still 40 --size 800x600 -o small.png", "DISPLAY=" + display);
@@ -287,5 +289,6 @@ TEST(CaptureWholeShow, EndsAtTheEndChangeWithTheSoundtrackInStep) {
         {279.6, kToneHertz[2]},
     };
     for (const Window& w : windows)
-        EXPECT_NEAR(pitchOf(audio, w.from, 0.2), w.hertz, w.hertz * 0.03 + 5) << "at " << w.from << " s";
+        EXPECT_NEAR(pitchOf(audio, w.from, 0.2), w.hertz, w.hertz * 0.03 + 5)
+            << "at " << w.from << " s";
 }
