@@ -2,8 +2,6 @@
 // resource the frames need, in the order the later steps rely on.
 #include <GL/gl.h>
 
-#include <new>
-
 #include "app/app.h"
 #include "app/frame_clock.h"
 #include "app/program_state.h"
@@ -16,7 +14,6 @@
 #include "particles/fountains.h"
 #include "platform/platform.h"
 #include "scene/scene.h"
-#include "scene/scene_state.h"
 
 namespace {
 
@@ -39,12 +36,6 @@ void setUpLight0() {
     glLightfv(GL_LIGHT0, GL_DIFFUSE, diffuse);
     glLightfv(GL_LIGHT0, GL_POSITION, g_light0Position);
     glEnable(GL_LIGHT0);
-}
-
-// A failed allocation leaves the pointer null and the terrain list empty.
-void loadTerrainHeightMap() {
-    g_heightMap = new (std::nothrow) unsigned char[kHeightMapBytes];
-    loadHeightMap(g_heightMap);
 }
 
 void buildShadowCasters() {
@@ -89,6 +80,5 @@ bool initScene() {
 
 void cleanupAtExit() {
     deleteFountains();
-    delete[] g_heightMap;
-    g_heightMap = nullptr;
+    unloadTerrainHeightMap();
 }

@@ -41,6 +41,11 @@ constexpr int kTerrainEnd = 480;                                  // quads start
 void loadRawFile(const char* path, int size, unsigned char* buffer);
 // Fills buffer (kHeightMapBytes) from the show's height map; returns buffer.
 unsigned char* loadHeightMap(unsigned char* buffer);
+// Allocates g_heightMap and fills it from the show's height map. A failed
+// allocation leaves it null, and the terrain list is then recorded empty.
+void loadTerrainHeightMap();
+// Frees g_heightMap and leaves it null.
+void unloadTerrainHeightMap();
 // Height of sample (x, z) as a float; x and z wrap at 512.
 float terrainHeight(const unsigned char* heightMap, int x, int z);
 // Unit normal of grid point (x, z), from its four neighbours 16 apart; the

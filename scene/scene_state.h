@@ -20,8 +20,9 @@ extern GLuint g_skyboxTextures[kSkyboxSetCount][kSkyboxFaceCount];  // [set][fac
 extern GLuint g_environmentCubeMaps[2];                             // [0] statue, [1] orb
 extern GLuint g_glowTexture;                                        // 16 x 16 luminance sprite
 
-// The height map, kHeightMapBytes; allocated by initScene, deleted by
-// cleanupAtExit, null before, after, or when the allocation failed.
+// The height map, kHeightMapBytes; allocated by loadTerrainHeightMap at
+// start-up, freed by unloadTerrainHeightMap at exit, null before, after, or
+// when the allocation failed.
 extern unsigned char* g_heightMap;
 
 extern GLuint g_terrainList;  // display list; recordTerrainList (scene/terrain.cpp)

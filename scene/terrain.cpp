@@ -6,6 +6,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <new>
 
 #include "math/vector_math.h"
 #include "platform/platform.h"
@@ -45,6 +46,16 @@ void loadRawFile(const char* path, int size, unsigned char* buffer) {
     if (std::ferror(file))
         showNotice("Failed To Get Data!", kErrorCaption);
     std::fclose(file);
+}
+
+void loadTerrainHeightMap() {
+    g_heightMap = new (std::nothrow) unsigned char[kHeightMapBytes];
+    loadHeightMap(g_heightMap);
+}
+
+void unloadTerrainHeightMap() {
+    delete[] g_heightMap;
+    g_heightMap = nullptr;
 }
 
 unsigned char* loadHeightMap(unsigned char* buffer) {
