@@ -4,10 +4,9 @@
 source "$(dirname "$0")/lib.sh"
 work="$E2E_WORK"
 cd "$FOUNTAIN_BUILD_DIR"
-"$FOUNTAIN_BIN" >"$work/out" 2>"$work/err" &
-pid=$!
-SHOW_PID=$pid
-window="$(wait_for_window '^morvel - The Fountain$' 60)" || fail "no window"
+launch_show "$FOUNTAIN_BUILD_DIR" "$work/out" "$work/err"
+pid=$SHOW_PID
+window="$(wait_for_window '^morvel - The Fountain$' 60)" || fail "no window; the show wrote: $(cat "$work/err")"
 xdotool key --window "$window" Escape 2>/dev/null || true
 wait_for_exit "$pid" 60 || fail "Esc during start-up did not end the show"
 [ "$EXIT_CODE" -eq 0 ] || { cat "$work/err"; fail "exit code $EXIT_CODE"; }

@@ -53,7 +53,8 @@ start_private_display
 # SHOW_PID. With many servers starting and stopping at once, a fresh Xvfb can
 # lose its socket to one that is just going away (the show then says "failed
 # to open display" and ends with 1 before it did anything); the show is then
-# started again on a new display, at most three times.
+# started again on a new display, at most three times. Returns as soon as the
+# show's window exists, or after a second when it is still starting.
 SHOW_LAUNCHED_MS=""  # when launch_show last started the show, in ms since the epoch
 launch_show() {
     local folder="$1" out="$2" err="$3"
@@ -61,7 +62,11 @@ launch_show() {
         SHOW_LAUNCHED_MS=$(($(date +%s%N) / 1000000))
         (cd "$folder" && exec "$FOUNTAIN_BIN") >"$out" 2>"$err" &
         SHOW_PID=$!
-        sleep 1
+        for _ in $(seq 10); do
+            kill -0 "$SHOW_PID" 2>/dev/null || break
+            xdotool search --name '^morvel - The Fountain$' >/dev/null 2>&1 && return 0
+            sleep 0.1
+        done
         if ! kill -0 "$SHOW_PID" 2>/dev/null && grep -q "failed to open display" "$err"; then
             wait "$SHOW_PID" 2>/dev/null || true
             SHOW_PID=""

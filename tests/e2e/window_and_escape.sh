@@ -4,10 +4,10 @@ source "$(dirname "$0")/lib.sh"
 work="$E2E_WORK"
 cd "$FOUNTAIN_BUILD_DIR"
 
-"$FOUNTAIN_BIN" >"$work/out" 2>"$work/err" &
-pid=$!
-SHOW_PID=$pid
-window="$(wait_for_window '^morvel - The Fountain$' 60)" || fail "no window titled 'morvel - The Fountain'"
+launch_show "$FOUNTAIN_BUILD_DIR" "$work/out" "$work/err"
+pid=$SHOW_PID
+window="$(wait_for_window '^morvel - The Fountain$' 60)" ||
+    fail "no window titled 'morvel - The Fountain'; the show wrote: $(cat "$work/err")"
 geometry="$(xdotool getwindowgeometry "$window")"
 echo "$geometry"
 grep -q "Geometry: 800x600" <<<"$geometry" || fail "window is not 800x600"
