@@ -29,12 +29,16 @@ shot() {
         fail "no screenshot $1: $(cat "$work/import.err")"
 }
 # Mean brightness 0..1000, mean red minus mean blue (-1000..1000), and the
-# mean difference between horizontal neighbours 0..10000 (how sharp it is).
+# root mean square of the differences between horizontal neighbours 0..10000
+# (how sharp it is). Squared, the differences tell a blurred picture from a
+# sharp one even when the blur is a few faint copies of sharp frames, as it is
+# at a busy machine's few frames a second: spread over the copies, an edge
+# keeps its summed contrast but loses most of its square.
 brightness() { convert "$work/$1.png" -format '%[fx:int(1000*mean)]' info:; }
 red_over_blue() { convert "$work/$1.png" -format '%[fx:int(1000*(mean.r-mean.b))]' info:; }
 sharpness() {
     convert "$work/$1.png" \( +clone -roll +1+0 \) -compose difference -composite \
-        -format '%[fx:int(10000*mean)]' info:
+        -evaluate pow 2 -format '%[fx:int(10000*sqrt(mean))]' info:
 }
 # Mean difference between two shots, 0..1000.
 difference() {
@@ -69,20 +73,35 @@ check '[ "$(brightness black)" -le 8 ]' "the frame before the start gate must be
 until_second 27
 early_kb=$(resident_kb)
 # The motion blur keeps nine tenths of the previous picture: as the camera
-# orbits, edges smear.
+# orbits, edges smear. The trail builds frame by frame, so on a busy machine
+# drawing a few frames a second it takes longer: the blurred picture is looked
+# for over up to 6 seconds. What the camera sees grows less sharp by itself
+# here, by a tenth in a second, so the blurred picture is then held against
+# the second frame drawn after b again (the first may have been under way when
+# the key came), which shows almost the same moment unblurred.
 shot sharp_before
 xdotool key --window "$window" b
-sleep 1.5
-shot blurred
+for _ in $(seq 12); do
+    sleep 0.5
+    shot blurred
+    [ $(($(sharpness blurred) * 100)) -le $(($(sharpness sharp_before) * 75)) ] && break
+done
 xdotool key --window "$window" b
-sleep 1.5
-shot sharp_after
-echo "sharpness: $(sharpness sharp_before) before b, $(sharpness blurred) with the blur, $(sharpness sharp_after) after b again"
-# Against the sharper of the two unblurred shots: on a busy machine the
-# trail builds over fewer frames, and the shot after b may still carry some.
-sharpest=$(( $(sharpness sharp_before) > $(sharpness sharp_after) ? $(sharpness sharp_before) : $(sharpness sharp_after) ))
-check '[ $(($(sharpness blurred) * 100)) -le $((sharpest * 85)) ]' \
-    "b must blur the picture: sharpness $(sharpness blurred), $sharpest without"
+cp "$work/blurred.png" "$work/last_seen.png"
+new_frames=0
+for _ in $(seq 30); do
+    sleep 0.2
+    shot sharp_after
+    if [ "$(difference last_seen sharp_after)" -gt 0 ]; then
+        new_frames=$((new_frames + 1))
+        cp "$work/sharp_after.png" "$work/last_seen.png"
+        [ "$new_frames" -ge 2 ] && break
+    fi
+done
+echo "sharpness: $(sharpness sharp_before) before b, $(sharpness blurred) with the blur," \
+    "$(sharpness sharp_after) after b again ($new_frames new frames seen)"
+check '[ $(($(sharpness blurred) * 100)) -le $(($(sharpness sharp_after) * 80)) ]' \
+    "b must blur the picture and b again end the blur: sharpness $(sharpness blurred) with the blur, $(sharpness sharp_after) just after it"
 
 until_second 40
 kill -STOP "$SHOW_PID"
