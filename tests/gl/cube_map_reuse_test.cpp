@@ -181,41 +181,25 @@ TEST_F(CubeMapReuse, CraftedScenesGiveTheLiteralPictures) {
         bool orb, glow;
         Statue statue;
         float pitch, yaw;
-    } cases[] = {
+    };
+    // Heights at x = 2 of orb centres 0.27 and 0.31 from the plane between
+    // the +x and +y views.
+    constexpr float kPokingY = 2.0f + 0.27f * 1.4142f;
+    constexpr float kClearY = 2.0f + 0.31f * 1.4142f;
+    const Case cases[] = {
         // Across the +x/+y edge of the view from the statue (0.02 from the
         // plane between them), poking 0.03 into the +x view, and just clear
         // of it (0.31 from the plane).
         {"orb across a face edge", {2.0f, 2.03f, 0.4f}, 0.5f, true, false, kTeapot, 0, 0},
-        {"orb poking into a face",
-         {2.0f, 2.0f + 0.27f * 1.4142f, 0.0f},
-         0.5f,
-         true,
-         false,
-         kTeapot,
-         0,
-         0},
-        {"orb just clear of a face",
-         {2.0f, 2.0f + 0.31f * 1.4142f, 0.0f},
-         0.5f,
-         true,
-         false,
-         kTeapot,
-         0,
-         0},
+        {"orb poking into a face", {2.0f, kPokingY, 0.0f}, 0.5f, true, false, kTeapot, 0, 0},
+        {"orb just clear of a face", {2.0f, kClearY, 0.0f}, 0.5f, true, false, kTeapot, 0, 0},
         {"glow reaching into a second face", {0.2f, 3.0f, 2.6f}, 0.6f, false, true, kTeapot, 0, 0},
         {"orb and glow, turned camera", {1.2f, 2.0f, 2.5f}, 0.6f, true, true, kTeapot, -20, 35},
         {"orb behind the statue", {0.0f, 0.3f, -2.5f}, 0.4f, true, true, kTeapot, 0, 0},
         // A cube statue's edges poke 0.03 into the four side views of the
         // orb above its +z face.
         {"statue poking into faces", {0.0f, 0.0f, 1.57f}, 0.3f, false, false, kBox, 0, 0},
-        {"statue across the orb's face edges",
-         {1.5f, 1.6f, 1.45f},
-         0.3f,
-         true,
-         false,
-         kBall,
-         10,
-         -50},
+        {"statue across the orb's edges", {1.5f, 1.6f, 1.45f}, 0.3f, true, false, kBall, 10, -50},
         {"orb hidden, glow shown", {0.0f, 2.0f, 2.5f}, 0.6f, false, true, kBall, 0, 0},
         {"glow hidden, orb shown", {0.0f, 2.0f, 2.5f}, 0.6f, true, false, kBall, 0, 0},
         {"both hidden", {0.0f, 2.0f, 2.5f}, 0.6f, false, false, kTeapot, 0, 0},
