@@ -11,7 +11,7 @@ namespace modelgen {
 namespace {
 
 // Gate lamps: authored at the first of their two placements.
-const Vec3 kGateLampFoot = toVec3(model_manifest::kGateLampFoot);
+constexpr Vec3 kGateLampFoot = toVec3(model_manifest::kGateLampFoot);
 constexpr double kLanternCentreY = 3.5;
 constexpr double kGlassBottom = 3.24;
 constexpr double kGlassTop = 3.76;

@@ -7,10 +7,6 @@
 
 namespace modelgen {
 
-Vec3 toVec3(const model_manifest::Point& p) {
-    return {p.x, p.y, p.z};
-}
-
 ModelRecipe manifestRecipe(ModelId id) {
     const model_manifest::Entry& entry = model_manifest::entry(id);
     ModelRecipe model;

@@ -18,7 +18,9 @@ using model_manifest::ModelId;
 
 // An empty recipe with the manifest's file name and placement of the model.
 ModelRecipe manifestRecipe(ModelId id);
-Vec3 toVec3(const model_manifest::Point& p);
+constexpr Vec3 toVec3(const model_manifest::Point& p) {
+    return {p.x, p.y, p.z};
+}
 
 ModelRecipe buildFountain();        // Models/spring2.3DS
 ModelRecipe buildGardenGate();      // Models/gardendoor.3DS
