@@ -4,6 +4,7 @@
 #include <string>
 
 #include "models/model_data.h"
+#include "models/model_manifest.h"
 #include "models/models_state.h"
 
 // The file under Data/Textures/ that a material's texture name stands for:
@@ -12,6 +13,9 @@
 // stem with .tga, .png, .jpg, .jpeg or .bmp, in that order, in any letter
 // case. The path of the first one that exists, empty when none does.
 std::string findTextureFile(const std::string& storedName);
+
+// Gives a model the scale, turn and position of its manifest entry.
+void placeSceneModel(SceneModel& model, model_manifest::ModelId id);
 
 // Loads the six garden models, places them and records g_lampLampList,
 // g_gardenList and g_springList. Needs g_marbleTexture to exist.

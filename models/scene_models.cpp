@@ -1,10 +1,13 @@
-// The scene's ten models: their files, placements and the display lists most
-// of them are drawn through. Everything here runs once during start-up,
-// except drawLandscape, which replays the island's lists every frame.
+// The scene's ten models, loaded and placed by their manifest, and the
+// display lists most of them are drawn through. Everything here runs once
+// during start-up, except drawLandscape, which replays the island's lists
+// every frame.
 //
 // NOTE: a display list keeps the vertices as they were sent, so moving a
 // model between two draws inside one list records two copies of it.
 #include <GL/gl.h>
+
+#include <string>
 
 #include "models/models.h"
 #include "models/models_state.h"
@@ -13,19 +16,18 @@
 
 namespace {
 
-struct Placement {
-    SceneModel* model;
-    const char* file;
-    float scale;
-    Vector3 position;
-};
+using model_manifest::ModelId;
 
-// Loads a model, then sets its placement (a placement set before the load
-// would be the same; the order follows the start-up sequence).
-void loadPlaced(const Placement& p) {
-    p.model->load(p.file);
-    p.model->scale = p.scale;
-    p.model->position = p.position;
+Vector3 toVector3(const model_manifest::Point& p) {
+    return {static_cast<float>(p.x), static_cast<float>(p.y), static_cast<float>(p.z)};
+}
+
+// Loads a model from its manifest file, then gives it its manifest placement
+// (a placement set before the load would be the same; the order follows the
+// start-up sequence).
+void loadPlaced(SceneModel& model, ModelId id) {
+    model.load((std::string("Data/Models/") + model_manifest::entry(id).fileName).c_str());
+    placeSceneModel(model, id);
 }
 
 void drawInOwnMatrix(SceneModel& model) {
@@ -39,13 +41,9 @@ void drawInOwnMatrix(SceneModel& model) {
 constexpr int kFountainFacesPerRun = 256;
 // The garden's models are often out of view whole, or in part.
 
-constexpr Vector3 kLeftGateLamp{-1.4f, 0.0f, 14.8f};
-constexpr Vector3 kRightGateLamp{1.4f, 0.0f, 14.8f};
-constexpr Vector3 kLampStand{-1.3f, 11.7f, 33.0f};
-
 void recordLampGlass() {
     g_lampLampModel.draw();
-    g_lampLampModel.position = kRightGateLamp;
+    g_lampLampModel.position = toVector3(model_manifest::kSecondGateLampFoot);
     g_lampLampModel.draw();
 }
 
@@ -59,7 +57,7 @@ void recordFloor() {
 void recordGarden() {
     recordFloor();
     g_lampModel.draw();
-    g_lampModel.position = kRightGateLamp;
+    g_lampModel.position = toVector3(model_manifest::kSecondGateLampFoot);
     g_lampModel.draw();
     g_lampX5Model.draw();
     g_gardenDoorModel.draw();
@@ -71,21 +69,20 @@ void recordFountain() {
 
 }  // namespace
 
+void placeSceneModel(SceneModel& model, model_manifest::ModelId id) {
+    const model_manifest::Placement& placement = model_manifest::entry(id).placement;
+    model.scale = static_cast<float>(placement.scale);
+    model.position = toVector3(placement.position);
+    model.rotation = Vector3{0.0f, static_cast<float>(placement.rotationYDegrees), 0.0f};
+}
+
 void loadSceneModels() {
-    g_springModel.load("Data/Models/spring2.3DS");
-    g_springModel.rotation = Vector3{0.0f, 180.0f, 0.0f};
-    g_springModel.scale = 1.0f;
-    g_springModel.position = Vector3{0.07f, 0.0f, 0.21f};
-
-    g_gardenDoorModel.load("Data/Models/gardendoor.3DS");
-    g_gardenDoorModel.scale = 0.0008f;
-    g_gardenDoorModel.position = Vector3{-0.2f, 0.7f, 19.6f};
-    g_gardenDoorModel.rotation = Vector3{0.0f, 90.0f, 0.0f};
-
-    loadPlaced({&g_lampModel, "Data/Models/lamp.3DS", 0.032f, kLeftGateLamp});
-    loadPlaced({&g_lampLampModel, "Data/Models/lamp_lamp.3DS", 0.032f, kLeftGateLamp});
-    loadPlaced({&g_lampX5Model, "Data/Models/lampX5.3DS", 0.07f, kLampStand});
-    loadPlaced({&g_lampX5LampsModel, "Data/Models/lampX5_lamps.3DS", 0.07f, kLampStand});
+    loadPlaced(g_springModel, ModelId::Fountain);
+    loadPlaced(g_gardenDoorModel, ModelId::GardenGate);
+    loadPlaced(g_lampModel, ModelId::GateLamp);
+    loadPlaced(g_lampLampModel, ModelId::GateLampGlass);
+    loadPlaced(g_lampX5Model, ModelId::FiveLampStand);
+    loadPlaced(g_lampX5LampsModel, ModelId::FiveLampGlobes);
 
     g_lampLampList = recordDisplayList(recordLampGlass);
     g_gardenList = recordDisplayList(recordGarden);
@@ -94,10 +91,10 @@ void loadSceneModels() {
 }
 
 void loadRemainingSceneModels() {
-    loadPlaced({&g_palmModel, "Data/Models/palme.3DS", 0.15f, Vector3{0.0f, 4.45f, 0.0f}});
-    loadPlaced({&g_rockModel, "Data/Models/rock.3DS", 6.0f, Vector3{}});
-    loadPlaced({&g_rockGrassModel, "Data/Models/rock+gras.3DS", 6.0f, Vector3{}});
-    loadPlaced({&g_elfModel, "Data/Models/elf.3DS", 0.04f, Vector3{}});
+    loadPlaced(g_palmModel, ModelId::Palm);
+    loadPlaced(g_rockModel, ModelId::Rock);
+    loadPlaced(g_rockGrassModel, ModelId::RockWithGrass);
+    loadPlaced(g_elfModel, ModelId::Statue);
 }
 
 // The plain rock gets no list: it only casts the island's shadow.

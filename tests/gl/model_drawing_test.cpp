@@ -10,11 +10,11 @@
 
 #include "models/model_data.h"
 #include "models/model_runs.h"
-#include "platform/platform.h"
 #include "support/chunk_builder.h"
 #include "support/gl_context.h"
 #include "support/image_fixtures.h"
 #include "support/model_fixtures.h"
+#include "support/notice_log.h"
 
 namespace {
 
@@ -60,16 +60,6 @@ Chunk squareObject(const std::string& name, float x, float z, float side,
                       : std::vector<FileTexCoord>{};
     return objectChunk(name, corners, {{0, 1, 2}, {0, 2, 3}}, groups, coords);
 }
-
-class NoticeLog {
-  public:
-    NoticeLog() {
-        setNoticeRecorder(
-            [this](const std::string& text, const std::string&) { texts.push_back(text); });
-    }
-    ~NoticeLog() { setNoticeRecorder(nullptr); }
-    std::vector<std::string> texts;
-};
 
 }  // namespace
 

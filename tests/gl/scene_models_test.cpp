@@ -11,11 +11,11 @@
 
 #include "app/program_state.h"
 #include "models/models.h"
-#include "platform/platform.h"
 #include "scene/scene_state.h"
 #include "support/chunk_builder.h"
 #include "support/gl_context.h"
 #include "support/image_fixtures.h"
+#include "support/notice_log.h"
 
 namespace {
 
@@ -57,16 +57,6 @@ void writeFixture(const Fixture& f) {
                    modelFile({materialChunk("paint", rgb),
                               objectChunk("square", corners, {{0, 1, 2}, {0, 2, 3}}, {"paint"})}));
 }
-
-class NoticeLog {
-  public:
-    NoticeLog() {
-        setNoticeRecorder(
-            [this](const std::string& text, const std::string&) { texts.push_back(text); });
-    }
-    ~NoticeLog() { setNoticeRecorder(nullptr); }
-    std::vector<std::string> texts;
-};
 
 // Fixture files in a scratch Data/ tree, all ten models loaded and every
 // list recorded as start-up does; `missing` files are left out.

@@ -105,5 +105,5 @@ Vec3 skyboxTexelDirection(int face, double s, double t) {
     const Vec3 origin = cornerAt(face, 0, 0);
     const Vec3 alongS = cornerAt(face, 1, 0) - origin;
     const Vec3 alongT = cornerAt(face, 0, 1) - origin;
-    return normalize(origin + alongS * s + alongT * t);
+    return normalized(origin + alongS * s + alongT * t);
 }

@@ -56,7 +56,7 @@ inline double starField(Vec3 d, double cells, double density, double radius, uin
                 const Vec3 jitter{hashUnit(hashBits(h + 1)), hashUnit(hashBits(h + 2)),
                                   hashUnit(hashBits(h + 3))};
                 const Vec3 star =
-                    normalize(Vec3{double(bx + dx), double(by + dy), double(bz + dz)} + jitter);
+                    normalized(Vec3{double(bx + dx), double(by + dy), double(bz + dz)} + jitter);
                 const double u = hashUnit(hashBits(h + 4));
                 const double brightness = 0.12 + 0.88 * std::pow(u, 7.0);
                 const double r = radius * (0.7 + 0.9 * brightness);

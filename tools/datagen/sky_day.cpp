@@ -9,7 +9,7 @@
 namespace {
 
 Vec3 sunDirection() {
-    return normalize(Vec3{0.5, 0.62, 0.6});
+    return normalized(Vec3{0.5, 0.62, 0.6});
 }
 
 // Cloud density over the cloud deck seen along d (d.y > 0).

@@ -18,7 +18,7 @@ Vec3 upperSky(Vec3 d) {
     const double up = clamp01(d.y);
     const double toSun = std::max(0.0, dot(d, sun));
     const double sunSide =
-        0.5 + 0.5 * dot(normalize(Vec3{d.x, 0, d.z}), normalize(Vec3{sun.x, 0, sun.z}));
+        0.5 + 0.5 * dot(normalized(Vec3{d.x, 0, d.z}), normalized(Vec3{sun.x, 0, sun.z}));
     const Vec3 horizon =
         lerp(Vec3{0.62, 0.36, 0.46}, Vec3{1.0, 0.56, 0.24}, std::pow(sunSide, 2.0));
     const Vec3 middle =
@@ -57,7 +57,7 @@ Vec3 cloudSea(Vec3 d) {
     const double slope = h - billows(u - sun.x * step / 0.7, v - sun.z * step / 0.7);
     const double light = clamp01(0.45 + slope * 2.2 + 0.15 * h);
     const double sunSide =
-        0.5 + 0.5 * dot(normalize(Vec3{d.x, 0, d.z}), normalize(Vec3{sun.x, 0, sun.z}));
+        0.5 + 0.5 * dot(normalized(Vec3{d.x, 0, d.z}), normalized(Vec3{sun.x, 0, sun.z}));
     const Vec3 shadow = lerp(Vec3{0.22, 0.18, 0.34}, Vec3{0.36, 0.26, 0.38}, sunSide);
     const Vec3 bright = lerp(Vec3{0.86, 0.60, 0.58}, Vec3{1.0, 0.72, 0.45}, sunSide);
     Vec3 colour = lerp(shadow, bright, light);

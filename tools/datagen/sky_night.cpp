@@ -54,14 +54,14 @@ double silhouetteTop(double azimuth, double elevation) {
 }
 
 Vec3 moonDirection() {
-    return normalize(Vec3{-0.45, 0.40, -0.80});
+    return normalized(Vec3{-0.45, 0.40, -0.80});
 }
 
 // The moon's disc with its dark seas, and its halo; returns the added light
 // and the disc's coverage.
 Vec3 moonLight(Vec3 d, double* coverage) {
     const Vec3 m = moonDirection();
-    const Vec3 right = normalize(cross(Vec3{0, 1, 0}, m));
+    const Vec3 right = normalized(cross(Vec3{0, 1, 0}, m));
     const Vec3 up = cross(m, right);
     const double cosAngle = dot(d, m);
     const double angle = std::acos(cosAngle > 1 ? 1 : cosAngle);
@@ -87,7 +87,7 @@ Vec3 nightGardenSky(Vec3 d) {
     Vec3 sky = lerp(Vec3{0.05, 0.085, 0.19}, Vec3{0.008, 0.016, 0.055}, std::pow(up, 0.5));
 
     // The galaxy: a soft, mottled band across the sky.
-    const Vec3 bandNormal = normalize(Vec3{0.35, 0.55, 0.75});
+    const Vec3 bandNormal = normalized(Vec3{0.35, 0.55, 0.75});
     const double band = std::exp(-std::pow(dot(d, bandNormal) / 0.2, 2.0));
     if (band > 0.002) {
         const double mottle =
@@ -115,7 +115,7 @@ Vec3 nightGardenStars(Vec3 d) {
     const double visible = smoothStep(-0.01, 0.2, d.y);
     if (visible <= 0.0)
         return {};
-    const Vec3 bandNormal = normalize(Vec3{0.35, 0.55, 0.75});
+    const Vec3 bandNormal = normalized(Vec3{0.35, 0.55, 0.75});
     const double band = std::exp(-std::pow(dot(d, bandNormal) / 0.2, 2.0));
     Vec3 tint;
     const double stars = 1.3 * starField(d, 210.0, 0.007, 0.0017, 75, &tint) +

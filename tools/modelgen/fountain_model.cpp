@@ -100,9 +100,7 @@ void addSpout(Mesh& stone, Mesh& hole, Vec3 mouth, Vec3 direction, double startR
 }  // namespace
 
 ModelRecipe buildFountain() {
-    ModelRecipe model;
-    model.fileName = "spring2.3DS";
-    model.placement = {1.0, {0.07, 0.0, 0.21}, 180.0};
+    ModelRecipe model = manifestRecipe(ModelId::Fountain);
     model.materials = {{"FountainStone", 214, 206, 190, "fountain_stone.jpg"},
                        {"SpoutOpening", 38, 36, 34, ""}};
 

@@ -171,9 +171,7 @@ void addArch(Mesh& iron) {
 }  // namespace
 
 ModelRecipe buildGardenGate() {
-    ModelRecipe model;
-    model.fileName = "gardendoor.3DS";
-    model.placement = {0.0008, {-0.2, 0.7, 19.6}, 90.0};
+    ModelRecipe model = manifestRecipe(ModelId::GardenGate);
     model.materials = {{"GatePillarStone", 200, 192, 178, "fountain_stone.jpg"},
                        {"GardenWall", 170, 150, 128, "garden_wall.jpg"},
                        {"WallCoping", 190, 184, 172, "fountain_stone.jpg"},

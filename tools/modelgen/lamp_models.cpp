@@ -11,7 +11,7 @@ namespace modelgen {
 namespace {
 
 // Gate lamps: authored at the first of their two placements.
-const Vec3 kGateLampFoot{-1.4, 0.0, 14.8};
+constexpr Vec3 kGateLampFoot = toVec3(model_manifest::kGateLampFoot);
 constexpr double kLanternCentreY = 3.5;
 constexpr double kGlassBottom = 3.24;
 constexpr double kGlassTop = 3.76;
@@ -48,9 +48,7 @@ Mesh sphere(Vec3 centre, double radius, int segments, int rings) {
 }  // namespace
 
 ModelRecipe buildGateLamp() {
-    ModelRecipe model;
-    model.fileName = "lamp.3DS";
-    model.placement = {0.032, kGateLampFoot, 0.0};
+    ModelRecipe model = manifestRecipe(ModelId::GateLamp);
     model.materials = {ironMaterial()};
     LatheOptions post;
     post.segments = 16;
@@ -107,9 +105,7 @@ ModelRecipe buildGateLamp() {
 }
 
 ModelRecipe buildGateLampGlass() {
-    ModelRecipe model;
-    model.fileName = "lamp_lamp.3DS";
-    model.placement = {0.032, kGateLampFoot, 0.0};
+    ModelRecipe model = manifestRecipe(ModelId::GateLampGlass);
     model.materials = {{"LanternGlass", 226, 150, 66, ""}};
     // Six panes and a bottom pane, symmetric about the light centre's height.
     std::vector<ProfilePoint> glass = {{0.0, kGlassBottom, false},
@@ -125,9 +121,7 @@ ModelRecipe buildGateLampGlass() {
 }
 
 ModelRecipe buildFiveLampStand() {
-    ModelRecipe model;
-    model.fileName = "lampX5.3DS";
-    model.placement = {0.07, {-1.3, 11.7, 33.0}, 0.0};
+    ModelRecipe model = manifestRecipe(ModelId::FiveLampStand);
     model.materials = {ironMaterial()};
     LatheOptions post;
     post.segments = 16;
@@ -187,9 +181,7 @@ ModelRecipe buildFiveLampStand() {
 }
 
 ModelRecipe buildFiveLampGlobes() {
-    ModelRecipe model;
-    model.fileName = "lampX5_lamps.3DS";
-    model.placement = {0.07, {-1.3, 11.7, 33.0}, 0.0};
+    ModelRecipe model = manifestRecipe(ModelId::FiveLampGlobes);
     // Warm but not saturated, so the flashes of the glows still read.
     model.materials = {{"GlobeGlass", 214, 150, 78, ""}};
     for (int i = 0; i < 5; ++i) {

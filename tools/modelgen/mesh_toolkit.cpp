@@ -20,27 +20,6 @@ namespace modelgen {
 
 // ---------------------------------------------------------------- [SECTION] vectors and noise
 
-double dot(Vec3 a, Vec3 b) {
-    return a.x * b.x + a.y * b.y + a.z * b.z;
-}
-
-Vec3 cross(Vec3 a, Vec3 b) {
-    return {a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x};
-}
-
-double length(Vec3 a) {
-    return std::sqrt(dot(a, a));
-}
-
-Vec3 normalized(Vec3 a) {
-    double len = length(a);
-    return len > 0.0 ? a / len : Vec3{0.0, 0.0, 0.0};
-}
-
-Vec3 lerp(Vec3 a, Vec3 b, double t) {
-    return a + (b - a) * t;
-}
-
 Vec3 rotateY(Vec3 p, double degrees) {
     double r = degrees * kPi / 180.0;
     double c = std::cos(r);

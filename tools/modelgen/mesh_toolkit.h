@@ -14,44 +14,17 @@
 #include <string>
 #include <vector>
 
+#include "datagen/vec3.h"
+
 namespace modelgen {
 
 // ---------------------------------------------------------------- vectors
-
-struct Vec3 {
-    double x = 0.0;
-    double y = 0.0;
-    double z = 0.0;
-};
 
 struct Vec2 {
     double u = 0.0;
     double v = 0.0;
 };
 
-inline Vec3 operator+(Vec3 a, Vec3 b) {
-    return {a.x + b.x, a.y + b.y, a.z + b.z};
-}
-inline Vec3 operator-(Vec3 a, Vec3 b) {
-    return {a.x - b.x, a.y - b.y, a.z - b.z};
-}
-inline Vec3 operator-(Vec3 a) {
-    return {-a.x, -a.y, -a.z};
-}
-inline Vec3 operator*(Vec3 a, double s) {
-    return {a.x * s, a.y * s, a.z * s};
-}
-inline Vec3 operator*(double s, Vec3 a) {
-    return a * s;
-}
-inline Vec3 operator/(Vec3 a, double s) {
-    return {a.x / s, a.y / s, a.z / s};
-}
-double dot(Vec3 a, Vec3 b);
-Vec3 cross(Vec3 a, Vec3 b);
-double length(Vec3 a);
-Vec3 normalized(Vec3 a);
-Vec3 lerp(Vec3 a, Vec3 b, double t);
 // Rotates p about the vertical axis through the origin (degrees, right-handed).
 Vec3 rotateY(Vec3 p, double degrees);
 // Rotates p about an arbitrary unit axis through the origin (radians).

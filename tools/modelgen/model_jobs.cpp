@@ -7,6 +7,15 @@
 
 namespace modelgen {
 
+ModelRecipe manifestRecipe(ModelId id) {
+    const model_manifest::Entry& entry = model_manifest::entry(id);
+    ModelRecipe model;
+    model.fileName = entry.fileName;
+    model.placement = {entry.placement.scale, toVec3(entry.placement.position),
+                       entry.placement.rotationYDegrees};
+    return model;
+}
+
 std::vector<ModelRecipe> buildSceneModels() {
     return {buildFountain(),      buildGardenGate(),     buildGateLamp(), buildGateLampGlass(),
             buildFiveLampStand(), buildFiveLampGlobes(), buildRock(),     buildRockWithGrass(),
@@ -18,36 +27,46 @@ namespace {
 using Builder = ModelRecipe (*)();
 
 struct ModelJob {
-    const char* fileName;
+    ModelId model;
     Builder build;
     double cost;
 };
 
-const ModelJob kModelJobs[] = {
-    {"spring2.3DS", buildFountain, 0.3},
-    {"gardendoor.3DS", buildGardenGate, 0.2},
-    {"lamp.3DS", buildGateLamp, 0.1},
-    {"lamp_lamp.3DS", buildGateLampGlass, 0.1},
-    {"lampX5.3DS", buildFiveLampStand, 0.1},
-    {"lampX5_lamps.3DS", buildFiveLampGlobes, 0.1},
-    {"rock.3DS", buildRock, 0.1},
-    {"rock+gras.3DS", buildRockWithGrass, 0.3},
-    {"palme.3DS", buildPalm, 0.1},
-    {"elf.3DS", buildStatue, 1.5},
+constexpr ModelJob kModelJobs[] = {
+    {ModelId::Fountain, buildFountain, 0.3},
+    {ModelId::GardenGate, buildGardenGate, 0.2},
+    {ModelId::GateLamp, buildGateLamp, 0.1},
+    {ModelId::GateLampGlass, buildGateLampGlass, 0.1},
+    {ModelId::FiveLampStand, buildFiveLampStand, 0.1},
+    {ModelId::FiveLampGlobes, buildFiveLampGlobes, 0.1},
+    {ModelId::Rock, buildRock, 0.1},
+    {ModelId::RockWithGrass, buildRockWithGrass, 0.3},
+    {ModelId::Palm, buildPalm, 0.1},
+    {ModelId::Statue, buildStatue, 1.5},
 };
+static_assert(sizeof kModelJobs / sizeof kModelJobs[0] == model_manifest::kModelCount,
+              "a job for every model of the manifest");
 
-void writeModel(const std::string& dataDir, Builder build) {
-    ModelRecipe model = build();
+std::string modelPath(ModelId model) {
+    return std::string("Models/") + model_manifest::entry(model).fileName;
+}
+
+// Writes the model under its manifest name; a builder paired with another
+// model's job would otherwise overwrite that model's file.
+void writeModel(const std::string& dataDir, const ModelJob& job) {
+    ModelRecipe model = job.build();
+    if (model.fileName != model_manifest::entry(job.model).fileName) {
+        throw std::runtime_error(modelPath(job.model) + ": its builder made " + model.fileName);
+    }
     std::vector<uint8_t> bytes = encodeTdsFile(model);
-    std::string path = prepareOutputPath(dataDir, "Models/" + model.fileName);
+    std::string path = prepareOutputPath(dataDir, modelPath(job.model));
     writeBinaryFile(path, bytes.data(), bytes.size());
 }
 
 const AssetJobRegistrar registrar([] {
     for (const ModelJob& job : kModelJobs) {
-        Builder build = job.build;
-        registerAssetJob({std::string("Models/") + job.fileName, job.cost,
-                          [build](const std::string& dataDir) { writeModel(dataDir, build); }});
+        registerAssetJob({modelPath(job.model), job.cost,
+                          [&job](const std::string& dataDir) { writeModel(dataDir, job); }});
     }
     for (const MaterialTexture& texture : materialTextures()) {
         auto make = texture.make;

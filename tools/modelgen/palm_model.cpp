@@ -88,9 +88,7 @@ Mesh frond(double azimuthDegrees, double elevationDegrees, double length, double
 }  // namespace
 
 ModelRecipe buildPalm() {
-    ModelRecipe model;
-    model.fileName = "palme.3DS";
-    model.placement = {0.15, {0.0, kPalmBaseY, 0.0}, 0.0};
+    ModelRecipe model = manifestRecipe(ModelId::Palm);
     model.materials = {{"PalmBark", 140, 112, 84, "palm_bark.jpg"},
                        {"PalmLeaf", 80, 130, 50, "palm_leaf.jpg"},
                        {"Coconut", 92, 70, 40, ""}};

@@ -144,9 +144,7 @@ double rockRadius(Vec3 d) {
 }
 
 ModelRecipe buildRockWithGrass() {
-    ModelRecipe model;
-    model.fileName = "rock+gras.3DS";
-    model.placement = {6.0, {0.0, 0.0, 0.0}, 0.0};
+    ModelRecipe model = manifestRecipe(ModelId::RockWithGrass);
     model.materials = {{"WeatheredRock", 150, 140, 126, "rock.jpg"},
                        {"GrassTufts", 96, 124, 52, "grass_blades.jpg"}};
     Mesh rock = displacedSphere(rockCentre(), kFineCells, rockRadius, rockUv);
@@ -157,9 +155,7 @@ ModelRecipe buildRockWithGrass() {
 }
 
 ModelRecipe buildRock() {
-    ModelRecipe model;
-    model.fileName = "rock.3DS";
-    model.placement = {6.0, {0.0, 0.0, 0.0}, 0.0};
+    ModelRecipe model = manifestRecipe(ModelId::Rock);
     model.materials = {{"WeatheredRock", 150, 140, 126, "rock.jpg"}};
     Mesh rock = displacedSphere(rockCentre(), kCoarseCells, coarseRockRadius, rockUv);
     model.pieces.push_back({"RockShadow", "WeatheredRock", rock});

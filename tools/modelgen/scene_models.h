@@ -1,16 +1,26 @@
 // The ten generated scene models and the material textures they use. Each
-// builder authors its model in world space at the scene's placement; the
-// writer stores the inverse, so the show's placement table puts it back.
+// builder authors its model in world space; its recipe carries the file name
+// and placement of the model manifest the show reads too, and the writer
+// stores the inverse of that placement, so the show puts it back.
 #pragma once
 
 #include <string>
 #include <vector>
 
 #include "modelgen/tds_writer.h"
+#include "models/model_manifest.h"
 
 struct Image;
 
 namespace modelgen {
+
+using model_manifest::ModelId;
+
+// An empty recipe with the manifest's file name and placement of the model.
+ModelRecipe manifestRecipe(ModelId id);
+constexpr Vec3 toVec3(const model_manifest::Point& p) {
+    return {p.x, p.y, p.z};
+}
 
 ModelRecipe buildFountain();        // Models/spring2.3DS
 ModelRecipe buildGardenGate();      // Models/gardendoor.3DS
@@ -39,7 +49,8 @@ const std::vector<MaterialTexture>& materialTextures();
 Vec3 rockCentre();
 double rockRadius(Vec3 direction);
 
-// Eye-free places the models are measured against.
-constexpr double kPalmBaseY = 4.45;
+// Eye-free places the models are measured against: the palm stands where
+// it is placed, on the rock's top.
+constexpr double kPalmBaseY = model_manifest::entry(ModelId::Palm).placement.position.y;
 
 }  // namespace modelgen

@@ -97,9 +97,7 @@ Mesh pedestal() {
 }  // namespace
 
 ModelRecipe buildStatue() {
-    ModelRecipe model;
-    model.fileName = "elf.3DS";
-    model.placement = {0.04, {0.0, 0.0, 0.0}, 0.0};
+    ModelRecipe model = manifestRecipe(ModelId::Statue);
     model.materials = {{"Chrome", 226, 228, 236, ""}};
     Mesh base = pedestal();
     // The finest grid that keeps the statue within its triangle budget.
