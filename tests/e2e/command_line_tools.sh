@@ -27,7 +27,6 @@ while IFS='|' read -r name binary bad; do
                 fail "$name --version says '$second', not commit $commit"
         fi
     done
-    # The show takes no other options (what it does not know it leaves to GLUT).
     if [ -n "$bad" ]; then
         status=0
         # shellcheck disable=SC2086
@@ -38,7 +37,7 @@ while IFS='|' read -r name binary bad; do
     fi
     echo "$name: --help, --version${bad:+ and '$bad'} as they should be"
 done <<EOF_TABLE
-fountain|$FOUNTAIN_BIN|
+fountain|$FOUNTAIN_BIN|--bogus
 fountain-datagen|$FOUNTAIN_DATAGEN_BIN|--threads 0
 fountain-capture|$FOUNTAIN_CAPTURE_BIN|--fps 0
 fountain-bench|$FOUNTAIN_BENCH_BIN|--frames 0
