@@ -17,6 +17,16 @@ const char* installedDataFolderFromPrograms();
 // is listed once).
 std::vector<std::string> dataFolderCandidates(const std::string& programFolder);
 
+// Every folder that may hold Data/, in the order they are tried: the working
+// folder, then the candidates of the program's folder; each one once.
+std::vector<std::string> dataFolderSearchOrder(const std::string& workingFolder,
+                                               const std::string& programFolder);
+
+// The folder of the running program ("" when the system does not say) and
+// the working folder ("." when it cannot be named).
+std::string runningProgramFolder();
+std::string workingFolder();
+
 // The first of the folders that holds a Data/ folder, or "" when none does.
 std::string firstFolderWithData(const std::vector<std::string>& folders);
 

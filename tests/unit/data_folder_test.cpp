@@ -35,6 +35,28 @@ TEST(DataFolder, CandidatesAreTheProgramsFolderThenTheInstalledOne) {
         EXPECT_EQ(dataFolderCandidates(c.programFolder), c.expected) << c.programFolder;
 }
 
+TEST(DataFolder, TheWorkingFolderComesFirstAndNoFolderTwice) {
+    const std::string installed = installedDataFolder();
+    const std::string fromBin =
+        normal("/opt/show/bin" / fs::path(installedDataFolderFromPrograms()));
+    struct Case {
+        std::string working;
+        std::string program;
+        std::vector<std::string> expected;
+    } cases[] = {
+        {"/home/me", "/opt/show/bin", {"/home/me", "/opt/show/bin", fromBin, installed}},
+        // Started from its own folder, or from the installed data folder.
+        {"/opt/show/bin", "/opt/show/bin", {"/opt/show/bin", fromBin, installed}},
+        {"/opt/show/bin/", "/opt/show/bin", {"/opt/show/bin/", fromBin, installed}},
+        {installed, "/opt/show/bin", {installed, "/opt/show/bin", fromBin}},
+        {".", "", {".", installed}},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(dataFolderSearchOrder(c.working, c.program), c.expected)
+            << c.working << " " << c.program;
+    }
+}
+
 TEST(DataFolder, TheFirstFolderWithADataFolderWins) {
     char pattern[] = "/tmp/fountain-data-folder-XXXXXX";
     ASSERT_NE(mkdtemp(pattern), nullptr);
