@@ -23,7 +23,25 @@ fs::path plainFolder(const std::string& folder) {
     return path;
 }
 
+// Whether folder is inside parent (or is it), written out in full.
+bool isBelow(const std::string& folder, const std::string& parent) {
+    const fs::path inner = plainFolder(folder);
+    const fs::path outer = plainFolder(parent);
+    if (!inner.is_absolute() || !outer.is_absolute())
+        return false;
+    auto i = inner.begin();
+    for (auto o = outer.begin(); o != outer.end(); ++o, ++i) {
+        if (i == inner.end() || *i != *o)
+            return false;
+    }
+    return true;
+}
+
 }  // namespace
+
+const char* buildFolder() {
+    return FOUNTAIN_BUILD_FOLDER;
+}
 
 std::string runningProgramFolder() {
     std::error_code error;
@@ -57,6 +75,8 @@ std::vector<std::string> dataFolderCandidates(const std::string& programFolder) 
     };
     if (!programFolder.empty()) {
         add(programFolder);
+        if (isBelow(programFolder, buildFolder()))
+            add(buildFolder());
         add(fs::path(programFolder) / installedDataFolderFromPrograms());
     }
     add(installedDataFolder());

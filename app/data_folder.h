@@ -11,10 +11,15 @@
 const char* installedDataFolder();
 const char* installedDataFolderFromPrograms();
 
+// The build folder these programs were built in: the one that holds the
+// Data/ the build generates.
+const char* buildFolder();
+
 // The folders that may hold Data/ when the working directory does not, in the
-// order they are tried: the program's own folder, then the installed data
-// folder, reached from the program's folder and as installed (the same folder
-// is listed once).
+// order they are tried: the program's own folder; the build folder, for a
+// program in a folder below it (the tools of a build); then the installed
+// data folder, reached from the program's folder and as installed (the same
+// folder is listed once).
 std::vector<std::string> dataFolderCandidates(const std::string& programFolder);
 
 // Every folder that may hold Data/, in the order they are tried: the working
