@@ -11,7 +11,9 @@
 #include "app/show_options.h"
 
 int main(int argc, char** argv) {
-    const int answered = answerShowOptions(argc, argv);
+    // Read before glutInit, which would need a display to refuse anything.
+    ShowOptions options;
+    const int answered = answerShowOptions(argc, argv, &options);
     if (answered >= 0)
         return answered;
     if (!enterDataFolder("fountain"))
@@ -19,6 +21,10 @@ int main(int argc, char** argv) {
 
     glutInit(&argc, argv);
     glutInitDisplayMode(kShowDisplayMode);
+
+    // Game mode changes the whole display's resolution; --window keeps it.
+    if (options.window)
+        g_fullScreen = false;
 
     if (g_fullScreen) {
         glutGameModeString(kGameModeString);

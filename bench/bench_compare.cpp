@@ -13,6 +13,7 @@
 
 #include "app/show_driver.h"
 #include "bench/bench_frames.h"
+#include "bench/bench_metadata.h"
 #include "platform/platform_state.h"
 
 namespace {
@@ -156,24 +157,23 @@ std::string comparisonTable(const std::vector<PathComparison>& comparisons) {
     return out.str();
 }
 
-std::string comparisonJson(const std::vector<PathComparison>& comparisons) {
-    std::ostringstream out;
-    out << "[";
-    for (size_t i = 0; i < comparisons.size(); ++i) {
-        const PathComparison& c = comparisons[i];
-        char line[320];
-        std::snprintf(
-            line, sizeof line,
-            "%s\n    {\"scene\": \"%s\", \"path\": \"%s\", \"pairs\": %d, \"on_ms\": %.3f, "
-            "\"off_ms\": %.3f, \"ratio\": %.4f, \"ratio_q1\": %.4f, \"ratio_q3\": %.4f, "
-            "\"ratio_low\": %.4f, \"ratio_high\": %.4f, \"gain\": %.4f, "
-            "\"cpu_ratio\": %.4f}",
-            i ? "," : "", c.scene.c_str(), c.path.c_str(), c.pairs, c.onMs, c.offMs, c.ratio,
-            c.ratioQ1, c.ratioQ3, c.ratioLow, c.ratioHigh, pathGain(c), c.cpuRatio);
-        out << line;
+nlohmann::ordered_json comparisonJson(const std::vector<PathComparison>& comparisons) {
+    nlohmann::ordered_json rows = nlohmann::ordered_json::array();
+    for (const PathComparison& c : comparisons) {
+        rows.push_back({{"scene", c.scene},
+                        {"path", c.path},
+                        {"pairs", c.pairs},
+                        {"on_ms", roundedTo(c.onMs, 3)},
+                        {"off_ms", roundedTo(c.offMs, 3)},
+                        {"ratio", roundedTo(c.ratio, 4)},
+                        {"ratio_q1", roundedTo(c.ratioQ1, 4)},
+                        {"ratio_q3", roundedTo(c.ratioQ3, 4)},
+                        {"ratio_low", roundedTo(c.ratioLow, 4)},
+                        {"ratio_high", roundedTo(c.ratioHigh, 4)},
+                        {"gain", roundedTo(pathGain(c), 4)},
+                        {"cpu_ratio", roundedTo(c.cpuRatio, 4)}});
     }
-    out << "\n  ]";
-    return out.str();
+    return rows;
 }
 
 std::string encodeComparisons(const std::vector<PathComparison>& comparisons) {

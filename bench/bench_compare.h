@@ -5,6 +5,7 @@
 // gives one ratio of their median frame times.
 #pragma once
 
+#include <nlohmann/json.hpp>
 #include <string>
 #include <vector>
 
@@ -36,6 +37,7 @@ bool compareFastPaths(int width, int height, int rounds, const std::vector<std::
 std::vector<std::string> comparedPathNames();
 
 std::string comparisonTable(const std::vector<PathComparison>& comparisons);
-std::string comparisonJson(const std::vector<PathComparison>& comparisons);
+// The report's "fast_paths" member: one object per path and scene.
+nlohmann::ordered_json comparisonJson(const std::vector<PathComparison>& comparisons);
 std::string encodeComparisons(const std::vector<PathComparison>& comparisons);
 bool decodeComparisons(const std::string& text, std::vector<PathComparison>* comparisons);

@@ -48,21 +48,37 @@ struct BenchOptions {
 
 const char* kUsage =
     "Usage: fountain-bench [OPTION]...\n"
-    "Measures the show's frame times per scene (median, 95th percentile, frames per\n"
-    "second and the ratio to a fill-rate floor) and its start-up steps. It reads the\n"
-    "Data folder of the working directory, else the one beside the program, else\n"
-    "the installed one.\n"
+    "Measures the show's frame times per scene and its start-up steps, and prints\n"
+    "them as a table; the same numbers, with what the run was made on, go to a JSON\n"
+    "report (bench.json in the working directory unless --json names another; a\n"
+    "report already there is replaced). It reads the Data folder of the working\n"
+    "directory, else the one beside the program, else the installed one.\n"
     "\n"
     "  -n, --frames=N       frames measured per scene (default 120)\n"
     "  -s, --sizes=WxH[,WxH...]  window sizes (default 800x600,1024x768)\n"
-    "  -j, --json=FILE      JSON report (default bench.json)\n"
+    "  -j, --json=FILE      the JSON report (default bench.json)\n"
     "      --datagen        also time the data generator (about a minute)\n"
     "      --headless       measure on a private Xvfb even when a display is set\n"
     "      --compare[=PATH,...]  also time each fast path on and off, in blocks of\n"
-    "                       frames that alternate, at the first size (default 800x600)\n"
-    "      --rounds=N       block pairs per path and scene with --compare (default 16)\n"
+    "                       frames that alternate, at the first size\n"
+    "                       (default 800x600)\n"
+    "      --rounds=N       block pairs per path and scene with --compare\n"
+    "                       (default 16)\n"
     "  -h, --help           show this help and exit\n"
-    "  -V, --version        show the version and the commit and exit\n";
+    "  -V, --version        show the version and the commit and exit\n"
+    "\n"
+    "The table's columns, per size and scene: the frames measured; the median and\n"
+    "95th-percentile frame time in ms, with glFinish after each frame; frames per\n"
+    "second at the median; floor ms, an estimate of the least time the frame's\n"
+    "pixels take to fill (the samples that pass the depth and stencil tests, in\n"
+    "screens, times the time of one full-screen textured quad), and ratio, the\n"
+    "median over that floor; main cpu ms, the CPU time per frame of the drawing\n"
+    "thread, and all cpu ms, of the whole process with the rasterizer's threads.\n"
+    "Load from other work stretches the frame times far more than the CPU times.\n"
+    "\n"
+    "Exit status: 0 when the report was written, 1 when a measurement failed or\n"
+    "the report could not be written, 2 for bad arguments or a report file that\n"
+    "cannot be written (refused before anything is measured).\n";
 
 bool parseSizes(const std::string& text, std::vector<std::pair<int, int>>* sizes) {
     sizes->clear();
@@ -319,6 +335,8 @@ int main(int argc, char** argv) {
     }
     if (!enterDataFolder(kProgram))
         return 1;
+    std::fprintf(stderr, "%s: the report goes to %s%s\n", kProgram, o.json.c_str(),
+                 std::filesystem::exists(o.json, ignored) ? ", replacing the one there" : "");
     int width = 800, height = 600;
     for (const auto& [w, h] : o.sizes) width = std::max(width, w), height = std::max(height, h);
     PrivateDisplay display;

@@ -3,6 +3,7 @@
 #include <sched.h>
 #include <unistd.h>
 
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
@@ -52,39 +53,26 @@ void noteBenchRun(int argc, char** argv) {
     s_run.started = std::time(nullptr);
 }
 
-std::string benchRunJson() {
-    std::string commandLine;
-    for (const std::string& word : s_run.commandLine)
-        commandLine += (commandLine.empty() ? "" : ", ") + jsonString(word);
+nlohmann::ordered_json benchRunJson() {
     const char* threads = std::getenv("LP_NUM_THREADS");
-    return "  \"run\": {\"date\": " + jsonString(utcDate(s_run.started)) +
-           ", \"version\": " + jsonString(projectVersion()) +
-           ", \"commit\": " + jsonString(buildCommit()) +
-           ", \"build_type\": " + jsonString(buildType()) + ",\n          \"command_line\": [" +
-           commandLine + "],\n          \"cpu_model\": " + jsonString(cpuModel()) +
-           ", \"cpu_cores\": " + std::to_string(sysconf(_SC_NPROCESSORS_ONLN)) +
-           ", \"cpu_cores_usable\": " + std::to_string(usableCores()) +
-           ", \"lp_num_threads\": " + jsonString(threads != nullptr ? threads : "default") + "},\n";
+    return {{"date", utcDate(s_run.started)},
+            {"version", projectVersion()},
+            {"commit", buildCommit()},
+            {"build_type", buildType()},
+            {"command_line", s_run.commandLine},
+            {"cpu_model", cpuModel()},
+            {"cpu_cores", sysconf(_SC_NPROCESSORS_ONLN)},
+            {"cpu_cores_usable", usableCores()},
+            {"lp_num_threads", threads != nullptr ? threads : "default"}};
 }
 
 std::string reportFileProblem(const std::string& path) {
     return checkOutputWritable(path);
 }
 
-std::string jsonString(const std::string& text) {
-    std::string out = "\"";
-    for (const char c : text) {
-        const unsigned char byte = static_cast<unsigned char>(c);
-        if (c == '"' || c == '\\') {
-            out += '\\';
-            out += c;
-        } else if (byte < 0x20) {
-            char escaped[8];
-            std::snprintf(escaped, sizeof escaped, "\\u%04x", byte);
-            out += escaped;
-        } else {
-            out += c;
-        }
-    }
-    return out + "\"";
+double roundedTo(double value, int decimals) {
+    if (!std::isfinite(value))
+        return value;
+    const double scale = std::pow(10.0, decimals);
+    return std::round(value * scale) / scale;
 }

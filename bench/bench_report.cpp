@@ -58,46 +58,43 @@ std::string reportTable(const BenchReport& r) {
 }
 
 std::string reportJson(const BenchReport& r) {
-    std::ostringstream out;
-    out << "{\n" << benchRunJson();
-    out << "  \"renderer\": \"" << r.renderer << "\",\n  \"lp_num_threads\": \"" << r.threads
-        << "\",\n  \"sizes\": [";
-    for (size_t i = 0; i < r.sizes.size(); ++i) {
-        const SizeResult& size = r.sizes[i];
-        out << (i ? "," : "") << "\n    {\"width\": " << size.width
-            << ", \"height\": " << size.height
-            << format(", \"init_scene_ms\": %.3f", size.initSceneMs)
-            << format(", \"fill_quad_ms\": %.4f", size.fillQuadMs) << ", \"scenes\": [";
-        for (size_t j = 0; j < size.scenes.size(); ++j) {
-            const SceneSample& s = size.scenes[j];
+    nlohmann::ordered_json sizes = nlohmann::ordered_json::array();
+    for (const SizeResult& size : r.sizes) {
+        nlohmann::ordered_json scenes = nlohmann::ordered_json::array();
+        for (const SceneSample& s : size.scenes) {
             const double floor = floorMs(size, s);
-            out << (j ? "," : "") << "\n      {\"scene\": \"" << s.scene << "\""
-                << format(", \"from\": %.2f", s.from) << ", \"frames\": " << s.frames
-                << format(", \"median_ms\": %.3f", s.medianMs)
-                << format(", \"p95_ms\": %.3f", s.p95Ms)
-                << format(", \"main_cpu_ms\": %.3f", s.mainCpuMs)
-                << format(", \"all_cpu_ms\": %.3f", s.allCpuMs)
-                << format(", \"fps\": %.2f", s.medianMs > 0 ? 1000.0 / s.medianMs : 0.0)
-                << format(", \"screens_of_samples\": %.3f", s.samplesPerFrame)
-                << format(", \"floor_ms\": %.3f", floor)
-                << format(", \"ratio_to_floor\": %.2f}", floor > 0 ? s.medianMs / floor : 0.0);
+            scenes.push_back(
+                {{"scene", s.scene},
+                 {"from", roundedTo(s.from, 2)},
+                 {"frames", s.frames},
+                 {"median_ms", roundedTo(s.medianMs, 3)},
+                 {"p95_ms", roundedTo(s.p95Ms, 3)},
+                 {"main_cpu_ms", roundedTo(s.mainCpuMs, 3)},
+                 {"all_cpu_ms", roundedTo(s.allCpuMs, 3)},
+                 {"fps", roundedTo(s.medianMs > 0 ? 1000.0 / s.medianMs : 0.0, 2)},
+                 {"screens_of_samples", roundedTo(s.samplesPerFrame, 3)},
+                 {"floor_ms", roundedTo(floor, 3)},
+                 {"ratio_to_floor", roundedTo(floor > 0 ? s.medianMs / floor : 0.0, 2)}});
         }
-        out << "\n    ]}";
+        sizes.push_back({{"width", size.width},
+                         {"height", size.height},
+                         {"init_scene_ms", roundedTo(size.initSceneMs, 3)},
+                         {"fill_quad_ms", roundedTo(size.fillQuadMs, 4)},
+                         {"scenes", scenes}});
     }
-    out << "\n  ],\n  \"startup\": [";
-    for (size_t i = 0; i < r.startup.size(); ++i) {
-        out << (i ? "," : "") << "\n    {\"step\": \"" << r.startup[i].step << "\""
-            << format(", \"ms\": %.3f}", r.startup[i].ms);
-    }
-    out << "\n  ],\n  \"datagen_ms\": ";
+    nlohmann::ordered_json startup = nlohmann::ordered_json::array();
+    for (const StartupStep& step : r.startup)
+        startup.push_back({{"step", step.step}, {"ms", roundedTo(step.ms, 3)}});
+    nlohmann::ordered_json report = {{"run", benchRunJson()},       {"renderer", r.renderer},
+                                     {"lp_num_threads", r.threads}, {"sizes", sizes},
+                                     {"startup", startup},          {"datagen_ms", nullptr}};
     if (r.datagenMs >= 0)
-        out << format("%.1f", r.datagenMs);
-    else
-        out << "null";
+        report["datagen_ms"] = roundedTo(r.datagenMs, 1);
     if (!r.comparisons.empty())
-        out << ",\n  \"fast_paths\": " << comparisonJson(r.comparisons);
-    out << "\n}\n";
-    return out.str();
+        report["fast_paths"] = comparisonJson(r.comparisons);
+    // Bytes that are not UTF-8 (a renderer's name, an environment variable)
+    // are replaced rather than ending the report.
+    return report.dump(2, ' ', false, nlohmann::ordered_json::error_handler_t::replace) + "\n";
 }
 
 std::string encodeSize(const SizeResult& s) {

@@ -15,7 +15,12 @@ status=0
 grep -q "cannot write '/no/such/folder/bench.json'" "$errors" || { echo "no word on the report"; cat "$errors"; exit 1; }
 if grep -q "frames per scene" "$errors"; then echo "it measured before it refused"; cat "$errors"; exit 1; fi
 
-"$bench" --frames 2 --sizes 640x480 --json "$json" > /dev/null
+# Quotes and a backslash in what the report copies from the environment.
+threads='2 "two" \threads'
+LP_NUM_THREADS="$threads" "$bench" --frames 2 --sizes 640x480 --json "$json" >/dev/null 2>"$errors"
+# The report file was there (mktemp made it): it says so before measuring.
+grep -q "^fountain-bench: the report goes to $json, replacing the one there$" "$errors" ||
+    { echo "no word that the report is replaced"; cat "$errors"; exit 1; }
 # Every scene and start-up step, each figure a positive finite number: a
 # timing of zero, a NaN or an infinity is a fault of the measurement.
 python3 - "$json" <<'PY'
@@ -54,9 +59,10 @@ if bad:
     sys.exit("wrong figures in the report: %s" % "; ".join(bad))
 PY
 # What the run was made on, read as JSON.
-python3 - "$json" "$bench" <<'PY'
+python3 - "$json" "$bench" "$threads" <<'PY'
 import json, re, sys
-run = json.load(open(sys.argv[1]))["run"]
+report = json.load(open(sys.argv[1]))
+run = report["run"]
 checks = {
     "date": re.fullmatch(r"\d{4}-\d\d-\d\dT\d\d:\d\d:\d\dZ", run["date"]),
     "commit": re.fullmatch(r"[0-9a-f]{12}(-modified)?|unknown", run["commit"]),
@@ -64,7 +70,7 @@ checks = {
     "command_line": run["command_line"] == [sys.argv[2], "--frames", "2", "--sizes", "640x480", "--json", sys.argv[1]],
     "cpu_model": run["cpu_model"] != "",
     "cpu_cores": run["cpu_cores"] >= 1 and 1 <= run["cpu_cores_usable"] <= run["cpu_cores"],
-    "lp_num_threads": run["lp_num_threads"] != "",
+    "lp_num_threads": run["lp_num_threads"] == sys.argv[3] == report["lp_num_threads"],
 }
 bad = [name for name, ok in checks.items() if not ok]
 if bad:

@@ -59,7 +59,7 @@ void SceneModel::load(const char* fileName) {
         std::string path = findTextureFile(material.fileName);
         if (path.empty()) {
             std::fprintf(stderr, "%s: material \"%s\": texture \"%s\" not found in %s\n", fileName,
-                         material.name, material.fileName, kTextureFolder);
+                         material.name, material.fileName, textureFoldersText().c_str());
             // Loaded all the same: it draws as one white texel.
             path = kTextureFolder + std::string(material.fileName);
         }

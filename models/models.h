@@ -2,6 +2,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "models/model_data.h"
 #include "models/model_manifest.h"
@@ -11,11 +12,22 @@
 // the name as stored; else the name without its directory part (after the
 // last / or \); else a file of that name in any letter case; else the same
 // stem with .tga, .png, .jpg, .jpeg or .bmp, in that order, in any letter
-// case. The path of the first one that exists, empty when none does.
+// case. The path of the first one that exists, empty when none does. With
+// other texture folders set, each folder is searched by all these rules
+// before the next.
 std::string findTextureFile(const std::string& storedName);
 
 // Gives a model the scale, turn and position of its manifest entry.
 void placeSceneModel(SceneModel& model, model_manifest::ModelId id);
+
+// The folders findTextureFile searches, in order; the show's is Data/Textures/
+// alone. A tool that reads models from elsewhere sets its own (each given a
+// trailing '/', "" standing for the working folder, each listed once; none
+// puts Data/Textures/ back).
+void setTextureFolders(const std::vector<std::string>& folders);
+const std::vector<std::string>& textureFolders();
+// The folders as one line, for messages: "Data/Textures/" for the show.
+std::string textureFoldersText();
 
 // Loads the six garden models, places them and records g_lampLampList,
 // g_gardenList and g_springList. Needs g_marbleTexture to exist.

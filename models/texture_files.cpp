@@ -1,7 +1,7 @@
-// Finding a material's texture file under Data/Textures/. Models come from
-// other systems: their texture names may differ from the shipped files in
-// letter case, carry a Windows or Unix directory part, or name another image
-// format of the same picture.
+// Finding a material's texture file under Data/Textures/ (or the folders a
+// tool searches instead). Models come from other systems: their texture names
+// may differ from the shipped files in letter case, carry a Windows or Unix
+// directory part, or name another image format of the same picture.
 #include <algorithm>
 #include <cctype>
 #include <filesystem>
@@ -18,6 +18,9 @@ constexpr const char* kTextureFolder = "Data/Textures/";
 // Image formats DevIL reads, tried in this order for another extension.
 constexpr const char* kImageExtensions[] = {".tga", ".png", ".jpg", ".jpeg", ".bmp"};
 
+// The folders searched, in order, each ending in '/'.
+std::vector<std::string> s_textureFolders = {kTextureFolder};
+
 bool isFile(const std::string& path) {
     std::error_code error;
     return fs::is_regular_file(path, error);
@@ -32,11 +35,10 @@ bool sameIgnoringCase(const std::string& a, const std::string& b) {
 
 // The file names in the texture folder, sorted, so that a choice between
 // names differing only in case is always the same.
-std::vector<std::string> textureFolderFiles() {
+std::vector<std::string> textureFolderFiles(const std::string& folder) {
     std::vector<std::string> names;
     std::error_code error;
-    for (fs::directory_iterator it(kTextureFolder, error), end; !error && it != end;
-         it.increment(error)) {
+    for (fs::directory_iterator it(folder, error), end; !error && it != end; it.increment(error)) {
         std::error_code statusError;
         if (it->is_regular_file(statusError))
             names.push_back(it->path().filename().string());
@@ -48,30 +50,65 @@ std::vector<std::string> textureFolderFiles() {
 std::string findIgnoringCase(const std::vector<std::string>& files, const std::string& name) {
     for (const std::string& file : files) {
         if (sameIgnoringCase(file, name))
-            return kTextureFolder + file;
+            return file;
     }
     return "";
 }
 
-}  // namespace
-
-std::string findTextureFile(const std::string& storedName) {
-    if (storedName.empty())
-        return "";
-    const std::string asStored = kTextureFolder + storedName;
+// The texture in one folder, by every rule in turn.
+std::string findTextureFileIn(const std::string& folder, const std::string& storedName) {
+    const std::string asStored = folder + storedName;
     if (isFile(asStored))
         return asStored;
     const size_t slash = storedName.find_last_of("/\\");
     const std::string name = slash == std::string::npos ? storedName : storedName.substr(slash + 1);
     if (name.empty())
         return "";
-    if (isFile(kTextureFolder + name))
-        return kTextureFolder + name;
-    const std::vector<std::string> files = textureFolderFiles();
+    if (isFile(folder + name))
+        return folder + name;
+    const std::vector<std::string> files = textureFolderFiles(folder);
     std::string found = findIgnoringCase(files, name);
     const std::string stem = name.substr(0, name.find_last_of('.'));
     for (size_t e = 0; found.empty() && e < std::size(kImageExtensions); ++e) {
         found = findIgnoringCase(files, stem + kImageExtensions[e]);
     }
-    return found;
+    return found.empty() ? "" : folder + found;
+}
+
+}  // namespace
+
+void setTextureFolders(const std::vector<std::string>& folders) {
+    s_textureFolders.clear();
+    for (std::string folder : folders) {
+        if (folder.empty())
+            folder = "./";
+        if (folder.back() != '/')
+            folder += '/';
+        if (std::find(s_textureFolders.begin(), s_textureFolders.end(), folder) ==
+            s_textureFolders.end())
+            s_textureFolders.push_back(folder);
+    }
+    if (s_textureFolders.empty())
+        s_textureFolders.push_back(kTextureFolder);
+}
+
+const std::vector<std::string>& textureFolders() {
+    return s_textureFolders;
+}
+
+std::string textureFoldersText() {
+    std::string text;
+    for (const std::string& folder : s_textureFolders) text += (text.empty() ? "" : ", ") + folder;
+    return text;
+}
+
+std::string findTextureFile(const std::string& storedName) {
+    if (storedName.empty())
+        return "";
+    for (const std::string& folder : s_textureFolders) {
+        const std::string found = findTextureFileIn(folder, storedName);
+        if (!found.empty())
+            return found;
+    }
+    return "";
 }

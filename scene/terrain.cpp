@@ -41,8 +41,11 @@ void loadRawFile(const char* path, int size, unsigned char* buffer) {
         showNotice("Can't Find The Height Map!", kErrorCaption);
         return;
     }
-    if (buffer != nullptr && size > 0)
-        std::fread(buffer, 1, static_cast<size_t>(size), file);
+    // The count is not examined: what a short file lacks stays flat ground.
+    if (buffer != nullptr && size > 0) {
+        [[maybe_unused]] const size_t bytesRead =
+            std::fread(buffer, 1, static_cast<size_t>(size), file);
+    }
     if (std::ferror(file))
         showNotice("Failed To Get Data!", kErrorCaption);
     std::fclose(file);

@@ -2,6 +2,8 @@
 # Every program answers --help on stdout and --version with the project's
 # version and the commit it was built from, each with exit code 0 and without
 # a display (so before any window is opened); a bad argument is refused on stderr with exit code 2.
+# The help fits 79 columns, gives the exit status and lays its options out
+# so that the manual page made from it keeps them apart.
 source "$(dirname "$0")/lib.sh"
 : "${FOUNTAIN_DATAGEN_BIN:?}" "${FOUNTAIN_CAPTURE_BIN:?}" "${FOUNTAIN_BENCH_BIN:?}" "${FOUNTAIN_PREVIEW_BIN:?}"
 work="$E2E_WORK"
@@ -19,6 +21,13 @@ while IFS='|' read -r name binary bad; do
         if [ "$option" = --help ]; then
             grep -q "^Usage: $name " "$work/out" || fail "$name --help: no usage line"
             grep -q -- "--version" "$work/out" || fail "$name --help does not list --version"
+            grep -q "^Exit status: " "$work/out" || fail "$name --help gives no exit status"
+            wide="$(awk 'length > 79' "$work/out")"
+            [ -z "$wide" ] || fail "$name --help has lines over 79 columns: $wide"
+            # The manual pages are made from --help: an option is parted from
+            # what it does by two spaces or a line end.
+            run_on="$(grep -E '^ +-' "$work/out" | grep -vE '^ +-[^ ]+( [^ ]+)?(  |$)' || true)"
+            [ -z "$run_on" ] || fail "$name --help runs an option into its text: $run_on"
         else
             first="$(head -n1 "$work/out")"
             [ "$first" = "$name (The Fountain) $version" ] || fail "$name --version says '$first'"
@@ -27,7 +36,6 @@ while IFS='|' read -r name binary bad; do
                 fail "$name --version says '$second', not commit $commit"
         fi
     done
-    # The show takes no other options (what it does not know it leaves to GLUT).
     if [ -n "$bad" ]; then
         status=0
         # shellcheck disable=SC2086
@@ -38,7 +46,7 @@ while IFS='|' read -r name binary bad; do
     fi
     echo "$name: --help, --version${bad:+ and '$bad'} as they should be"
 done <<EOF_TABLE
-fountain|$FOUNTAIN_BIN|
+fountain|$FOUNTAIN_BIN|--bogus
 fountain-datagen|$FOUNTAIN_DATAGEN_BIN|--threads 0
 fountain-capture|$FOUNTAIN_CAPTURE_BIN|--fps 0
 fountain-bench|$FOUNTAIN_BENCH_BIN|--frames 0

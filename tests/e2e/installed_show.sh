@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # The installation, staged with DESTDIR: the programs, the data, the desktop
-# entry, its icon and the manual pages land where they should, and the
-# installed show, started from an unrelated folder, finds its data, draws and
-# ends with 0 on Esc.
+# entry, its icon and the manual pages land where they should; the installed
+# preview finds the installed models' textures; and the installed show,
+# started from an unrelated folder, finds its data, draws and ends with 0 on
+# Esc.
 source "$(dirname "$0")/lib.sh"
 work="$E2E_WORK"
 prefix="$(sed -n 's/^CMAKE_INSTALL_PREFIX:PATH=//p' "$FOUNTAIN_BUILD_DIR/CMakeCache.txt")"
@@ -33,7 +34,21 @@ if command -v desktop-file-validate >/dev/null; then
 fi
 echo "installed under $root: programs, data, desktop entry, icon, manual pages"
 
+# The installed preview on the installed models, from an unrelated folder:
+# it finds their textures in the installed data.
 mkdir -p "$work/unrelated"
+for model in palme gardendoor rock+gras; do
+    (cd "$work/unrelated" && "$root/bin/fountain-preview" "$root/share/fountain/Data/Models/$model.3DS" \
+        --size 300x100 -o "$model.png") >"$work/preview.out" 2>"$work/preview.err" ||
+        fail "the installed preview of $model.3DS failed: $(cat "$work/preview.err")"
+    grep -q "texture .*: found $root/share/fountain/Data/Textures/" "$work/preview.out" ||
+        fail "the installed preview found no texture of $model.3DS: $(cat "$work/preview.out")"
+    if grep -q "not found" "$work/preview.out"; then
+        fail "the installed preview misses textures of $model.3DS: $(grep "not found" "$work/preview.out")"
+    fi
+done
+echo "the installed preview finds the installed models' textures"
+
 FOUNTAIN_BIN="$root/bin/fountain"
 launch_show "$work/unrelated" "$work/out" "$work/err"
 expect_show_draws_then_escape "the installed show"

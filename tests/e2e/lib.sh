@@ -49,8 +49,8 @@ start_private_display() {
 }
 start_private_display
 
-# Starts the show in folder $1 with stdout and stderr to $2 and $3, and sets
-# SHOW_PID. With many servers starting and stopping at once, a fresh Xvfb can
+# Starts the show in folder $1 with stdout and stderr to $2 and $3 (and the
+# arguments after them), and sets SHOW_PID. With many servers starting and stopping at once, a fresh Xvfb can
 # lose its socket to one that is just going away (the show then says "failed
 # to open display" and ends with 1 before it did anything); the show is then
 # started again on a new display, at most three times. Returns as soon as the
@@ -58,9 +58,10 @@ start_private_display
 SHOW_LAUNCHED_MS=""  # when launch_show last started the show, in ms since the epoch
 launch_show() {
     local folder="$1" out="$2" err="$3"
+    shift 3
     for _ in 1 2 3; do
         SHOW_LAUNCHED_MS=$(($(date +%s%N) / 1000000))
-        (cd "$folder" && exec "$FOUNTAIN_BIN") >"$out" 2>"$err" &
+        (cd "$folder" && exec "$FOUNTAIN_BIN" "$@") >"$out" 2>"$err" &
         SHOW_PID=$!
         for _ in $(seq 10); do
             kill -0 "$SHOW_PID" 2>/dev/null || break

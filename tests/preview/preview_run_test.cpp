@@ -5,6 +5,7 @@
 #include <sys/wait.h>
 
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <string>
@@ -102,7 +103,7 @@ TEST(PreviewTool, DrawsTheModelFromThreeSidesAndSaysWhatItRead) {
     writeFileBytes("box.3DS", boxFile());
     const ToolRun run = runPreview("box.3DS -o box.png --size 600x200");
     ASSERT_EQ(run.exitCode, 0) << run.errors;
-    EXPECT_TRUE(contains(run.out, "box.3DS: 1 objects, 8 vertices, 12 faces, 2 materials\n"))
+    EXPECT_TRUE(contains(run.out, "box.3DS: 1 object, 8 vertices, 12 faces, 2 materials\n"))
         << run.out;
     EXPECT_TRUE(contains(run.out, "object \"Box\": 8 vertices, 12 faces, 2 material groups"))
         << run.out;
@@ -156,6 +157,56 @@ TEST(PreviewTool, SaysWhichTexturesWereFound) {
     EXPECT_EQ(loadPicture("names-preview.png").width, 300) << "the default name";
 }
 
+// A model downloaded with its textures in its own folder: they are found
+// there, by the same rules of case, extension and folder part, before those
+// of the same names under Data/Textures/ (here in another colour).
+TEST(PreviewTool, FindsTexturesBesideTheModelFirst) {
+    ScratchDataDir scratch;
+    std::filesystem::create_directories("download/parts");
+    const char* const beside[3] = {"download/depot_fr.tga", "download/road.tga",
+                                   "download/sign.jpg"};
+    const char* const decoys[3] = {"Data/Textures/depot_fr.tga", "Data/Textures/road.tga",
+                                   "Data/Textures/sign.jpg"};
+    const Rgb yellow = {220, 220, 0};
+    for (int i = 0; i < 3; ++i) {
+        writeSolidImage(beside[i], 16, 16, kTextureNamesColours[i]);
+        writeSolidImage(decoys[i], 16, 16, yellow);
+    }
+    writeSolidImage("Data/Textures/lost.png", 16, 16, yellow);
+    writeFileBytes("download/names.3DS", textureNamesFile());
+    const ToolRun run = runPreview("download/names.3DS -o names.png --size 600x200");
+    ASSERT_EQ(run.exitCode, 0) << run.errors;
+    for (const char* line : {"texture \"DEPOT_FR.TGA\": found download/depot_fr.tga\n",
+                             "texture \"road.RGB\": found download/road.tga\n",
+                             "texture \".\\sign.jpg\": found download/sign.jpg\n",
+                             "texture \"lost.png\": found Data/Textures/lost.png\n"}) {
+        EXPECT_TRUE(contains(run.out, line)) << line << "\n" << run.out;
+    }
+    const Picture picture = loadPicture("names.png");
+    ASSERT_EQ(picture.width, 600);
+    int red = 0, green = 0, blue = 0, yellowish = 0;
+    for (int y = 0; y < picture.height; ++y) {
+        for (int x = 0; x < picture.width; ++x) {
+            const int r = picture.at(x, y)[0], g = picture.at(x, y)[1], b = picture.at(x, y)[2];
+            red += r > 40 && r > 3 * g && r > 3 * b ? 1 : 0;
+            green += g > 40 && g > 3 * r && g > 3 * b ? 1 : 0;
+            blue += b > 40 && b > 3 * r && b > 3 * g ? 1 : 0;
+            yellowish += r > 40 && g > 40 && r > 3 * b && g > 3 * b ? 1 : 0;
+        }
+    }
+    EXPECT_GT(red, 100);
+    EXPECT_GT(green, 100);
+    EXPECT_GT(blue, 100);
+    EXPECT_GT(yellowish, 100) << "lost.png, found under Data/Textures/ alone";
+
+    // Without the copies beside it, the model's textures come from Data/.
+    for (const char* file : beside) std::filesystem::remove(file);
+    const ToolRun fallback = runPreview("download/names.3DS -o names.png --size 600x200");
+    ASSERT_EQ(fallback.exitCode, 0) << fallback.errors;
+    EXPECT_TRUE(contains(fallback.out, "texture \"road.RGB\": found Data/Textures/road.tga\n"))
+        << fallback.out;
+}
+
 TEST(PreviewTool, FilesItCannotReadEndWithStatusOne) {
     ScratchDataDir scratch;
     writeFileBytes("garbage.3DS", {'n', 'o', 't', ' ', '3', 'd', 's'});
@@ -200,10 +251,12 @@ TEST(PreviewTool, BadArgumentsEndWithStatusTwo) {
     const ToolRun help = runPreview("--help");
     EXPECT_EQ(help.exitCode, 0);
     EXPECT_TRUE(contains(help.out, "Usage: fountain-preview FILE.3DS")) << help.out;
-    const ToolRun version = runPreview("--version");
-    EXPECT_EQ(version.exitCode, 0);
-    EXPECT_TRUE(contains(version.out, "fountain-preview ")) << version.out;
-    EXPECT_TRUE(contains(version.out, "\ncommit ")) << version.out;
+    for (const char* option : {"--version", "-V"}) {
+        const ToolRun version = runPreview(option);
+        EXPECT_EQ(version.exitCode, 0) << option;
+        EXPECT_TRUE(contains(version.out, "fountain-preview ")) << option << version.out;
+        EXPECT_TRUE(contains(version.out, "\ncommit ")) << option << version.out;
+    }
 }
 
 TEST(PreviewTool, StartsItsOwnXvfbWithoutADisplay) {

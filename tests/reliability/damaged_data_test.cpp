@@ -14,6 +14,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <random>
@@ -65,7 +66,8 @@ class DamagedData : public ::testing::Test {
     }
     void TearDown() override {
         setNoticeRecorder(nullptr);
-        std::system(("rm -rf '" + scratch_ + "'").c_str());
+        std::error_code ignored;
+        std::filesystem::remove_all(scratch_, ignored);
     }
 
     std::string scratchFile(const std::string& name) const { return scratch_ + "/" + name; }

@@ -44,3 +44,33 @@ TEST(TextureFiles, NamesFromOtherSystemsFindTheShippedFile) {
         EXPECT_EQ(findTextureFile(c.stored), expected) << c.stored;
     }
 }
+
+// A tool's folders: each searched by every rule before the next.
+TEST(TextureFiles, EachFolderBeforeTheNext) {
+    struct Case {
+        const char* stored;
+        std::vector<std::string> files;  // under the scratch folder
+        const char* found;               // empty: none
+    } cases[] = {
+        {"bark.jpg", {"model/bark.jpg", "Data/Textures/bark.jpg"}, "model/bark.jpg"},
+        {"bark.jpg", {"Data/Textures/bark.jpg"}, "Data/Textures/bark.jpg"},
+        // Another case or format beside the model still comes first.
+        {"BARK.JPG", {"model/bark.jpg", "Data/Textures/BARK.JPG"}, "model/bark.jpg"},
+        {"C:\\maps\\bark.rgb", {"model/bark.png", "Data/Textures/bark.rgb"}, "model/bark.png"},
+        {"maps/bark.jpg", {"model/maps/bark.jpg", "model/bark.jpg"}, "model/maps/bark.jpg"},
+        {"bark.jpg", {"third/bark.jpg"}, "third/bark.jpg"},
+        {"bark.jpg", {"elsewhere/bark.jpg"}, ""},
+    };
+    for (const Case& c : cases) {
+        ScratchDataDir scratch;
+        for (const std::string& file : c.files) {
+            std::filesystem::create_directories(std::filesystem::path(file).parent_path());
+            std::ofstream(file) << "x";
+        }
+        setTextureFolders({"model", "Data/Textures/", "third/", "model/"});
+        EXPECT_EQ(findTextureFile(c.stored), c.found) << c.stored;
+        EXPECT_EQ(textureFoldersText(), "model/, Data/Textures/, third/");
+        setTextureFolders({});
+        EXPECT_EQ(textureFolders(), std::vector<std::string>{"Data/Textures/"});
+    }
+}

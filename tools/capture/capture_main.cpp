@@ -167,7 +167,7 @@ bool finishVideo() {
     const bool written = s_video.encoder.finish();
     if (written) {
         std::fprintf(stderr,
-                     "%s: wrote %s: %lld frames at %s, %.6g fps, %.3f s from show time %.3f\n",
+                     "%s: wrote %s: %lld frames at %s, %.6g fps, %.3f s from show time %.3f s\n",
                      kProgram, s_video.options.output.c_str(), s_video.framesWritten,
                      sizeText(s_video.options.width, s_video.options.height).c_str(),
                      s_video.options.fps, shown, s_video.options.from);
@@ -208,6 +208,7 @@ int writeVideo(const CaptureOptions& o, const std::string& ffmpeg) {
     std::vector<unsigned char> rgb(static_cast<size_t>(o.width) * o.height * 3);
     bool broken = false;
     runShowUntil(o.from);
+    progress.start();  // the fast-forward is not part of the rate
     for (long long frame = 0; frame < total; ++frame) {
         if (frame > 0)
             runFixedStepFrame();

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 
 namespace {
 
@@ -13,6 +14,16 @@ constexpr int kBarWidth = 24;  // columns of the bar when there is room
 constexpr int kMinimumBarWidth = 5;
 constexpr double kTerminalInterval = 0.25;  // seconds between redraws
 constexpr double kLogInterval = 5.0;        // seconds between plain lines
+// Seconds of frames measured before the rate and the time left are shown: the
+// first frames after the fast-forward are the slowest, and a rate from them
+// alone would promise far too long a wait.
+constexpr double kRateSettling = 2.0;
+
+int digits(long long value) {
+    int count = 1;
+    for (; value >= 10; value /= 10) ++count;
+    return count;
+}
 
 std::string formatDuration(double seconds) {
     if (!std::isfinite(seconds) || seconds < 0)
@@ -32,16 +43,24 @@ std::string formatDuration(double seconds) {
 std::string progressLine(long long done, long long total, double showTime, double framesPerSecond,
                          int columns) {
     const double share = total > 0 ? static_cast<double>(done) / static_cast<double>(total) : 1.0;
-    const double left =
-        framesPerSecond > 0 ? static_cast<double>(total - done) / framesPerSecond : NAN;
+    const bool measured = framesPerSecond > 0;
+    const double left = measured ? static_cast<double>(total - done) / framesPerSecond : NAN;
     const std::string time = formatDuration(left);
     const int percent = static_cast<int>(share * 100.0);
+    // The count as wide as the total and the rate as wide as it will be, so
+    // that the line, and with it the bar, keeps its length as they grow.
+    const int countWidth = digits(std::max(total, 0LL));
+    char rate[16];
+    if (measured)
+        std::snprintf(rate, sizeof rate, "%5.1f", framesPerSecond);
+    else
+        std::snprintf(rate, sizeof rate, "%5s", "--.-");
     // The numbers, from the most to the least spelled out.
     char full[160], brief[160];
-    std::snprintf(full, sizeof full, "%3d%%  frame %lld/%lld  show %6.2f s  %5.1f fps  left %s",
-                  percent, done, total, showTime, framesPerSecond, time.c_str());
-    std::snprintf(brief, sizeof brief, "%3d%% %lld/%lld %.2fs %.1ffps %s", percent, done, total,
-                  showTime, framesPerSecond, time.c_str());
+    std::snprintf(full, sizeof full, "%3d%%  frame %*lld/%lld  show %6.2f s  %s fps  left %5s",
+                  percent, countWidth, done, total, showTime, rate, time.c_str());
+    std::snprintf(brief, sizeof brief, "%3d%% %*lld/%lld %.2fs %sfps %s", percent, countWidth, done,
+                  total, showTime, rate + std::strspn(rate, " "), time.c_str());
     std::string numbers = full;
     if (static_cast<int>(numbers.size()) > columns)
         numbers = brief;
@@ -55,6 +74,12 @@ std::string progressLine(long long done, long long total, double showTime, doubl
     return "[" + bar + "] " + numbers;
 }
 
+double progressRate(long long frames, double elapsed, bool last) {
+    if (frames <= 0 || elapsed <= 0 || (!last && elapsed < kRateSettling))
+        return 0.0;
+    return static_cast<double>(frames) / elapsed;
+}
+
 int progressColumns(int fd) {
     winsize size{};
     if (ioctl(fd, TIOCGWINSZ, &size) != 0 || size.ws_col < 2)
@@ -65,7 +90,18 @@ int progressColumns(int fd) {
 ProgressBar::ProgressBar(long long total)
     : total_(total), terminal_(isatty(2) != 0), started_(Clock::now()), printed_(started_) {}
 
+void ProgressBar::start() {
+    started_ = Clock::now();
+    printed_ = started_;
+    firstFrameSeen_ = false;
+}
+
 void ProgressBar::update(long long done, double showTime) {
+    if (!firstFrameSeen_ && done >= 1) {
+        firstFrameSeen_ = true;
+        firstFrame_ = Clock::now();
+        firstFrameDone_ = done;
+    }
     const double since = std::chrono::duration<double>(Clock::now() - printed_).count();
     if (since >= (terminal_ ? kTerminalInterval : kLogInterval))
         print(done, showTime, false);
@@ -77,8 +113,15 @@ void ProgressBar::finish(long long done, double showTime) {
 
 void ProgressBar::print(long long done, double showTime, bool last) {
     printed_ = Clock::now();
-    const double elapsed = std::chrono::duration<double>(printed_ - started_).count();
-    const double rate = elapsed > 0 ? static_cast<double>(done) / elapsed : 0.0;
+    // While it runs, the rate of the frames after the first, which pays for
+    // the window's and the encoder's first work; at the end, of all.
+    double rate = 0.0;
+    if (last) {
+        rate = progressRate(done, std::chrono::duration<double>(printed_ - started_).count(), true);
+    } else if (firstFrameSeen_) {
+        rate = progressRate(done - firstFrameDone_,
+                            std::chrono::duration<double>(printed_ - firstFrame_).count(), false);
+    }
     const std::string line = progressLine(done, total_, showTime, rate,
                                           terminal_ ? progressColumns(2) : kDefaultLineColumns);
     if (terminal_)

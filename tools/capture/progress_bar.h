@@ -12,10 +12,15 @@
 constexpr int kDefaultLineColumns = 79;
 
 // The line for these numbers, without line ending, at most `columns` long:
-// the bar shrinks, then goes, then the numbers lose their words. Exposed for
-// tests.
+// the bar shrinks, then goes, then the numbers lose their words. Its length
+// does not change as `done` grows. A rate of 0 is not known yet: the rate and
+// the time left show as dashes. Exposed for tests.
 std::string progressLine(long long done, long long total, double showTime, double framesPerSecond,
                          int columns = kDefaultLineColumns);
+
+// Frames per second for `frames` frames made in `elapsed` seconds, or 0 while
+// that is too short a time to tell (the last line always tells).
+double progressRate(long long frames, double elapsed, bool last);
 
 // The columns a progress line may take on the terminal behind `fd`: its width
 // less one, or kDefaultLineColumns when it has none or does not say.
@@ -24,6 +29,8 @@ int progressColumns(int fd);
 class ProgressBar {
   public:
     explicit ProgressBar(long long total);
+    // Starts the clock of the rate: called when the first frame is made.
+    void start();
     void update(long long done, double showTime);
     // Prints the last state and ends the line.
     void finish(long long done, double showTime);
@@ -36,4 +43,7 @@ class ProgressBar {
     bool terminal_;
     Clock::time_point started_;
     Clock::time_point printed_;
+    bool firstFrameSeen_ = false;
+    Clock::time_point firstFrame_;
+    long long firstFrameDone_ = 0;
 };

@@ -6,6 +6,11 @@
 
 namespace {
 
+// "1 object", "2 objects".
+std::string counted(long long count, const char* noun) {
+    return std::to_string(count) + " " + noun + (count == 1 ? "" : "s");
+}
+
 std::string quoted(const char* text) {
     return std::string("\"") + text + "\"";
 }
@@ -18,11 +23,12 @@ std::string materialName(const ModelData& data, int32_t index) {
 
 std::string objectLine(const ModelData& data, const ModelObject& object) {
     std::string line = "  object " + quoted(object.name) + ": " +
-                       std::to_string(object.vertexCount) + " vertices, " +
-                       std::to_string(object.faceCount) + " faces, ";
+                       std::to_string(object.vertexCount) +
+                       (object.vertexCount == 1 ? " vertex, " : " vertices, ") +
+                       counted(object.faceCount, "face") + ", ";
     if (object.faceMaterials.empty())
         return line + "material " + materialName(data, object.materialIndex) + "\n";
-    return line + std::to_string(object.materialGroupCount) + " material groups\n";
+    return line + counted(object.materialGroupCount, "material group") + "\n";
 }
 
 std::string materialLine(const ModelMaterial& material, int32_t index) {
@@ -48,9 +54,10 @@ std::string describeModel(const ModelData& data, const std::string& file) {
         vertices += object.vertexCount;
         faces += object.faceCount;
     }
-    std::string text = file + ": " + std::to_string(data.objectCount) + " objects, " +
-                       std::to_string(vertices) + " vertices, " + std::to_string(faces) +
-                       " faces, " + std::to_string(data.materialCount) + " materials\n";
+    std::string text = file + ": " + counted(data.objectCount, "object") + ", " +
+                       std::to_string(vertices) + (vertices == 1 ? " vertex, " : " vertices, ") +
+                       counted(faces, "face") + ", " + counted(data.materialCount, "material") +
+                       "\n";
     for (const ModelObject& object : data.objects) text += objectLine(data, object);
     for (int32_t i = 0; i < data.materialCount; ++i) text += materialLine(data.materials[i], i);
     return text;

@@ -12,9 +12,12 @@
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <vector>
 
+#include "app/data_folder.h"
 #include "app/show_driver.h"
 #include "models/model_data.h"
+#include "models/models.h"
 #include "platform/platform.h"
 #include "platform/platform_state.h"
 #include "tools/capture/capture_options.h"
@@ -46,6 +49,18 @@ void closeDisplay() {
     std::fprintf(stderr, "%s: %s\n", kProgram, message.c_str());
     closeDisplay();
     std::exit(code);
+}
+
+// A model's textures are looked for beside it first, then where the show
+// looks: Data/Textures/ of the working folder, of the program's folder and of
+// the installed data.
+void searchTexturesFrom(const std::string& model) {
+    const size_t slash = model.find_last_of('/');
+    std::vector<std::string> folders = {slash == std::string::npos ? "./"
+                                                                   : model.substr(0, slash + 1)};
+    for (const std::string& folder : dataFolderSearchOrder(".", runningProgramFolder()))
+        folders.push_back(folder == "." ? "Data/Textures/" : folder + "/Data/Textures/");
+    setTextureFolders(folders);
 }
 
 // The reader's notices are echoed to stderr; a tool shows no message boxes.
@@ -90,6 +105,7 @@ int main(int argc, char** argv) {
         fail(kExitUsage, problem);
 
     quietNotices();
+    searchTexturesFrom(o.model);
     SceneModel first;
     const bool whole = first.importFile(first.data, o.model.c_str());
     if (!whole && first.data.objects.empty() && first.data.materials.empty())

@@ -14,13 +14,11 @@
 
 namespace {
 
-enum LongOnly { kVersion = 1000 };
-
 const option kLongOptions[] = {
     {"output", required_argument, nullptr, 'o'},
     {"size", required_argument, nullptr, 's'},
     {"help", no_argument, nullptr, 'h'},
-    {"version", no_argument, nullptr, kVersion},
+    {"version", no_argument, nullptr, 'V'},
     {nullptr, 0, nullptr, 0},
 };
 
@@ -48,7 +46,7 @@ PreviewParse parsePreviewOptions(int argc, char** argv) {
     optind = 0;  // getopt starts over (tests parse several command lines)
     opterr = 0;
     int code = 0;
-    while ((code = getopt_long(argc, argv, ":o:s:h", kLongOptions, nullptr)) != -1) {
+    while ((code = getopt_long(argc, argv, ":o:s:hV", kLongOptions, nullptr)) != -1) {
         const std::string argument = optarg != nullptr ? optarg : "";
         switch (code) {
             case 'o':
@@ -70,7 +68,7 @@ PreviewParse parsePreviewOptions(int argc, char** argv) {
             case 'h':
                 result.status = PreviewStatus::kHelp;
                 return result;
-            case kVersion:
+            case 'V':
                 result.status = PreviewStatus::kVersion;
                 return result;
             case ':':
@@ -97,14 +95,16 @@ std::string previewUsage() {
     return "Usage: fountain-preview FILE.3DS [-o OUT.png] [--size WxH]\n"
            "Draws one 3DS model with the show's own reader and drawing, lit and framed to\n"
            "fit, from three sides side by side, and prints what it read: objects, vertices,\n"
-           "faces, materials, and each texture with whether it was found. Textures are\n"
-           "looked up under Data/Textures/ of the working directory, as the show does.\n"
+           "faces, materials, and each texture with whether it was found. A texture is\n"
+           "looked for beside the model first, then under Data/Textures/ where the show\n"
+           "finds its Data folder: in the working directory, beside the program, in the\n"
+           "installed data folder.\n"
            "\n"
-           "  -o, --output=FILE    the PNG picture (default: the model's name followed by\n"
-           "                       -preview.png, in the working directory)\n"
+           "  -o, --output=FILE    the PNG picture (default: the model's name followed\n"
+           "                       by -preview.png, in the working directory)\n"
            "  -s, --size=WxH       picture size in pixels (default 1200x400)\n"
            "  -h, --help           show this help and exit\n"
-           "      --version        show the version and exit\n"
+           "  -V, --version        show the version and the commit and exit\n"
            "\n"
            "Without a display, or with one smaller than the picture, it draws on a private\n"
            "Xvfb screen of the picture's size, started and stopped by the tool.\n"

@@ -217,7 +217,7 @@ TEST(CaptureStill, DisplaySmallerThanTheFrameGetsAPrivateXvfb) {
     }
     ASSERT_FALSE(display.empty()) << "the small Xvfb did not start";
     const ToolRun run = runCapture("--still 40 --size 800x600 -o small.png", "DISPLAY=" + display);
-    std::system("kill $(cat small.pid)");
+    [[maybe_unused]] const int killed = std::system("kill $(cat small.pid)");
     ASSERT_EQ(run.exitCode, 0) << run.errors;
     EXPECT_NE(run.errors.find("drawing on a private Xvfb screen of 800x600"), std::string::npos)
         << run.errors;

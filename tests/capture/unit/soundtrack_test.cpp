@@ -143,7 +143,7 @@ TEST(Soundtrack, PausedTracksGoOnWhereTheyStoodAndPlayingTracksMix) {
 TEST(ProgressLine, ShowsFramesShowTimeRateAndTimeLeft) {
     const std::string line = progressLine(300, 1200, 15.0, 30.0);
     EXPECT_NE(line.find("25%"), std::string::npos) << line;
-    EXPECT_NE(line.find("frame 300/1200"), std::string::npos) << line;
+    EXPECT_NE(line.find("frame  300/1200"), std::string::npos) << line;
     EXPECT_NE(line.find("show  15.00 s"), std::string::npos) << line;
     EXPECT_NE(line.find("30.0 fps"), std::string::npos) << line;
     EXPECT_NE(line.find("left 00:30"), std::string::npos) << line;
@@ -174,6 +174,40 @@ TEST(ProgressLine, FitsTheColumnsItIsGiven) {
             ASSERT_EQ(line.front(), '[') << line;
             EXPECT_EQ(static_cast<int>(close) - 1, c.bar) << line;
         }
+    }
+}
+
+// The bar keeps its width from the first frame to the last, the rate known
+// or not yet.
+TEST(ProgressLine, KeepsItsLengthAsTheCountGrows) {
+    const std::string first = progressLine(1, 16800, 0.02, 0.0);
+    EXPECT_NE(first.find("frame     1/16800"), std::string::npos) << first;
+    EXPECT_NE(first.find("--.- fps  left --:--"), std::string::npos) << first;
+    const size_t bar = first.find("] ");
+    for (long long done : {9LL, 10LL, 999LL, 1000LL, 16799LL, 16800LL}) {
+        for (double rate : {0.0, 7.5, 60.0, 240.0}) {
+            const std::string line = progressLine(done, 16800, done / 60.0, rate);
+            EXPECT_EQ(line.size(), first.size()) << line;
+            EXPECT_EQ(line.find("] "), bar) << line;
+        }
+    }
+}
+
+// No rate, and so no time left, until two seconds of frames are measured,
+// except on the last line.
+TEST(ProgressLine, TheRateWaitsForTwoSecondsOfFrames) {
+    struct Case {
+        long long frames;
+        double elapsed;
+        bool last;
+        double rate;
+    } cases[] = {
+        {0, 5.0, false, 0.0},      {10, 0.0, false, 0.0},  {10, 1.9, false, 0.0},
+        {10, 1.9, true, 10 / 1.9}, {60, 2.0, false, 30.0}, {3000, 100.0, false, 30.0},
+    };
+    for (const Case& c : cases) {
+        EXPECT_DOUBLE_EQ(progressRate(c.frames, c.elapsed, c.last), c.rate)
+            << c.frames << " frames in " << c.elapsed << " s";
     }
 }
 
