@@ -7,8 +7,9 @@
 //   uncompressed data must all be there, RLE packets must set every pixel
 //   and stay inside the file, and every colour index must name an entry.
 // - PNG: the chunk list (each chunk inside the file, IHDR first, PLTE before
-//   IDAT where needed, IEND at the end) and the IHDR fields; the IDAT bytes
-//   must be able to hold the picture at deflate's best ratio.
+//   IDAT where needed, IEND at the end, the critical ones with a true CRC)
+//   and the IHDR fields; the IDAT bytes must be able to hold the picture at
+//   deflate's best ratio.
 // - JPEG: the marker segments (each inside the file), one frame header of a
 //   Huffman-coded 8-bit frame of 1, 3 or 4 components, a scan after it; the
 //   coded bytes must be able to hold the picture at a bit per 8 x 8 block.
@@ -329,6 +330,24 @@ bool readPngHeader(const FileBytes& b, size_t data, int maxSide, PngHeader& h,
     return true;
 }
 
+// The CRC-32 of ISO 3309 that closes every PNG chunk.
+uint32_t pngCrc(const FileBytes& b, size_t at, size_t count) {
+    static const struct Table {
+        uint32_t entries[256];
+        Table() {
+            for (uint32_t n = 0; n < 256; ++n) {
+                uint32_t c = n;
+                for (int k = 0; k < 8; ++k) c = (c & 1) != 0 ? 0xEDB88320 ^ (c >> 1) : c >> 1;
+                entries[n] = c;
+            }
+        }
+    } kTable;
+    uint32_t crc = 0xFFFFFFFF;
+    for (size_t i = 0; i < count; ++i)
+        crc = kTable.entries[(crc ^ b.u8(at + i)) & 0xFF] ^ (crc >> 8);
+    return crc ^ 0xFFFFFFFF;
+}
+
 std::string chunkName(const FileBytes& b, size_t at) {
     std::string name;
     for (size_t i = 0; i < 4; ++i) {
@@ -346,6 +365,7 @@ ImageFileCheck checkPng(const FileBytes& b, int maxSide) {
     PngHeader header;
     bool palette = false, image = false, end = false;
     uint64_t compressed = 0;
+    std::string badCrc;  // the first critical chunk that fails its CRC
     for (uint64_t at = 8; at < b.size() && !end;) {
         const uint32_t length = b.has(at, 8) ? b.be32(at) : 0;
         if (!b.has(at, 8) || length > kPngLongestChunk || !b.has(at + 8, uint64_t{length} + 4)) {
@@ -358,6 +378,11 @@ ImageFileCheck checkPng(const FileBytes& b, int maxSide) {
         }
         const std::string type = chunkName(b, at + 4);
         const size_t data = static_cast<size_t>(at + 8);
+        // libpng stops at a critical chunk whose CRC fails, and DevIL then
+        // loses what it allocated for the rows.
+        const bool critical = (b.u8(at + 4) & 0x20) == 0;
+        if (critical && badCrc.empty() && pngCrc(b, at + 4, length + 4) != b.be32(data + length))
+            badCrc = "the " + type + " chunk at byte " + std::to_string(at) + " fails its CRC";
         if (at == 8) {
             if (type != "IHDR" || length != 13)
                 return refused(check, Fault::kMissingPart, "does not start with its IHDR chunk");
@@ -393,6 +418,8 @@ ImageFileCheck checkPng(const FileBytes& b, int maxSide) {
                        bytesText(compressed) + " of compressed data cannot hold " +
                            sizeText(header.width, header.height) + " (" + bytesText(raw) + ")");
     }
+    if (!badCrc.empty())
+        return refused(check, Fault::kBadChecksum, badCrc);
     return check;
 }
 

@@ -31,6 +31,7 @@ enum class ImageFileFault {
     kChunkPastEnd,     // a PNG chunk or JPEG segment running past the end of the file
     kMissingPart,      // no IHDR first, no IDAT or IEND; no JPEG frame or scan
     kImplausibleSize,  // fewer compressed bytes than that many pixels can come from
+    kBadChecksum,      // a critical PNG chunk whose CRC does not match it
     kDecodeFailed,     // passed, but the image library could not decode it
     kSizeMismatch,     // the library decoded another size than the header states
     kDecoderDied,      // the decoding process crashed, ran out of memory or of time

@@ -486,6 +486,9 @@ std::vector<CraftedImage> craftedBadImages() {
         pngFile({ihdr(kSide, kSide, 8, 3), pngChunk("IDAT", zlibStored(pngRows({1}, kSide, kSide))),
                  pngChunk("IEND", {})}),
         Fault::kBadColourMap));
+    Bytes flipped = goodPng;
+    flipped[100] ^= 0x10;  // inside the image data
+    images.push_back(bad("png_image_data_fails_its_crc", "png", flipped, Fault::kBadChecksum));
     // The indices are compressed: DevIL's decoded image shows them.
     CraftedImage pastPalette = bad(
         "png_index_past_palette", "png",
