@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "math/vectors.h"
@@ -70,6 +71,14 @@ struct ChunkHeader {
     uint32_t bytesRead = 0;
 };
 
+// A textured material whose image file was found but could not be used:
+// refused by the image-file check or not decoded.
+struct RefusedTexture {
+    int32_t materialIndex = 0;
+    std::string path;    // as handed to the loader
+    std::string reason;  // why it was refused
+};
+
 // One model of the scene. Constructed empty with the default placement, loaded
 // once at start-up, then drawn (directly or into display lists).
 class SceneModel {
@@ -98,8 +107,13 @@ class SceneModel {
 
     // Reads the file and uploads one texture per image file that the textured
     // materials name (the first kMaxModelMaterials materials only); materials
-    // naming the same file share it.
+    // naming the same file share it. A file that is found but cannot be used
+    // uploads one white texel and is listed in refusedTextures.
     void load(const char* fileName);
+    // Draws the material in its colour from now on, as a material without a
+    // texture file is (the preview's way with a refused texture; the show
+    // never calls it).
+    void untextureMaterial(int32_t materialIndex);
     // Draws every object, coordinates multiplied by scale, under the current
     // modelview matrix.
     void drawMesh();
@@ -119,6 +133,7 @@ class SceneModel {
     Vector3 position;
     Vector3 rotation;  // degrees about x, y, z
     GLuint textureIds[kMaxModelMaterials] = {};
+    std::vector<RefusedTexture> refusedTextures;  // filled by load, in material order
 
   private:
     // ---- reader (models/chunk_reader.cpp) ----
@@ -140,6 +155,8 @@ class SceneModel {
     void skipChunk(ChunkHeader& chunk);
     uint32_t readBytes(void* buffer, uint32_t count);
     uint32_t skipBytes(uint32_t count);
+
+    bool drawnUntextured[kMaxModelMaterials] = {};  // set by untextureMaterial
 
     std::FILE* file = nullptr;                  // open only while a file is imported
     std::unique_ptr<ChunkHeader> currentChunk;  // the primary chunk; released after a read

@@ -32,13 +32,15 @@ bool drawsTextured(const ModelObject& object, const ModelData& data) {
     return object.hasTexture && object.materialIndex >= 0 && object.materialIndex < textured;
 }
 
-GLuint uploadMaterialTexture(const std::string& path) {
+// The line comes before the load, so that a file that stops the program
+// is the last one named. A file that cannot be used uploads one white texel.
+GLuint uploadMaterialTexture(const std::string& path, bool* loaded, std::string* whyNot) {
+    std::printf("Loading Texture... %s\n", path.c_str());
+    std::fflush(stdout);
     ILuint image = 0;
     ilGenImages(1, &image);
     ilBindImage(image);
-    loadImageIntoBoundImage(path.c_str());
-    std::printf("Loading Texture... %s\n", path.c_str());
-    std::fflush(stdout);
+    *loaded = loadImageIntoBoundImage(path.c_str(), whyNot);
     const GLuint texture = ilutGLBindMipmaps();
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_LINEAR);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
@@ -51,36 +53,53 @@ GLuint uploadMaterialTexture(const std::string& path) {
 void SceneModel::load(const char* fileName) {
     importFile(data, fileName);  // a failure leaves the model empty: nothing below runs
     const int32_t textured = std::min(data.materialCount, kMaxModelMaterials);
-    std::map<std::string, GLuint> uploaded;  // one texture per image file
+    struct Upload {
+        GLuint texture = 0;
+        bool loaded = false;
+        std::string whyNot;
+    };
+    std::map<std::string, Upload> uploaded;  // one texture per image file
     for (int32_t i = 0; i < textured; ++i) {
         const ModelMaterial& material = data.materials[i];
         if (material.fileName[0] == '\0')
             continue;
         std::string path = findTextureFile(material.fileName);
+        const bool found = !path.empty();
         if (path.empty()) {
             std::fprintf(stderr, "%s: material \"%s\": texture \"%s\" not found in %s\n", fileName,
                          material.name, material.fileName, textureFoldersText().c_str());
             // Loaded all the same: it draws as one white texel.
             path = kTextureFolder + std::string(material.fileName);
         }
-        auto texture = uploaded.find(path);
-        if (texture == uploaded.end())
-            texture = uploaded.emplace(path, uploadMaterialTexture(path)).first;
-        textureIds[i] = texture->second;
+        auto upload = uploaded.find(path);
+        if (upload == uploaded.end()) {
+            upload = uploaded.emplace(path, Upload()).first;
+            Upload& u = upload->second;
+            u.texture = uploadMaterialTexture(path, &u.loaded, &u.whyNot);
+        }
+        textureIds[i] = upload->second.texture;
+        if (found && !upload->second.loaded)
+            refusedTextures.push_back({i, path, upload->second.whyNot});
     }
+}
+
+void SceneModel::untextureMaterial(int32_t materialIndex) {
+    if (materialIndex >= 0 && materialIndex < kMaxModelMaterials)
+        drawnUntextured[materialIndex] = true;
 }
 
 std::vector<MaterialSpan> SceneModel::materialSpans(const ModelObject& object) const {
     std::vector<MaterialSpan> spans;
     if (object.faceMaterials.size() != object.faces.size() || object.faces.empty()) {
-        spans.push_back(
-            {0, object.faces.size(), object.materialIndex, drawsTextured(object, data)});
+        spans.push_back({0, object.faces.size(), object.materialIndex,
+                         drawsTextured(object, data) && !drawnUntextured[object.materialIndex]});
         return spans;
     }
     for (size_t f = 0; f < object.faces.size(); ++f) {
         const int32_t material = object.faceMaterials[f];
         if (spans.empty() || spans.back().materialIndex != material) {
-            spans.push_back({f, 0, material, hasMaterialTexture(data, material)});
+            spans.push_back(
+                {f, 0, material, hasMaterialTexture(data, material) && !drawnUntextured[material]});
         }
         ++spans.back().count;
     }

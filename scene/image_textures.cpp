@@ -1,6 +1,7 @@
 // Every texture that is not a model material: sprites, marble, caustics, dry
 // grass, the three sky-box sets, the two empty cube maps and the glow sprite.
-// Loads report nothing; whatever name ILUT hands back is stored.
+// Loads report nothing; whatever name ILUT hands back is stored. Files reach
+// DevIL through loadImageIntoBoundImage (scene/image_file_loading.cpp).
 #include <GL/gl.h>
 #include <GL/glext.h>
 #include <GL/glu.h>
@@ -73,14 +74,6 @@ void setFilters(GLint magFilter, GLint minFilter) {
 }
 
 }  // namespace
-
-bool loadImageIntoBoundImage(const char* path) {
-    if (ilLoadImage(path))
-        return true;
-    unsigned char white[3] = {255, 255, 255};
-    ilTexImage(1, 1, 1, 3, IL_RGB, IL_UNSIGNED_BYTE, white);
-    return false;
-}
 
 void loadImageTextures() {
     const ILuint particleImage = bindNewImage();

@@ -3,6 +3,10 @@
 
 #include <GL/gl.h>
 
+#include <string>
+
+#include "scene/image_file_check.h"
+
 // Sky-box face order, as every set is stored and drawn.
 enum SkyboxFace { kSkyFront = 0, kSkyBack, kSkyRight, kSkyLeft, kSkyTop, kSkyBottom };
 
@@ -15,11 +19,27 @@ extern const char* const kSkyboxFiles[kSkyboxSetCount][kSkyboxFaceCount];
 extern const GLenum kCubeMapFaceTargets[6];
 extern const unsigned char glowSpriteTable[256];
 
-// Decodes an image file into the bound DevIL image. A file that is missing
-// or cannot be decoded leaves one white texel instead, so the texture made
-// from it is defined (a fresh DevIL image holds uninitialised bytes). Nothing
-// is reported; the result says whether the file was read.
-bool loadImageIntoBoundImage(const char* path);
+// ---- image files (scene/image_file_loading.cpp) -------------------------------
+
+// The largest texture side files may state: GL_MAX_TEXTURE_SIZE, read from
+// the first GL context current at a call, never above kLargestTextureSide
+// (which it is until a context is current).
+int maxTextureSide();
+// Reads the file, checks it with checkImageFile and has DevIL decode the
+// checked bytes into the bound DevIL image; a decoded size other than the
+// header's, and a colour index past the decoded palette, are refused too. On a refusal the bound
+// image is left as it was or as DevIL left it.
+ImageFileCheck decodeImageFile(const char* path, int maxSide);
+// What loadImageIntoBoundImage decodes a file with; nullptr (the default)
+// is decodeImageFile. The preview puts a decoder in a child process here.
+using ImageFileDecoder = ImageFileCheck (*)(const char* path, int maxSide);
+void setImageFileDecoder(ImageFileDecoder decoder);
+// Decodes an image file into the bound DevIL image. A file that is missing,
+// refused by the check or cannot be decoded leaves one white texel instead,
+// so the texture made from it is defined (a fresh DevIL image holds
+// uninitialised bytes). Nothing is reported; the result says whether the
+// file was read, and *whyNot (when given) why it was not.
+bool loadImageIntoBoundImage(const char* path, std::string* whyNot = nullptr);
 
 // Made once at start-up, in this order, with the GL context current.
 void loadImageTextures();

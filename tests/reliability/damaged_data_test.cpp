@@ -1,11 +1,12 @@
-// The generated models and height map, damaged: every 3DS file cut short at
-// several points and with bytes flipped (fixed seeds), the height map short,
-// empty and unreadable. Nothing may crash or hang; a model loads with every
-// index inside its arrays, and one that is cut short or broken is reported. The sanitizer
-// run builds this binary with AddressSanitizer too, which catches any read
+// The generated models, height map and images, damaged: every 3DS file cut
+// short at several points and with bytes flipped (fixed seeds), the height
+// map short, empty and unreadable, an image of each format cut and flipped. Nothing may crash or
+// hang; a model loads with every index inside its arrays, and one that is cut short or broken is
+// reported. The sanitizer run builds this binary with AddressSanitizer too, which catches any read
 // outside a buffer on the way.
 //
 // The generated Data/ tree is found under FOUNTAIN_DATA_PARENT.
+#include <IL/il.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -222,6 +223,53 @@ TEST_F(DamagedData, ModelsWithFlippedBytesLoadConsistentlyOrAreReported) {
     // Both outcomes occur: the flips reach chunk headers as well as payloads.
     EXPECT_GT(loaded, 0);
     EXPECT_GT(reported, 0);
+}
+
+// One generated image of each format, cut short and with bytes flipped
+// (fixed seeds, half the flips in the header), decoded as the show decodes
+// it: each is refused, or DevIL decodes it to the size its header states.
+TEST_F(DamagedData, DamagedTexturesAreRefusedOrDecodedToTheirHeadersSize) {
+    const char* const kImages[] = {"Particles/foggrey.png", "water/caust03.bmp",
+                                   "Skybox/grnplsntlf.tga", "Textures/iron.jpg"};
+    ilInit();
+    ILuint image = 0;
+    ilGenImages(1, &image);
+    ilBindImage(image);
+    int decoded = 0;
+    int refused = 0;
+    for (const char* name : kImages) {
+        const Bytes whole = readFile(dataPath(name));
+        ASSERT_GT(whole.size(), 1000u) << name;
+        const std::string path =
+            scratchFile(std::string(name).substr(std::string(name).find('/') + 1));
+        for (int variant = 0; variant < 24; ++variant) {
+            std::mt19937 random(static_cast<unsigned>(77 * variant + std::strlen(name)));
+            Bytes damaged = whole;
+            if (variant % 3 == 0)
+                damaged.resize(std::uniform_int_distribution<size_t>(0, whole.size() - 1)(random));
+            for (int i = 0; i < (variant % 3 == 0 ? 0 : 1 + variant % 5); ++i) {
+                const size_t span = i % 2 == 0 ? 64 : damaged.size();
+                const size_t at = std::uniform_int_distribution<size_t>(0, span - 1)(random);
+                damaged[at] ^=
+                    static_cast<unsigned char>(std::uniform_int_distribution<int>(1, 255)(random));
+            }
+            writeFile(path, damaged, damaged.size());
+            const ImageFileCheck result = decodeImageFile(path.c_str(), kLargestTextureSide);
+            const std::string what = std::string(name) + " variant " + std::to_string(variant);
+            if (result.accepted()) {
+                ++decoded;
+                EXPECT_EQ(ilGetInteger(IL_IMAGE_WIDTH), result.width) << what;
+                EXPECT_EQ(ilGetInteger(IL_IMAGE_HEIGHT), result.height) << what;
+            } else {
+                ++refused;
+                EXPECT_FALSE(result.reason.empty()) << what;
+            }
+        }
+    }
+    ilDeleteImages(1, &image);
+    std::printf("damaged images: %d decoded, %d refused\n", decoded, refused);
+    EXPECT_GT(decoded, 0);
+    EXPECT_GT(refused, 0);
 }
 
 // A short or empty height map is not reported; what it lacks stays flat.

@@ -4,7 +4,8 @@
 //
 // The model is read twice: once before any display is opened, so that a file
 // that cannot be read ends the tool at once, then by the show's loader with
-// the GL context current, which uploads its textures.
+// the GL context current, which uploads its textures. Each texture is
+// decoded in a child process (tools/preview/contained_decoding.h).
 #include <GL/freeglut.h>
 #include <IL/il.h>
 #include <IL/ilut.h>
@@ -20,9 +21,11 @@
 #include "models/models.h"
 #include "platform/platform.h"
 #include "platform/platform_state.h"
+#include "scene/scene.h"
 #include "tools/capture/capture_options.h"
 #include "tools/capture/mapped_window.h"
 #include "tools/capture/private_display.h"
+#include "tools/preview/contained_decoding.h"
 #include "tools/preview/model_report.h"
 #include "tools/preview/model_views.h"
 #include "tools/preview/preview_options.h"
@@ -85,6 +88,17 @@ void openWindow(const PreviewOptions& o) {
     ilutRenderer(ILUT_OPENGL);
 }
 
+// One line for each texture that could not be used; its material is drawn
+// in its colour instead of the white texel the show would show.
+void reportRefusedTextures(SceneModel& model, const std::string& file) {
+    for (const RefusedTexture& refused : model.refusedTextures) {
+        std::fprintf(stderr, "%s: %s: material \"%s\": texture \"%s\" refused: %s\n", kProgram,
+                     file.c_str(), model.data.materials[refused.materialIndex].name,
+                     refused.path.c_str(), refused.reason.c_str());
+        model.untextureMaterial(refused.materialIndex);
+    }
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -115,7 +129,9 @@ int main(int argc, char** argv) {
 
     openWindow(o);
     SceneModel model;
+    setImageFileDecoder(decodeImageFileContained);
     model.load(o.model.c_str());  // the show's loader: textures and their lines
+    reportRefusedTextures(model, o.model);
     drawModelViews(model, o.width, o.height);
     g_windowWidth = o.width;
     g_windowHeight = o.height;
