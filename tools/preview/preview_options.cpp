@@ -95,20 +95,13 @@ std::string previewUsage() {
     return "Usage: fountain-preview FILE.3DS [-o OUT.png] [--size WxH]\n"
            "Draws one 3DS model with the show's own reader and drawing, lit and framed to\n"
            "fit, from three sides side by side, and prints what it read: objects, vertices,\n"
-           "faces, materials, and each texture with whether it was found. A texture is
-"
-           "looked for beside the model first, then under Data/Textures/ where the show
-"
-           "finds its Data folder: in the working directory, beside the program, in the
-"
-           "installed data folder. Each is checked and decoded in a process of its own,
-"
-           "with a time and memory limit, and shrunk to at most 2048 pixels a side; one
-"
-           "that is refused is named on standard error with the reason, and its material
-"
-           "is drawn in its colour.
-"
+           "faces, materials, and each texture with whether it was found. A texture is\n"
+           "looked for beside the model first, then under Data/Textures/ where the show\n"
+           "finds its Data folder: in the working directory, beside the program, in the\n"
+           "installed data folder. Each is checked and decoded in a process of its own,\n"
+           "with a time and memory limit, and shrunk to at most 2048 pixels a side; one\n"
+           "that is refused is named on standard error with the reason, and its material\n"
+           "is drawn in its colour.\n"
            "\n"
            "  -o, --output=FILE    the PNG picture (default: the model's name followed\n"
            "                       by -preview.png, in the working directory)\n"
