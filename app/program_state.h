@@ -23,6 +23,9 @@ extern bool g_showShadowVolumes;       // volumes drawn visibly; key v
 extern Vector3 g_lampGlowPositions[kLampGlowCount];  // never changed
 extern float g_lampGlowSizes[kLampGlowCount];        // never changed
 extern float g_shadowExtrusion;                      // shadow volume length; never changed
+// Frames drawn against idle turns, which tell a window that is not drawn;
+// onDisplay and onIdle.
+extern UnseenWindowWatch g_unseenWindow;
 
 // Puts every value above back to its initial state, and with it the window's
 // size, what the script sets for the frames (resetScriptedValues), the
