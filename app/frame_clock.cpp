@@ -70,8 +70,12 @@ void onIdle() {
         // far faster than frames, so the next frame time, drawn or not, spans
         // from the last step rather than from the last turn.
         g_previousTime = watch.lastStepTime;
-        if (g_currentTime - watch.lastStepTime >= kUndrawnStepSeconds)
+        if (g_currentTime - watch.lastStepTime >= kUndrawnStepSeconds) {
             stepFrameWithoutDrawing();
+            // The step has counted the time up to this sample: a frame drawn
+            // right after it (the window shows again) starts from there.
+            g_previousTime = g_currentTime;
+        }
     }
     glutPostRedisplay();
 }
