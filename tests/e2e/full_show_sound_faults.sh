@@ -59,7 +59,7 @@ check_switch_time serverless 2 100
 check_switch_time serverless 3 190
 check_switch_interval serverless 2
 [[ "$(sync_line serverless 2)" == *" undrawn "* ]] ||
-    complain "serverless: the island's change was drawn: the cover was not in place"
+    complain "serverless: the island's change came in a drawn frame, not in a step under the cover"
 [[ "$(sync_line serverless 3)" == *" shown "* ]] ||
     complain "serverless: the mirror's change was not drawn: the show does not draw again uncovered"
 ended="$(awk '$4 == "ended" {print $5}' "$E2E_WORK/serverless/cover" 2>/dev/null)"
