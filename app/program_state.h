@@ -13,7 +13,7 @@
 extern bool g_fullScreen;              // game mode in use; cleared by main when refused
 extern FrameClock g_frameClock;        // started by initScene
 extern double g_currentTime;           // seconds, latest clock sample; onIdle
-extern double g_previousTime;          // seconds, previous clock sample; onIdle
+extern double g_previousTime;          // seconds, previous sample, or the last step's; onIdle
 extern double g_frameTimeHistory[20];  // seconds, newest first; updateFrameTiming
 extern bool g_showStarted;             // start gate open; updateFrameTiming
 extern double g_showStartTime;         // seconds; -0.1 until the show starts
