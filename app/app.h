@@ -32,6 +32,10 @@ void drawFrameSky(int skyboxSet);
 
 // GLUT callbacks.
 void onDisplay();
+// What onDisplay does besides drawing, in its order: the frame's sky-box set,
+// the frame timing with the script's step, light 0's place. The idle turn
+// runs it for a window that is not drawn, the fixed-step driver to skip frames.
+void stepFrameWithoutDrawing();
 void onReshape(int width, int height);
 void onKeyboard(unsigned char key, int x, int y);
 

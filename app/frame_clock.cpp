@@ -2,6 +2,7 @@
 
 #include <GL/freeglut.h>
 
+#include "app/app.h"
 #include "app/program_state.h"
 #include "platform/platform.h"
 #include "timeline/timeline.h"
@@ -60,10 +61,27 @@ void sampleFrameClock() {
 
 void onIdle() {
     sampleFrameClock();
+    UnseenWindowWatch& watch = g_unseenWindow;
+    if (watch.frameDrawn) {
+        watch.frameDrawn = false;
+        watch.lastSeenTime = g_currentTime;
+    } else if (g_currentTime - watch.lastSeenTime >= kUnseenWindowSeconds) {
+        // No frame for a while (the window is covered, say). Idle turns come
+        // far faster than frames, so the next frame time, drawn or not, spans
+        // from the last step rather than from the last turn.
+        g_previousTime = watch.lastStepTime;
+        if (g_currentTime - watch.lastStepTime >= kUndrawnStepSeconds) {
+            stepFrameWithoutDrawing();
+            // The step has counted the time up to this sample: a frame drawn
+            // right after it (the window shows again) starts from there.
+            g_previousTime = g_currentTime;
+        }
+    }
     glutPostRedisplay();
 }
 
 void updateFrameTiming() {
+    g_unseenWindow.lastStepTime = g_currentTime;
     const double dt = g_currentTime - g_previousTime;
     const double smoothedFrameTime = smoothFrameTime(dt);
 

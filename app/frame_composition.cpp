@@ -1,5 +1,7 @@
 // One complete frame: timing and timeline, camera, sky box, light 0, the
-// scene of g_sceneMode, then fade, motion blur and swap.
+// scene of g_sceneMode, then fade, motion blur and swap. A window that is not
+// drawn (covered by another) gets the same frame's steps without the drawing,
+// from the idle turn, so that the script keeps its time.
 #include <GL/freeglut.h>
 #include <GL/gl.h>
 #include <time.h>
@@ -19,20 +21,21 @@
 
 namespace {
 
-void placeLight0() {
-    const float* position = g_light0Position;
+// Light 0's place in the frame's scene: fixed in the garden and the mirror
+// scene, the moving light on the island.
+const float* placeLight0() {
     if (g_sceneMode == kGardenScene) {
         g_light0Position[0] = 0.0f;
         g_light0Position[1] = 10.0f;
         g_light0Position[2] = 30.0f;
     } else if (g_sceneMode == kIslandScene) {
-        position = g_lightPosition;
+        return g_lightPosition;
     } else {
         g_light0Position[0] = 0.0f;
         g_light0Position[1] = 15.0f;
         g_light0Position[2] = 5.0f;
     }
-    glLightfv(GL_LIGHT0, GL_POSITION, position);
+    return g_light0Position;
 }
 
 // The scene passes of each mode; any other mode draws nothing more.
@@ -73,10 +76,14 @@ void finishFrame() {
 // Test-only: with FOUNTAIN_SYNC_LOG set, each frame in which the script
 // switches the music says on stderr when it ran its timeline step and when it
 // was shown (monotonic seconds, the clock a recording of the sound is put on),
-// and when the frame before it was shown.
+// when the frame or step before it ended, and the show time and frame time
+// the step ran with. A step that draws nothing says "undrawn" with the time it
+// ended instead of "shown".
 struct SyncLog {
     bool enabled = std::getenv("FOUNTAIN_SYNC_LOG") != nullptr;
-    double previousSwap = 0.0;
+    double previousEnd = 0.0;
+    int trackBefore = 0;
+    double timelineDone = 0.0;
 };
 SyncLog s_syncLog;
 
@@ -97,6 +104,30 @@ int scriptTrack() {
     return 0;
 }
 
+// The frame timing and through it the script's step.
+void stepFrameScript() {
+    if (s_syncLog.enabled)
+        s_syncLog.trackBefore = scriptTrack();
+    updateFrameTiming();
+    if (s_syncLog.enabled)
+        s_syncLog.timelineDone = monotonicSeconds();
+}
+
+void endFrameStep(bool drawn) {
+    if (drawn)
+        g_unseenWindow.frameDrawn = true;
+    if (!s_syncLog.enabled)
+        return;
+    const double end = monotonicSeconds();
+    if (scriptTrack() != s_syncLog.trackBefore) {
+        std::fprintf(stderr,
+                     "sync: track %d timeline %.6f %s %.6f previous %.6f show %.6f step %.6f\n",
+                     scriptTrack(), s_syncLog.timelineDone, drawn ? "shown" : "undrawn", end,
+                     s_syncLog.previousEnd, g_showTime, g_currentTime - g_previousTime);
+    }
+    s_syncLog.previousEnd = end;
+}
+
 }  // namespace
 
 void onDisplay() {
@@ -106,25 +137,23 @@ void onDisplay() {
     // The mirror scene's reflections are rendered before the frame clears.
     if (g_sceneMode == kMirrorScene)
         renderEnvironmentCubeMaps();
-
-    const int trackBefore = s_syncLog.enabled ? scriptTrack() : 0;
-    updateFrameTiming();
-    const double timelineDone = s_syncLog.enabled ? monotonicSeconds() : 0.0;
+    stepFrameScript();
 
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
     glLoadIdentity();
     rotateFrameCamera();
     drawFrameSky(g_skyboxSet);
     translateFrameCamera();
-    placeLight0();
+    glLightfv(GL_LIGHT0, GL_POSITION, placeLight0());
     drawCurrentScene();
     finishFrame();
-    if (s_syncLog.enabled) {
-        const double shown = monotonicSeconds();
-        if (scriptTrack() != trackBefore) {
-            std::fprintf(stderr, "sync: track %d timeline %.6f shown %.6f previous %.6f\n",
-                         scriptTrack(), timelineDone, shown, s_syncLog.previousSwap);
-        }
-        s_syncLog.previousSwap = shown;
-    }
+    endFrameStep(true);
+}
+
+// onDisplay's steps in its order, less everything that draws.
+void stepFrameWithoutDrawing() {
+    selectFrameSkybox(g_sceneMode);
+    stepFrameScript();
+    placeLight0();
+    endFrameStep(false);
 }

@@ -12,6 +12,7 @@ double g_frameTimeHistory[20];
 bool g_showStarted;
 double g_showStartTime;
 double g_showTime;
+UnseenWindowWatch g_unseenWindow;
 float g_light0Position[4];
 bool g_showShadowVolumes;
 Vector3 g_lampGlowPositions[kLampGlowCount];
@@ -43,6 +44,7 @@ void resetProgramState() {
     g_showStarted = false;
     g_showStartTime = -0.1;
     g_showTime = 0.0;
+    g_unseenWindow = UnseenWindowWatch{};
     resetScriptedValues();
     g_skyboxSet = 0;
     const float light0[4] = {0.0f, 10.0f, 30.0f, 1.0f};

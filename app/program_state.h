@@ -13,7 +13,7 @@
 extern bool g_fullScreen;              // game mode in use; cleared by main when refused
 extern FrameClock g_frameClock;        // started by initScene
 extern double g_currentTime;           // seconds, latest clock sample; onIdle
-extern double g_previousTime;          // seconds, previous clock sample; onIdle
+extern double g_previousTime;          // seconds, previous sample, or the last step's; onIdle
 extern double g_frameTimeHistory[20];  // seconds, newest first; updateFrameTiming
 extern bool g_showStarted;             // start gate open; updateFrameTiming
 extern double g_showStartTime;         // seconds; -0.1 until the show starts
@@ -23,6 +23,9 @@ extern bool g_showShadowVolumes;       // volumes drawn visibly; key v
 extern Vector3 g_lampGlowPositions[kLampGlowCount];  // never changed
 extern float g_lampGlowSizes[kLampGlowCount];        // never changed
 extern float g_shadowExtrusion;                      // shadow volume length; never changed
+// Frames drawn against idle turns, which tell a window that is not drawn;
+// onDisplay and onIdle.
+extern UnseenWindowWatch g_unseenWindow;
 
 // Puts every value above back to its initial state, and with it the window's
 // size, what the script sets for the frames (resetScriptedValues), the

@@ -56,7 +56,7 @@ void runFixedStepFrame() {
 void skipFixedStepFrame() {
     advanceVirtualClock();
     sampleFrameClock();
-    updateFrameTiming();
+    stepFrameWithoutDrawing();
 }
 
 void runShowUntil(double showTime, double drawSeconds) {

@@ -18,8 +18,8 @@ double fixedStepClockSeconds();
 // Advances the virtual clock by one step and draws one frame (the idle turn
 // followed by onDisplay).
 void runFixedStepFrame();
-// Advances the virtual clock by one step and runs the frame timing and the
-// timeline without drawing.
+// Advances the virtual clock by one step and runs the frame's steps without
+// drawing (stepFrameWithoutDrawing): the frame timing and the timeline.
 void skipFixedStepFrame();
 
 // Brings the show to the frame at which g_showTime first reaches showTime:

@@ -39,7 +39,8 @@ start_server() {
 
 # start_display NAME: an X server of its own for the show NAME; sets
 # SHOW_DISPLAY. Shows must not share one: freeglut stops drawing a window
-# that another covers whole, and with it the show's script.
+# that another covers whole, and a switch that no frame shows cannot be held
+# against the picture.
 start_display() {
     local file="$E2E_WORK/$1/display"
     Xvfb -displayfd 1 -screen 0 1024x768x24 -nolisten tcp >"$file" 2>/dev/null &
