@@ -8,6 +8,8 @@
 #include "app/app.h"
 #include "app/program_state.h"
 #include "app/show_driver.h"
+#include "audio/music_track.h"
+#include "audio/show_music.h"
 #include "gl_context.h"
 #include "models/models.h"
 #include "platform/platform.h"
@@ -36,6 +38,12 @@ GeneratedShow::GeneratedShow(const std::string& dataParent, double stepSeconds)
 
 GeneratedShow::~GeneratedShow() {
     cleanupAtExit();
+    // The show leaves its tracks to the end of the process; a silent one
+    // keeps a thread pacing it, which would run on through later tests.
+    for (MusicTrack** track : {&g_musicTrack1, &g_musicTrack2, &g_musicTrack3}) {
+        delete *track;
+        *track = nullptr;
+    }
     resetSceneModels();
     removeFixedStepClock();
     setNoticeRecorder(nullptr);
