@@ -54,10 +54,10 @@ void forgetTexture(GLuint* texture) {
     *texture = 0;
 }
 
-// Only the scene's own textures are deleted: no other state keeps their names
-// (the mirror's spare cube map is never one of them, see render_to_texture).
-// The models' textures are left, since lists recorded with them might still
-// be held.
+// The scene's own textures are deleted, so that a long run does not keep
+// every show's: nothing that outlives a test holds their names (the mirror's
+// spare cube map is never one of them, see render_to_texture). Lists and the
+// models' textures are only forgotten, with the names that hold them.
 void forgetSceneTextures() {
     forgetTexture(&g_particleTexture);
     forgetTexture(&g_marbleTexture);
