@@ -127,7 +127,9 @@ run_data_case() {
         verdict=FAIL
         outcome="$outcome; $(IFS=';'; echo "${problems[*]}")"
         local said
-        said="$(grep -vE "$NOTICE_LINE" "$E2E_WORK/err" | tail -n2 | tr '\n' ' ')"
+        # grep finds nothing when the show said nothing else: under pipefail
+        # and errexit that would end the case before it wrote its result.
+        said="$({ grep -vE "$NOTICE_LINE" "$E2E_WORK/err" || true; } | tail -n2 | tr '\n' ' ')"
         [ -z "$said" ] || outcome="$outcome; stderr: $said"
     fi
     echo "$file|$action|$expect|$outcome|$verdict" >"$DATA_CASE_RESULT"
@@ -144,8 +146,11 @@ run_data_cases() {
     grep -v '^$' >"$E2E_WORK/cases"
     local n
     n="$(wc -l <"$E2E_WORK/cases")"
+    # A case that ends without its result makes xargs fail; the table below
+    # still says which cases gave none.
     awk -v dir="$results" '{ printf "%s/%03d%c%s%c", dir, NR, 0, $0, 0 }' "$E2E_WORK/cases" |
-        xargs -0 -n2 -P "$jobs" sh -c 'DATA_CASE_RESULT="$1" bash "$0" --case "$2"' "$script"
+        xargs -0 -n2 -P "$jobs" sh -c 'DATA_CASE_RESULT="$1" bash "$0" --case "$2"' "$script" ||
+        true
     local failed=0 total=0 line
     echo "file | damage | expected | outcome | verdict"
     for result in "$results"/*; do

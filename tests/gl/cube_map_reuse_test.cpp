@@ -133,14 +133,14 @@ bool differsFromSky(const Image& faces, const Image& skyOnly) {
 // other or are switched off.
 class CubeMapReuse : public testing::Test {
   protected:
-    static void SetUpTestSuite() {
+    void SetUp() override {
         createEnvironmentCubeMaps();
         createGlowTexture();
-        ScratchDataDir scratch;
-        writeTextureFixtures();
-        loadSkyboxTextures();
-    }
-    void SetUp() override {
+        {
+            ScratchDataDir scratch;
+            writeTextureFixtures();
+            loadSkyboxTextures();
+        }
         while (glGetError() != GL_NO_ERROR) {
         }
         setSceneGlState();

@@ -1,6 +1,7 @@
 #include <GL/gl.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <vector>
 
 #include "app/app.h"
@@ -121,12 +122,16 @@ TEST_F(FrameComposition, MotionBlurTrailFallsByTheDecayEveryFrame) {
     resetMotionBlur();
     g_motionBlur = true;
 
-    const int bright = skyboxFixtureColour(2, kSkyBack)[0];
+    // The channel the face's colour has most of: one it lacks reads 0 whatever
+    // the blur does.
+    const Rgb face = skyboxFixtureColour(2, kSkyBack);
+    const size_t channel =
+        static_cast<size_t>(std::max_element(face.begin(), face.end()) - face.begin());
     g_fadeLevel = 0.0f;
-    double expected = bright;
+    double expected = face[channel];
     for (int i = 1; i <= 4; ++i) {
         expected *= 0.9;
-        EXPECT_NEAR(centre(frame())[0], expected, 3) << "black frame " << i;
+        EXPECT_NEAR(centre(frame())[channel], expected, 3) << "black frame " << i;
     }
 }
 

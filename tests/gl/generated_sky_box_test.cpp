@@ -28,16 +28,14 @@ struct Vec {
 };
 
 // Loads the generated sets through the show's loader, from the build's Data/.
+// Every test loads them anew: the names of sets loaded by an earlier test may
+// have been given other faces since.
 void loadGeneratedSkyboxes() {
-    static bool loaded = false;
-    if (loaded)
-        return;
     char previous[4096];
     ASSERT_NE(getcwd(previous, sizeof previous), nullptr);
     ASSERT_EQ(chdir(FOUNTAIN_GENERATED_DATA_PARENT), 0);
     loadSkyboxTextures();
     ASSERT_EQ(chdir(previous), 0);
-    loaded = true;
 }
 
 void lookToward(Vec d) {

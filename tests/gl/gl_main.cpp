@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "support/fresh_state.h"
 #include "support/gl_context.h"
 
 int main(int argc, char** argv) {
@@ -16,7 +17,9 @@ int main(int argc, char** argv) {
     // is 127, not the sRGB 188 (the show itself sets nothing of the kind).
     setenv("MESA_EXTENSION_OVERRIDE", "-GL_EXT_framebuffer_sRGB", 0);
     testing::InitGoogleTest(&argc, argv);
-    if (!listing)
+    if (!listing) {
         createTestWindow(argc, argv);
+        startEveryTestFresh();
+    }
     return RUN_ALL_TESTS();
 }

@@ -183,11 +183,9 @@ void prepareScene() {
 
 class EnvironmentCubeMaps : public testing::Test {
   protected:
-    static void SetUpTestSuite() {
+    void SetUp() override {
         createEnvironmentCubeMaps();
         createGlowTexture();
-    }
-    void SetUp() override {
         while (glGetError() != GL_NO_ERROR) {
         }  // errors other tests left behind are not ours
         prepareScene();

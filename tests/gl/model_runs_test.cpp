@@ -80,6 +80,8 @@ class ModelRunsTest : public ::testing::Test {
   protected:
     void SetUp() override {
         resetTestView();
+        // Pixels the model leaves out must read as nothing drawn.
+        glClearColor(0, 0, 0, 0);
         glEnable(GL_DEPTH_TEST);
         glEnable(GL_LIGHTING);
         glEnable(GL_LIGHT0);

@@ -137,6 +137,10 @@ TEST_F(DamagedData, ModelsCutShortAreReportedAndKeepWhatWasReadWhole) {
         ASSERT_GT(whole.size(), 64u) << name;
         SceneModel complete;
         ASSERT_TRUE(complete.importFile(complete.data, wholePath.c_str())) << name;
+        ASSERT_GE(complete.data.objects.size(), static_cast<size_t>(complete.data.objectCount))
+            << name;
+        ASSERT_GE(complete.data.materials.size(), static_cast<size_t>(complete.data.materialCount))
+            << name;
         const size_t size = whole.size();
         const size_t cuts[] = {0,         1,        2,        5,        6,        7,
                                12,        23,       size / 4, size / 3, size / 2, (3 * size) / 4,
@@ -152,6 +156,10 @@ TEST_F(DamagedData, ModelsCutShortAreReportedAndKeepWhatWasReadWhole) {
             expectConsistent(model.data, what);
             ASSERT_LE(model.data.objectCount, complete.data.objectCount) << what;
             ASSERT_LE(model.data.materialCount, complete.data.materialCount) << what;
+            ASSERT_GE(model.data.objects.size(), static_cast<size_t>(model.data.objectCount))
+                << what;
+            ASSERT_GE(model.data.materials.size(), static_cast<size_t>(model.data.materialCount))
+                << what;
             for (int32_t i = 0; i < model.data.objectCount; ++i) {
                 const ModelObject& got = model.data.objects[i];
                 const ModelObject& want = complete.data.objects[i];

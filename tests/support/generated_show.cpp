@@ -2,12 +2,16 @@
 
 #include <GL/gl.h>
 
+#include <cstdlib>
 #include <filesystem>
 
 #include "app/app.h"
 #include "app/program_state.h"
 #include "app/show_driver.h"
+#include "audio/music_track.h"
+#include "audio/show_music.h"
 #include "gl_context.h"
+#include "models/models.h"
 #include "platform/platform.h"
 #include "scene/scene.h"
 #include "timeline/timeline_state.h"
@@ -17,6 +21,8 @@ namespace fs = std::filesystem;
 GeneratedShow::GeneratedShow(const std::string& dataParent, double stepSeconds)
     : previous_(fs::current_path().string()) {
     fs::current_path(dataParent);
+    // A model reads its file once only: an earlier show's would stay empty.
+    resetSceneModels();
     resetProgramState();
     resetTimelineState();
     resetTestView();
@@ -25,10 +31,20 @@ GeneratedShow::GeneratedShow(const std::string& dataParent, double stepSeconds)
     });
     installFixedStepClock(stepSeconds);
     started_ = initScene();
+    // The jets seeded the generator from the calendar: the same moment would
+    // show other particles in every run. Seeded as the capture seeds it.
+    std::srand(kGeneratedShowSeed);
 }
 
 GeneratedShow::~GeneratedShow() {
     cleanupAtExit();
+    // The show leaves its tracks to the end of the process; a silent one
+    // keeps a thread pacing it, which would run on through later tests.
+    for (MusicTrack** track : {&g_musicTrack1, &g_musicTrack2, &g_musicTrack3}) {
+        delete *track;
+        *track = nullptr;
+    }
+    resetSceneModels();
     removeFixedStepClock();
     setNoticeRecorder(nullptr);
     resetProgramState();

@@ -5,8 +5,12 @@
 #include <string>
 #include <vector>
 
+// The jets' random generator's seed after start-up: the capture's default.
+constexpr unsigned kGeneratedShowSeed = 1;
+
 // Runs initScene in dataParent (the folder holding Data/) with the fixed-step
-// clock and the notices recorded; puts the clock, the program state and the
+// clock and the notices recorded, then seeds the jets' generator with
+// kGeneratedShowSeed; puts the clock, the program state, the models and the
 // working directory back when it goes out of scope.
 class GeneratedShow {
   public:

@@ -3,13 +3,54 @@
 #include <GL/freeglut.h>
 #include <IL/il.h>
 #include <IL/ilut.h>
+#include <signal.h>
+#include <unistd.h>
 
+#include <cstdio>
 #include <cstdlib>
+#include <cstring>
 
 #include "app/app.h"
 #include "app/program_state.h"
 
+namespace {
+
+// An X server that goes away while the window is being made can crash the
+// driver's GLX set-up (a SIGSEGV inside libGLX_mesa under glutInit) before
+// the test binary has printed a line. Until the window exists, a fatal signal
+// first says where the process was; it then ends by the same signal.
+constexpr int kStartUpSignals[] = {SIGSEGV, SIGBUS, SIGABRT, SIGFPE, SIGILL};
+char s_startUpMessage[256];
+struct sigaction s_previousActions[sizeof kStartUpSignals / sizeof kStartUpSignals[0]];
+
+void sayStartUpCrash(int number) {
+    const ssize_t written = write(STDERR_FILENO, s_startUpMessage, std::strlen(s_startUpMessage));
+    (void)written;
+    raise(number);  // the default action again (SA_RESETHAND)
+}
+
+void watchStartUp() {
+    const char* display = std::getenv("DISPLAY");
+    std::snprintf(s_startUpMessage, sizeof s_startUpMessage,
+                  "fatal signal while creating the test window on display '%s'\n",
+                  display != nullptr ? display : "");
+    struct sigaction action {};
+    action.sa_handler = sayStartUpCrash;
+    action.sa_flags = SA_RESETHAND;
+    sigemptyset(&action.sa_mask);
+    for (size_t i = 0; i < sizeof kStartUpSignals / sizeof kStartUpSignals[0]; ++i)
+        sigaction(kStartUpSignals[i], &action, &s_previousActions[i]);
+}
+
+void endStartUpWatch() {
+    for (size_t i = 0; i < sizeof kStartUpSignals / sizeof kStartUpSignals[0]; ++i)
+        sigaction(kStartUpSignals[i], &s_previousActions[i], nullptr);
+}
+
+}  // namespace
+
 void createTestWindow(int argc, char** argv) {
+    watchStartUp();
     glutInit(&argc, argv);
     // A multisampled window, as drivers that force anti-aliasing give, when
     // a test run asks for one. The X server here offers no multisampled
@@ -26,6 +67,7 @@ void createTestWindow(int argc, char** argv) {
     g_windowWidth = kTestWidth;
     g_windowHeight = kTestHeight;
     resetTestView();
+    endStartUpWatch();
 }
 
 void resetTestView() {

@@ -6,7 +6,8 @@
 #include <vector>
 
 // Creates the window (800 x 600, the show's display mode) and initialises
-// DevIL/ILUT. Called once by the GL test main before any test runs.
+// DevIL/ILUT. Called once by the GL test main before any test runs. A fatal
+// signal while it runs is named on stderr before the process ends by it.
 void createTestWindow(int argc, char** argv);
 
 // Sets viewport and projection as the show's reshape does.

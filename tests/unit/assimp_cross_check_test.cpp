@@ -74,6 +74,7 @@ TEST(AssimpCrossCheck, ExportedModelReadsAsTheMeshItWasMadeFrom) {
     EXPECT_TRUE(notices.empty());
 
     ASSERT_EQ(model.data.objectCount, static_cast<int>(kMeshes.size()));
+    ASSERT_GE(model.data.objects.size(), kMeshes.size());
     for (size_t m = 0; m < kMeshes.size(); ++m) {
         const ObjMesh& mesh = kMeshes[m];
         const ModelObject& object = model.data.objects[m];
@@ -90,10 +91,15 @@ TEST(AssimpCrossCheck, ExportedModelReadsAsTheMeshItWasMadeFrom) {
         EXPECT_EQ(got, expected) << mesh.name;
 
         // ...and each face's corners, in order.
+        ASSERT_GE(object.faces.size(), mesh.faces.size()) << mesh.name;
         for (size_t f = 0; f < mesh.faces.size(); ++f) {
             for (int k = 0; k < 3; ++k) {
                 const Point want = asRead(mesh.points[mesh.faces[f][k]]);
-                const Point have = asPoint(object.vertices[object.faces[f].vertexIndex[k]]);
+                const int32_t index = object.faces[f].vertexIndex[k];
+                ASSERT_GE(index, 0) << mesh.name << " face " << f;
+                ASSERT_LT(static_cast<size_t>(index), object.vertices.size())
+                    << mesh.name << " face " << f;
+                const Point have = asPoint(object.vertices[index]);
                 EXPECT_EQ(have, want) << mesh.name << " face " << f << " corner " << k;
             }
         }

@@ -141,6 +141,7 @@ TEST(ChunkReader, WarnsAboutVersionsAboveThreeAndStillLoads) {
         EXPECT_EQ(r.notices, c.warns ? std::vector<Notice>{warning} : std::vector<Notice>{})
             << c.version;
         ASSERT_EQ(r.data.objectCount, 1);
+        ASSERT_GE(r.data.objects.size(), 1u);
         EXPECT_EQ(r.data.objects[0].faceCount, 1);
     }
 }
@@ -155,6 +156,7 @@ TEST(ChunkReader, StoresMaterialsAndConvertsToYUp) {
     ASSERT_TRUE(r.ok);
     expectConsistent(r.data);
     ASSERT_EQ(r.data.materialCount, 1);
+    ASSERT_GE(r.data.materials.size(), 1u);
     const ModelMaterial& material = r.data.materials[0];
     EXPECT_STREQ(material.name, "Stone");
     EXPECT_STREQ(material.fileName, "stone.jpg");
@@ -162,19 +164,23 @@ TEST(ChunkReader, StoresMaterialsAndConvertsToYUp) {
     EXPECT_EQ(material.colour[1], 100);
     EXPECT_EQ(material.colour[2], 50);
     ASSERT_EQ(r.data.objectCount, 1);
+    ASSERT_GE(r.data.objects.size(), 1u);
     const ModelObject& object = r.data.objects[0];
     EXPECT_STREQ(object.name, "Rock");
     ASSERT_EQ(object.vertexCount, 3);
     const float expected[3][3] = {{1, 3, -2}, {-4, -6, -5}, {0, 0.5f, 0}};
+    ASSERT_GE(object.vertices.size(), 3u);
     for (int v = 0; v < 3; ++v) {
         EXPECT_EQ(object.vertices[v].x, expected[v][0]) << v;
         EXPECT_EQ(object.vertices[v].y, expected[v][1]) << v;
         EXPECT_EQ(object.vertices[v].z, expected[v][2]) << v;
     }
     ASSERT_EQ(object.texCoordCount, 3);
+    ASSERT_GE(object.texCoords.size(), 1u);
     EXPECT_EQ(object.texCoords[0].u, 0.25f);
     EXPECT_EQ(object.texCoords[0].v, 0.75f);  // stored as read, no flip
     ASSERT_EQ(object.faceCount, 1);
+    ASSERT_GE(object.faces.size(), 1u);
     EXPECT_EQ(object.faces[0].vertexIndex[0], 2);
     EXPECT_EQ(object.faces[0].vertexIndex[1], 0);
     EXPECT_EQ(object.faces[0].vertexIndex[2], 1);
@@ -193,6 +199,7 @@ TEST(ChunkReader, DiffuseColourTakesTheFirstOfTwoColourSubChunks) {
     const ReadResult r = readBytes(modelFile({material}));
     ASSERT_TRUE(r.ok);
     ASSERT_EQ(r.data.materialCount, 1);
+    ASSERT_GE(r.data.materials.size(), 1u);
     const ModelMaterial& m = r.data.materials[0];
     EXPECT_EQ(m.colour[0], 10);
     EXPECT_EQ(m.colour[1], 20);
@@ -221,6 +228,7 @@ TEST(ChunkReader, MaterialGroupsMatchExactlyAndTheLastOneWins) {
              objectChunk("o", kTriangle, kOneFace, c.groups)}));
         ASSERT_TRUE(r.ok);
         ASSERT_EQ(r.data.objectCount, 1);
+        ASSERT_GE(r.data.objects.size(), 1u);
         const std::string label = c.groups.empty() ? "none" : c.groups.front() + "...";
         EXPECT_EQ(r.data.objects[0].materialIndex, c.materialIndex) << label;
         EXPECT_EQ(r.data.objects[0].hasTexture, c.hasTexture) << label;
@@ -230,6 +238,7 @@ TEST(ChunkReader, MaterialGroupsMatchExactlyAndTheLastOneWins) {
 TEST(ChunkReader, GroupWithoutAnyMaterialLeavesIndexAlone) {
     const ReadResult r = readBytes(modelFile({objectChunk("o", kTriangle, kOneFace, {"Ghost"})}));
     ASSERT_TRUE(r.ok);
+    ASSERT_GE(r.data.objects.size(), 1u);
     EXPECT_EQ(r.data.objects[0].materialIndex, 0);
     EXPECT_FALSE(r.data.objects[0].hasTexture);
 }
@@ -242,6 +251,8 @@ TEST(ChunkReader, OnlyTheTextureMapChunkSetsTheFileName) {
     const ReadResult r =
         readBytes(modelFile({material, objectChunk("o", kTriangle, kOneFace, {"Bumpy"})}));
     ASSERT_TRUE(r.ok);
+    ASSERT_GE(r.data.materials.size(), 1u);
+    ASSERT_GE(r.data.objects.size(), 1u);
     EXPECT_STREQ(r.data.materials[0].fileName, "");
     EXPECT_EQ(r.data.objects[0].materialIndex, 0);
     EXPECT_FALSE(r.data.objects[0].hasTexture);
@@ -262,6 +273,7 @@ TEST(ChunkReader, ObjectWithoutMeshAndSkippedChunks) {
     ASSERT_TRUE(r.ok);
     expectConsistent(r.data);
     ASSERT_EQ(r.data.objectCount, 2);
+    ASSERT_GE(r.data.objects.size(), 2u);
     const ModelObject& lamp = r.data.objects[0];
     EXPECT_STREQ(lamp.name, "Lamp");
     EXPECT_EQ(lamp.vertexCount, 0);
@@ -280,6 +292,11 @@ void expectSameObject(const ModelObject& got, const ModelObject& want, const std
     EXPECT_EQ(got.texCoordCount, want.texCoordCount) << what;
     EXPECT_EQ(got.materialIndex, want.materialIndex) << what;
     EXPECT_EQ(got.hasTexture, want.hasTexture) << what;
+    ASSERT_GE(got.vertices.size(), static_cast<size_t>(std::min(got.vertexCount, want.vertexCount)))
+        << what;
+    ASSERT_GE(want.vertices.size(),
+              static_cast<size_t>(std::min(got.vertexCount, want.vertexCount)))
+        << what;
     for (int32_t v = 0; v < std::min(got.vertexCount, want.vertexCount); ++v) {
         EXPECT_EQ(got.vertices[v].y, want.vertices[v].y) << what << " vertex " << v;
     }
@@ -301,6 +318,8 @@ TEST(ChunkReader, EveryTruncationIsReportedAndKeepsWhatWasReadWhole) {
     ASSERT_EQ(complete.data.objectCount, 2);
     int previousObjects = 0;
     int previousMaterials = 0;
+    ASSERT_GE(complete.data.objects.size(), 2u);
+    ASSERT_GE(complete.data.materials.size(), static_cast<size_t>(complete.data.materialCount));
     for (size_t length = 0; length < whole.size(); ++length) {
         const std::string what = "cut at " + std::to_string(length);
         const ReadResult r = readBytes(Bytes(whole.begin(), whole.begin() + length));
@@ -319,6 +338,8 @@ TEST(ChunkReader, EveryTruncationIsReportedAndKeepsWhatWasReadWhole) {
         EXPECT_GE(r.data.materialCount, previousMaterials) << what;
         previousObjects = r.data.objectCount;
         previousMaterials = r.data.materialCount;
+        ASSERT_GE(r.data.objects.size(), static_cast<size_t>(r.data.objectCount)) << what;
+        ASSERT_GE(r.data.materials.size(), static_cast<size_t>(r.data.materialCount)) << what;
         for (int i = 0; i < r.data.objectCount; ++i)
             expectSameObject(r.data.objects[i], complete.data.objects[i], what);
         for (int i = 0; i < r.data.materialCount; ++i) {
@@ -343,9 +364,13 @@ TEST(ChunkReader, FileCutInsideTheKeyframerKeepsTheWholeModel) {
     expectConsistent(cut.data);
     ASSERT_EQ(cut.data.objectCount, 2);
     ASSERT_EQ(cut.data.materialCount, 1);
+    ASSERT_GE(cut.data.materials.size(), 1u);
     EXPECT_EQ(cut.data.materials[0].colour[2], 120);
+    ASSERT_GE(cut.data.objects.size(), 2u);
+    ASSERT_GE(whole.data.objects.size(), 2u);
     for (int i = 0; i < 2; ++i)
         expectSameObject(cut.data.objects[i], whole.data.objects[i], "object " + std::to_string(i));
+    ASSERT_GE(cut.data.objects[1].normals.size(), 1u);
     EXPECT_FLOAT_EQ(cut.data.objects[1].normals[0].y, 1.0f) << "normals are computed";
 }
 
@@ -353,15 +378,18 @@ TEST(ChunkReader, EditorsFirstChildIsReadUnlessItIsTheMeshVersion) {
     const ReadResult objectFirst = readBytes(editorOpeningWithObjectFile());
     ASSERT_TRUE(objectFirst.ok);
     ASSERT_EQ(objectFirst.data.objectCount, 1);
+    ASSERT_GE(objectFirst.data.objects.size(), 1u);
     EXPECT_STREQ(objectFirst.data.objects[0].name, "Box");
     EXPECT_EQ(objectFirst.data.objects[0].faceCount, 1);
 
     const ReadResult materialFirst = readBytes(editorOpeningWithMaterialFile());
     ASSERT_TRUE(materialFirst.ok);
     ASSERT_EQ(materialFirst.data.materialCount, 1);
+    ASSERT_GE(materialFirst.data.materials.size(), 1u);
     EXPECT_STREQ(materialFirst.data.materials[0].name, "First");
     EXPECT_EQ(materialFirst.data.materials[0].colour[1], 20);
     ASSERT_EQ(materialFirst.data.objectCount, 1);
+    ASSERT_GE(materialFirst.data.objects.size(), 1u);
     EXPECT_EQ(materialFirst.data.objects[0].materialIndex, 0) << "its object finds it";
 
     // A version chunk there is read as the editor's other children are.
@@ -385,6 +413,7 @@ TEST(ChunkReader, FloatColoursAreClampedAndRounded) {
         {"Gamma", 255, 0, 128},  // 1.5 and -0.25 clamped
         {"Bytes", 7, 8, 9},
     };
+    ASSERT_GE(r.data.materials.size(), 3u);
     for (int i = 0; i < 3; ++i) {
         const ModelMaterial& m = r.data.materials[i];
         EXPECT_STREQ(m.name, cases[i].name);
@@ -392,6 +421,7 @@ TEST(ChunkReader, FloatColoursAreClampedAndRounded) {
         EXPECT_EQ(m.colour[1], cases[i].green) << cases[i].name;
         EXPECT_EQ(m.colour[2], cases[i].blue) << cases[i].name;
     }
+    ASSERT_GE(r.data.objects.size(), 1u);
     EXPECT_EQ(r.data.objects[0].materialIndex, 0);
 }
 
@@ -400,6 +430,7 @@ TEST(ChunkReader, MaterialGroupsMarkTheirFaces) {
     ASSERT_TRUE(r.ok);
     expectConsistent(r.data);
     ASSERT_EQ(r.data.objectCount, 1);
+    ASSERT_GE(r.data.objects.size(), 1u);
     const ModelObject& street = r.data.objects[0];
     EXPECT_EQ(street.materialGroupCount, 3);
     EXPECT_EQ(street.materialIndex, 1) << "the last group's, as before";
@@ -435,6 +466,7 @@ TEST(ChunkReader, MaterialGroupsMarkTheirFaces) {
                                  Chunk(chunk_id::kObject).text("o").add(mesh)}));
         ASSERT_TRUE(g.ok) << c.what;
         expectConsistent(g.data);
+        ASSERT_GE(g.data.objects.size(), 1u) << c.what;
         EXPECT_EQ(g.data.objects[0].faceMaterials, c.expected) << c.what;
     }
 }
@@ -448,6 +480,7 @@ TEST(ChunkReader, ChildLongerThanItsParentIsCutAtTheParentsEnd) {
     ASSERT_TRUE(r.ok);
     expectConsistent(r.data);
     ASSERT_EQ(r.data.objectCount, 2);
+    ASSERT_GE(r.data.objects.size(), 2u);
     EXPECT_EQ(r.data.objects[0].vertexCount, 3);
     EXPECT_STREQ(r.data.objects[1].name, "next");
     EXPECT_EQ(r.data.objects[1].faceCount, 1);
@@ -476,6 +509,7 @@ TEST(ChunkReader, CountsAreCheckedAgainstTheBytesTheChunkHolds) {
         ASSERT_TRUE(r.ok) << c.what;
         expectConsistent(r.data);
         ASSERT_EQ(r.data.objectCount, 2) << c.what;
+        ASSERT_GE(r.data.objects.size(), 2u) << c.what;
         EXPECT_EQ(r.data.objects[0].vertexCount, c.vertices) << c.what;
         EXPECT_EQ(r.data.objects[0].texCoordCount, c.texCoords) << c.what;
         EXPECT_EQ(r.data.objects[1].faceCount, 1) << c.what << ": the next object is read";
@@ -501,13 +535,17 @@ TEST(ChunkReader, PayloadsLongerThanDeclaredStoreOnlyTheDeclaredAmount) {
     EXPECT_TRUE(r.notices.empty()) << "only the first four bytes are the version";
     expectConsistent(r.data);
     ASSERT_EQ(r.data.objectCount, 1);
+    ASSERT_GE(r.data.objects.size(), 1u);
     const ModelObject& object = r.data.objects[0];
     ASSERT_EQ(object.vertexCount, 1);
+    ASSERT_GE(object.vertices.size(), 1u);
     EXPECT_EQ(object.vertices[0].y, 3.0f);
     ASSERT_EQ(object.texCoordCount, 1);
+    ASSERT_GE(object.texCoords.size(), 1u);
     EXPECT_EQ(object.texCoords[0].u, 0.5f);
     EXPECT_EQ(object.faceCount, 1);
     ASSERT_EQ(r.data.materialCount, 1);
+    ASSERT_GE(r.data.materials.size(), 1u);
     EXPECT_STREQ(r.data.materials[0].fileName, "f.png");
     const unsigned char* colour = r.data.materials[0].colour;
     EXPECT_EQ(colour[0], 128);  // the float colour 0.5
@@ -523,6 +561,8 @@ TEST(ChunkReader, LongNamesAreTruncatedTo254Characters) {
         readBytes(modelFile({material, objectChunk(longName, kTriangle, kOneFace, {longName})}));
     ASSERT_TRUE(r.ok);
     ASSERT_EQ(r.data.objectCount, 1);
+    ASSERT_GE(r.data.materials.size(), 1u);
+    ASSERT_GE(r.data.objects.size(), 1u);
     EXPECT_EQ(std::string(r.data.materials[0].name), longName.substr(0, 254));
     EXPECT_EQ(std::string(r.data.materials[0].fileName), longFile.substr(0, 254));
     EXPECT_EQ(std::string(r.data.objects[0].name), longName.substr(0, 254));
@@ -536,6 +576,7 @@ TEST(ChunkReader, NameWithoutTerminatorStopsAtTheChunksEnd) {
         readBytes(modelFile({unterminated, objectChunk("next", kTriangle, kOneFace)}));
     ASSERT_TRUE(r.ok);
     ASSERT_EQ(r.data.objectCount, 2);
+    ASSERT_GE(r.data.objects.size(), 2u);
     EXPECT_STREQ(r.data.objects[0].name, "abc");
     EXPECT_STREQ(r.data.objects[1].name, "next");
 }
@@ -545,8 +586,10 @@ TEST(ChunkReader, FacesNamingMissingVerticesAreDropped) {
         "o", kTriangle, {{0, 1, 2}, {0, 1, 3}, {2, 1, 0}, {65535, 0, 1}, {1, 2, 0}})}));
     ASSERT_TRUE(r.ok);
     expectConsistent(r.data);
+    ASSERT_GE(r.data.objects.size(), 1u);
     const ModelObject& object = r.data.objects[0];
     ASSERT_EQ(object.faceCount, 3);
+    ASSERT_GE(object.faces.size(), 3u);
     EXPECT_EQ(object.faces[1].vertexIndex[0], 2) << "the good faces keep their order";
     EXPECT_EQ(object.faces[2].vertexIndex[0], 1);
 
@@ -554,6 +597,7 @@ TEST(ChunkReader, FacesNamingMissingVerticesAreDropped) {
     Chunk mesh = Chunk(chunk_id::kMesh).add(faceChunk({{0, 1, 2}}));
     const ReadResult bare = readBytes(modelFile({Chunk(chunk_id::kObject).text("bare").add(mesh)}));
     ASSERT_TRUE(bare.ok);
+    ASSERT_GE(bare.data.objects.size(), 1u);
     EXPECT_EQ(bare.data.objects[0].faceCount, 0);
 }
 
@@ -565,6 +609,7 @@ TEST(ChunkReader, MoreThanAHundredMaterialsAreKept) {
     const ReadResult r = readBytes(modelFile(content));
     ASSERT_TRUE(r.ok);
     EXPECT_EQ(r.data.materialCount, 130);
+    ASSERT_GE(r.data.objects.size(), 1u);
     EXPECT_EQ(r.data.objects[0].materialIndex, 120);
 }
 
@@ -619,6 +664,7 @@ TEST(ChunkReader, DeepNestingDoesNotExhaustTheStack) {
     const ReadResult near = readBytes(nestedEditors(6, object));
     ASSERT_TRUE(near.ok);
     ASSERT_EQ(near.data.objectCount, 1);
+    ASSERT_GE(near.data.objects.size(), 1u);
     EXPECT_STREQ(near.data.objects[0].name, "deep");
 }
 

@@ -117,6 +117,7 @@ TEST(ModelNormals, LargerFaceWeighsInProportionToItsArea) {
     // Edge A-B along z; a face of area 1 facing +y and one of area 3 facing +x.
     const auto normals = computeFor(
         makeObject({{0, 0, 0}, {0, 0, 2}, {1, 0, 0}, {0, 3, 0}}, {{0, 1, 2}, {0, 3, 1}}));
+    ASSERT_EQ(normals.size(), 4u);
     const float root10 = std::sqrt(10.0f);
     for (int v : {0, 1}) {
         EXPECT_FLOAT_EQ(normals[v].x, 3.0f / root10) << v;
@@ -132,6 +133,7 @@ TEST(ModelNormals, UndefinedNormalsAreZeroAndObjectsWithoutFacesGetTheirArray) {
     const auto normals = computeFor(
         makeObject({{0, 0, 0}, {1, 0, 0}, {0, 1, 0}, {5, 5, 5}, {1, 1, 1}, {2, 2, 2}, {3, 3, 3}},
                    {{0, 1, 2}, {4, 5, 6}}));
+    ASSERT_EQ(normals.size(), 7u);
     for (int v : {3, 4, 5, 6}) {
         EXPECT_EQ(normals[v].x, 0.0f) << v;
         EXPECT_EQ(normals[v].y, 0.0f) << v;

@@ -424,6 +424,12 @@ TEST(IslandFit, ShadowRockIsClosedConsistentlyWoundAndInsideTheVisibleRock) {
         ASSERT_NE(back, edges.end());
         EXPECT_EQ(back->second, 1);
     }
+    for (const ModelFace& f : o.faces) {
+        for (int32_t index : f.vertexIndex) {
+            ASSERT_GE(index, 0);
+            ASSERT_LT(static_cast<size_t>(index), o.vertices.size());
+        }
+    }
     // Wound outward: positive enclosed volume.
     double volume = 0;
     for (const ModelFace& f : o.faces) {
@@ -438,6 +444,8 @@ TEST(IslandFit, ShadowRockIsClosedConsistentlyWoundAndInsideTheVisibleRock) {
     // Every coarse vertex lies inside the visible rock.
     PlacedModel rock = placed("rock+gras.3DS");
     PlacedModel coarse = placed("rock.3DS");
+    ASSERT_GE(rock.objectVertices.size(), 1u);
+    ASSERT_GE(coarse.objectVertices.size(), 1u);
     std::vector<WorldTriangle> rockOnly;
     for (const WorldTriangle& t : rock.triangles) {
         if (rock.objectNames[t.object] == std::string("Rock")) {

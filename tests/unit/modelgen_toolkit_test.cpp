@@ -91,6 +91,8 @@ TEST(ModelToolkit, WrittenModelReadsBackAtItsWorldPositions) {
         EXPECT_EQ(back.objectNames[0], "First");
         EXPECT_EQ(back.faceCount, 13);
         EXPECT_EQ(back.vertexCount, 3 + 24);
+        ASSERT_GE(back.objectVertices.size(), 1u);
+        ASSERT_GE(back.objectVertices[0].size(), 3u);
         const WorldPoint& p = back.objectVertices[0][2];
         EXPECT_NEAR(p.x, 1.0, 1e-4);
         EXPECT_NEAR(p.y, 3.0, 1e-4);
@@ -98,14 +100,17 @@ TEST(ModelToolkit, WrittenModelReadsBackAtItsWorldPositions) {
         SceneModel raw;
         ASSERT_TRUE(raw.importFile(raw.data, "probe.3DS"));
         ASSERT_EQ(raw.data.materials.size(), 2u);
+        ASSERT_GE(raw.data.objects.size(), 2u);
         EXPECT_STREQ(raw.data.materials[0].fileName, "stone.jpg");
         EXPECT_EQ(raw.data.materials[0].colour[0], 200);
         EXPECT_EQ(raw.data.objects[0].materialIndex, 1);
         EXPECT_FALSE(raw.data.objects[0].hasTexture);
         EXPECT_TRUE(raw.data.objects[1].hasTexture);
+        ASSERT_GE(raw.data.objects[0].texCoords.size(), 1u);
         EXPECT_FLOAT_EQ(raw.data.objects[0].texCoords[0].u, 0.25f);
         // Authored counter-clockwise: the normal of (1,2,3), (2,2,3), (1,3,4)
         // is (1,0,0) x (0,1,1) = (0,-1,1), in model axes once turned back.
+        ASSERT_GE(raw.data.objects[0].normals.size(), 1u);
         Vector3 n = raw.data.objects[0].normals[0];
         Vec3 expected = rotateY(normalized(Vec3{0, -1, 1}), -c.rotation);
         EXPECT_NEAR(n.x, expected.x, 1e-3);

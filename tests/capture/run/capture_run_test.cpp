@@ -15,7 +15,11 @@
 #include "app/app.h"
 #include "app/program_state.h"
 #include "app/show_driver.h"
+#include "audio/music_track.h"
+#include "audio/show_music.h"
 #include "capture_run_support.h"
+#include "models/models.h"
+#include "timeline/timeline_state.h"
 
 namespace {
 
@@ -172,6 +176,12 @@ TEST(CaptureStill, EqualsTheDriversFrameOfTheNewSceneAtTheSceneChanges) {
     const ToolRun run = runCapture("--still 100,190 --seed 3 --size " + kRunSize + " -o at-%t.png");
     ASSERT_EQ(run.exitCode, 0) << run.errors;
 
+    // The show as the tool starts it, also when this process has run a show
+    // before (a repeated run): a model reads its file once only, and the
+    // script and the program's state carry on from where they were.
+    resetSceneModels();
+    resetProgramState();
+    resetTimelineState();
     g_windowWidth = kRunWidth;
     g_windowHeight = kRunHeight;
     installFixedStepClock(1.0 / 60.0);
@@ -194,6 +204,11 @@ TEST(CaptureStill, EqualsTheDriversFrameOfTheNewSceneAtTheSceneChanges) {
         EXPECT_EQ(height, kRunHeight) << time;
         EXPECT_TRUE(still == drawn)
             << "the still at " << time << " differs from the driver's frame";
+    }
+    cleanupAtExit();
+    for (MusicTrack** track : {&g_musicTrack1, &g_musicTrack2, &g_musicTrack3}) {
+        delete *track;
+        *track = nullptr;
     }
     removeFixedStepClock();
 }
