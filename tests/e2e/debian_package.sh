@@ -6,8 +6,9 @@
 source "$(dirname "$0")/lib.sh"
 work="$E2E_WORK"
 command -v dpkg-deb >/dev/null || fail "no dpkg-deb"
-(cd "$FOUNTAIN_BUILD_DIR" && cpack -G DEB -B "$work/package") >"$work/cpack.log" 2>&1 ||
-    fail "cpack failed: $(tail -n5 "$work/cpack.log")"
+RECORD_DIR="$FOUNTAIN_BUILD_DIR" run_program cpack "$work/cpack.log" "$work/cpack.err" \
+    env -C "$FOUNTAIN_BUILD_DIR" cpack -G DEB -B "$work/package"
+[ "$RUN_CODE" -eq 0 ] || fail "cpack failed"
 deb="$(find "$work/package" -maxdepth 1 -name 'fountain_*.deb' | head -n1)"
 [ -n "$deb" ] || fail "cpack made no fountain_*.deb"
 echo "package: $(basename "$deb")"
@@ -41,8 +42,9 @@ if grep -q -- '-dev$' <<<"$names"; then fail "Depends names a development packag
 if command -v lintian >/dev/null; then
     # Still open: the licence (copyright file), a changelog and a real
     # maintainer address.
-    lintian --suppress-tags no-copyright-file,no-changelog,bogus-mail-host "$deb" >"$work/lintian" 2>&1 || true
-    cat "$work/lintian"
+    run_program lintian "$work/lintian" "$work/lintian.err" \
+        lintian --suppress-tags no-copyright-file,no-changelog,bogus-mail-host "$deb"
+    cat "$work/lintian" "$work/lintian.err"
     if grep -qE '^[EW]: ' "$work/lintian"; then fail "lintian has errors or warnings"; fi
     echo "lintian: nothing beyond the open points"
 fi

@@ -39,10 +39,8 @@ grep -q "the music plays silently" "$E2E_WORK/serverless/stderr" ||
 finish_show killed "$killed_pid" "$began"
 
 if [ "$failures" -gt 0 ]; then
-    for name in serverless killed; do
-        echo "--- $name stderr"
-        tail -5 "$E2E_WORK/$name/stderr"
-    done
+    for name in serverless killed; do report_program_labelled "the show $name"; done
+    E2E_REPORTED=1
     exit 1
 fi
 echo "PASS"
