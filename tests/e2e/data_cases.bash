@@ -128,7 +128,8 @@ run_data_case() {
         verdict=FAIL
         outcome="$outcome; $(IFS=';'; echo "${problems[*]}")"
         local said
-        said="$(grep -vE "$NOTICE_LINE" "$E2E_WORK/err" | tail -n2 | tr '\n' ' ')"
+        # grep finds nothing (and fails) when stderr holds only the notice.
+        said="$({ grep -vE "$NOTICE_LINE" "$E2E_WORK/err" || true; } | tail -n2 | tr '\n' ' ')"
         [ -z "$said" ] || outcome="$outcome; stderr: $said"
         { echo "--- $file, $action:"; report_program "$LAST_PROGRAM"; } >"$DATA_CASE_RESULT.report" 2>&1
     fi
