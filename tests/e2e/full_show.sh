@@ -45,13 +45,14 @@ fine_difference() {
 # (SIGSTOP) and let on in slices of 4 ms, each followed by a look at the
 # window, until the window shows a new picture: one frame, as a frame takes
 # far more than a slice (16 ms at sixty a second). Its clock runs on
-# meanwhile: each frame steps the show by the time since the one before, a
-# second or more, as at one frame a second. A key sent while the show is
-# stopped is read before the frame after the one under way.
+# meanwhile: each frame steps the show by the time since the one before (with
+# a pause of a second first, a second or more, as at one frame a second). A
+# key sent while the show is stopped is read before the frame after the one
+# under way.
 window_sum() { import -window root -crop 800x600+100+100 -depth 8 rgb:- 2>/dev/null | cksum; }
-step_frame() {  # step_frame NAME: the stopped show draws one frame; shot as NAME
+step_frame() {  # step_frame NAME [PAUSE]: the stopped show draws one frame; shot as NAME
     local before
-    sleep 1
+    sleep "${2:-1}"
     before="$(window_sum)"
     for _ in $(seq 2000); do
         kill -CONT "$SHOW_PID"
@@ -97,6 +98,7 @@ early_kb=$(resident_kb)
 # without, at any frame rate. Pairs of frames in a row are compared: two
 # sharp ones, two after b (the first may have been under way when the key
 # came), two after b again.
+stepped_from=$(($(milliseconds) - started))
 kill -STOP "$SHOW_PID"
 step_frame under_way
 step_frame sharp_0
@@ -108,6 +110,7 @@ xdotool key --window "$window" b
 step_frame sharp_again_0
 step_frame sharp_again_1
 kill -CONT "$SHOW_PID"
+echo "b stepped from $stepped_from to $(($(milliseconds) - started)) ms after the start"
 sharp_change=$(fine_difference sharp_0 sharp_1)
 blurred_change=$(fine_difference blurred_0 blurred_1)
 sharp_again_change=$(fine_difference sharp_again_0 sharp_again_1)
@@ -131,21 +134,23 @@ echo "garden after the stall: brightness $(brightness after_stall), change in a 
 check '[ "$(brightness after_stall)" -ge 100 ]' "the garden after the stall must not be dark ($(brightness after_stall))"
 check '[ "$(difference after_stall after_stall_later)" -ge 5 ]' "the show must go on drawing after the stall"
 
-until_second 130
+until_second 128
 # Shown, the volumes are drawn lit and blended in bluish greys over the
-# sunlit sand: the red of the picture falls against its blue, by some 55 of
-# 1000 here, in the frame after v. Without them it drifts by less than 5 in
-# the seconds of show time these frames span.
+# sunlit sand: the red of the picture falls against its blue, by 53 to 75 of
+# 1000 in the frame after v. Without them it stays within 207 to 229 from
+# 109 s to 161 s of show time (stills every second), and these frames, drawn
+# without pauses, span seconds of it, tens on a busy machine.
+stepped_from=$(($(milliseconds) - started))
 kill -STOP "$SHOW_PID"
-step_frame under_way
-step_frame volumes_hidden_before
+step_frame volumes_hidden_before 0
 xdotool key --window "$window" v
-step_frame volumes_maybe_shown
-step_frame volumes_shown
+step_frame volumes_maybe_shown 0
+step_frame volumes_shown 0
 xdotool key --window "$window" v
-step_frame volumes_maybe_hidden
-step_frame volumes_hidden_after
+step_frame volumes_maybe_hidden 0
+step_frame volumes_hidden_after 0
 kill -CONT "$SHOW_PID"
+echo "v stepped from $stepped_from to $(($(milliseconds) - started)) ms after the start"
 echo "red over blue: $(red_over_blue volumes_hidden_before) before v, $(red_over_blue volumes_shown) with the volumes, $(red_over_blue volumes_hidden_after) after v again"
 for hidden in volumes_hidden_before volumes_hidden_after; do
     check '[ $(($(red_over_blue $hidden) - $(red_over_blue volumes_shown))) -ge 25 ]' \
