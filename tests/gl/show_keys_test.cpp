@@ -36,7 +36,9 @@ constexpr double kStepSeconds = 1.0 / 60;
 constexpr int kPixels = kTestWidth * kTestHeight;
 // A channel this far from another is a change a viewer sees (of 255).
 constexpr int kVisibleStep = 12;
-// The blur's rounding: the accumulation holds 16 bits, the window 8.
+// The blur's rounding: the accumulation holds 16 bits, the window 8. The
+// blend is that of bytes as they are on the linear window the test binary
+// makes (on an sRGB window it would be in linear light).
 constexpr int kBlurRounding = 3;  // of 255
 // The garden's blur keeps this share of the picture before (the script's
 // decay outside its slow motion).
@@ -126,7 +128,6 @@ TEST_F(ShowKeys, BLeavesATrailInTheGardenAndBAgainEndsIt) {
     onKeyboard('b', 0, 0);
     std::vector<float> trail(seed.begin(), seed.end());
     int worstRounding = 0;
-    int trailPixels = 0;
     Bytes blurred, sharp;
     for (int frame = 1; frame <= 30; ++frame) {
         runFixedStepFrame();
@@ -140,7 +141,7 @@ TEST_F(ShowKeys, BLeavesATrailInTheGardenAndBAgainEndsIt) {
             worstRounding = std::max(worstRounding, apart);
         }
     }
-    trailPixels = pixelsApart(blurred, sharp, kVisibleStep);
+    const int trailPixels = pixelsApart(blurred, sharp, kVisibleStep);
     keep("garden_sharp");
     // The moving camera makes the trail; a still picture would leave none.
     const int moved = pixelsApart(sharp, seed, kVisibleStep);
