@@ -14,8 +14,8 @@ commit="$(git -C "$FOUNTAIN_SOURCE_DIR" rev-parse --short=12 HEAD 2>/dev/null ||
 # name|binary|a bad argument
 while IFS='|' read -r name binary bad; do
     for option in --help --version; do
-        status=0
-        (cd "$work" && env -u DISPLAY "$binary" "$option") >"$work/out" 2>"$work/err" || status=$?
+        RECORD_DIR="$work" run_program "$name" "$work/out" "$work/err" env -C "$work" -u DISPLAY "$binary" "$option"
+        status=$RUN_CODE
         [ "$status" -eq 0 ] || fail "$name $option: exit code $status"
         [ ! -s "$work/err" ] || fail "$name $option wrote on stderr: $(cat "$work/err")"
         if [ "$option" = --help ]; then
@@ -37,9 +37,9 @@ while IFS='|' read -r name binary bad; do
         fi
     done
     if [ -n "$bad" ]; then
-        status=0
         # shellcheck disable=SC2086
-        (cd "$work" && "$binary" $bad) >"$work/out" 2>"$work/err" || status=$?
+        RECORD_DIR="$work" run_program "$name" "$work/out" "$work/err" env -C "$work" "$binary" $bad
+        status=$RUN_CODE
         [ "$status" -eq 2 ] || fail "$name $bad: exit code $status, not 2"
         [ ! -s "$work/out" ] || fail "$name $bad wrote on stdout"
         grep -q -- "--help" "$work/err" || fail "$name $bad does not point to --help"

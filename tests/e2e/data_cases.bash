@@ -36,7 +36,8 @@ close_any_notice() {
 }
 
 # Runs one case (in its own process: lib.sh gave it its own display) and
-# writes "FILE|ACTION|EXPECT|OUTCOME|PASS or FAIL" to $DATA_CASE_RESULT.
+# writes "FILE|ACTION|EXPECT|OUTCOME|PASS or FAIL" to $DATA_CASE_RESULT; for
+# a failed case, what the show did goes to $DATA_CASE_RESULT.report.
 run_data_case() {
     local spec="$1" action file expect
     IFS='|' read -r action file expect <<<"$spec"
@@ -119,8 +120,8 @@ run_data_case() {
             ;;
     esac
     if [ -n "$SHOW_PID" ]; then
-        kill -9 "$SHOW_PID" 2>/dev/null || true
-        { wait "$SHOW_PID"; } 2>/dev/null || true
+        signal_program KILL "$SHOW_PID"
+        wait_for_exit "$SHOW_PID" 10 2>/dev/null || true
         SHOW_PID=""
     fi
     if [ ${#problems[@]} -gt 0 ]; then
@@ -131,6 +132,7 @@ run_data_case() {
         # and errexit that would end the case before it wrote its result.
         said="$({ grep -vE "$NOTICE_LINE" "$E2E_WORK/err" || true; } | tail -n2 | tr '\n' ' ')"
         [ -z "$said" ] || outcome="$outcome; stderr: $said"
+        { echo "--- $file, $action:"; report_program "$LAST_PROGRAM"; } >"$DATA_CASE_RESULT.report" 2>&1
     fi
     echo "$file|$action|$expect|$outcome|$verdict" >"$DATA_CASE_RESULT"
 }
@@ -154,12 +156,16 @@ run_data_cases() {
     local failed=0 total=0 line
     echo "file | damage | expected | outcome | verdict"
     for result in "$results"/*; do
+        [[ "$result" != *.report ]] || continue
         line="$(cat "$result")"
         echo "$line" | sed 's/|/ | /g'
         total=$((total + 1))
         [[ "$line" == *"|PASS" ]] || failed=$((failed + 1))
     done
     echo "$((total - failed)) of $total cases passed"
+    for report in "$results"/*.report; do
+        [ ! -f "$report" ] || cat "$report"
+    done
     [ "$total" -eq "$n" ] || fail "$((n - total)) cases gave no result"
     [ "$failed" -eq 0 ] || fail "$failed cases failed"
 }

@@ -21,8 +21,8 @@ launch_show "$work/empty" "$work/out" "$work/err"
 dismiss_notice "Erroneous call to filename" 60 || fail "no notice for the missing models"
 grep -q "^Erroneous call to filename: Unable to find the file: Data/Models/spring2.3DS!" "$work/err" ||
     fail "the first notice is not about Data/Models/spring2.3DS: $(head -n3 "$work/err")"
-kill -9 "$SHOW_PID" 2>/dev/null || true
-wait "$SHOW_PID" 2>/dev/null || true
+signal_program KILL "$SHOW_PID"
+wait_for_exit "$SHOW_PID" 10 || true
 SHOW_PID=""
 echo "an empty Data/ here: the loaders' notices"
 
@@ -34,11 +34,11 @@ if [ -d "$FOUNTAIN_INSTALLED_DATA/Data" ]; then
 fi
 mkdir -p "$work/alone/bin" "$work/alone/run"
 cp "$FOUNTAIN_BIN" "$work/alone/bin/fountain"
-status=0
 # Without a display as well: had it gone on to open a window, GLUT would
 # have said that it cannot.
-(cd "$work/alone/run" && exec env -u DISPLAY timeout 60 "$work/alone/bin/fountain") \
-    >"$work/out" 2>"$work/err" || status=$?
+RECORD_DIR="$work/alone/run" run_program "the show" "$work/out" "$work/err" \
+    env -C "$work/alone/run" -u DISPLAY timeout 60 "$work/alone/bin/fountain"
+status=$RUN_CODE
 [ "$status" -eq 1 ] || fail "without data: exit code $status, not 1"
 [ "$(wc -l <"$work/err")" -eq 1 ] || fail "without data: stderr is not one line: $(cat "$work/err")"
 [ ! -s "$work/out" ] || fail "without data: something on stdout: $(cat "$work/out")"

@@ -3,17 +3,27 @@
 # of threads and so the order in which jobs finish, and the same as the build's
 # own Data/; it prints one progress line per asset and its total time.
 set -euo pipefail
+source "$(dirname "${BASH_SOURCE[0]}")/program_report.bash"
 generator="$FOUNTAIN_BUILD_DIR/tools/fountain-datagen"
 work="$(mktemp -d)"
-trap 'rm -rf "$work"' EXIT
-
-fail() {
-    echo "FAIL: $*" >&2
-    exit 1
+finish() {
+    local code=$?
+    if [ "$code" -eq 0 ]; then
+        rm -rf "$work"
+    else
+        report_failure
+        echo "--- the script's files are kept in $work" >&2
+    fi
+    exit "$code"
 }
+trap finish EXIT
 
-"$generator" "$work/one" --threads 1 >"$work/one.log"
-"$generator" "$work/four" --threads 4 >"$work/four.log"
+for run in one:1 four:4; do
+    name="${run%:*}" threads="${run#*:}"
+    run_program "fountain-datagen" "$work/$name.log" "$work/$name.err" \
+        "$generator" "$work/$name" --threads "$threads"
+    [ "$RUN_CODE" -eq 0 ] || fail "the generator with $threads threads: exit code $RUN_CODE"
+done
 
 assets="$("$generator" --list | wc -l)"
 [ "$assets" -ge 57 ] || fail "only $assets assets registered"

@@ -8,8 +8,9 @@
 source "$(dirname "$0")/lib.sh"
 work="$E2E_WORK"
 command -v dpkg-deb >/dev/null || fail "no dpkg-deb"
-(cd "$FOUNTAIN_BUILD_DIR" && cpack -G DEB -B "$work/package") >"$work/cpack.log" 2>&1 ||
-    fail "cpack failed: $(tail -n5 "$work/cpack.log")"
+RECORD_DIR="$FOUNTAIN_BUILD_DIR" run_program cpack "$work/cpack.log" "$work/cpack.err" \
+    env -C "$FOUNTAIN_BUILD_DIR" cpack -G DEB -B "$work/package"
+[ "$RUN_CODE" -eq 0 ] || fail "cpack failed"
 deb="$(find "$work/package" -maxdepth 1 -name 'fountain_*.deb' | head -n1)"
 [ -n "$deb" ] || fail "cpack made no fountain_*.deb"
 echo "package: $(basename "$deb")"
@@ -56,8 +57,8 @@ dpkg-deb --fsys-tarfile "$deb" | tar -xO ./usr/share/doc/fountain/changelog.gz |
     grep -qF -- " -- $maintainer  " || fail "the changelog is not signed by '$maintainer'"
 
 if command -v lintian >/dev/null; then
-    lintian --info --display-info "$deb" >"$work/lintian" 2>&1 || true
-    grep -E '^[EWI]: ' "$work/lintian" || true
+    run_program lintian "$work/lintian" "$work/lintian.err" lintian --info --display-info "$deb"
+    cat "$work/lintian" "$work/lintian.err"
     if grep -qE '^[EW]: ' "$work/lintian"; then fail "lintian has errors or warnings"; fi
     # The programs are built hardened and installed without compiler notes.
     if grep -qE '^I: .*(hardening-|binary-has-unneeded-section)' "$work/lintian"; then

@@ -19,8 +19,10 @@ allowed=$((640 * 512 / 1000))
 render() {
     local name="$1"
     shift
-    (cd "$FOUNTAIN_BUILD_DIR" && env "$@" "$capture" --fps 10 --size "$size" --still "$times" \
-        -o "$work/$name-%t.png") >"$work/$name.out" 2>&1 || { cat "$work/$name.out"; fail "$name: the capture failed"; }
+    RECORD_DIR="$FOUNTAIN_BUILD_DIR" run_program "the capture on $name" "$work/$name.out" "$work/$name.err" \
+        env -C "$FOUNTAIN_BUILD_DIR" "$@" "$capture" --fps 10 --size "$size" --still "$times" \
+        -o "$work/$name-%t.png"
+    [ "$RUN_CODE" -eq 0 ] || fail "$name: the capture failed"
 }
 
 render llvmpipe GALLIUM_DRIVER=llvmpipe

@@ -9,5 +9,5 @@ pid=$SHOW_PID
 window="$(wait_for_window '^morvel - The Fountain$' 60)" || fail "no window; the show wrote: $(cat "$work/err")"
 xdotool key --window "$window" Escape 2>/dev/null || true
 wait_for_exit "$pid" 60 || fail "Esc during start-up did not end the show"
-[ "$EXIT_CODE" -eq 0 ] || { cat "$work/err"; fail "exit code $EXIT_CODE"; }
+[ "$EXIT_CODE" -eq 0 ] || fail "exit code $EXIT_CODE"
 echo "PASS: Esc during start-up -> 0"

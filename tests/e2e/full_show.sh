@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # The real show, once through, as a viewer on a machine without a sound card
-# meets it: black while loading, the garden fading in, `b` blurring it and
-# `b` again sharpening it, a 5-second stall in the garden after which it
-# draws on, `v` showing the shadow volumes on the island and `v` hiding them,
+# meets it: black while loading, the garden fading in, `b` reaching the show
+# and blurring what it draws and `b` again ending that, a 5-second stall in
+# the garden after which it draws on, `v` showing the shadow volumes on the
+# island and `v` hiding them,
 # the window squeezed to 640 x 1 and back, resident memory that does not
 # grow between 20 s and 270 s of show time, and after the whole 280-second
 # script the program ending by itself with exit code 0 within 287 to 293 s
@@ -28,22 +29,42 @@ shot() {
     import -window root -crop 800x600+100+100 +repage "$work/$1.png" 2>"$work/import.err" ||
         fail "no screenshot $1: $(cat "$work/import.err")"
 }
-# Mean brightness 0..1000, mean red minus mean blue (-1000..1000), and the
-# root mean square of the differences between horizontal neighbours 0..10000
-# (how sharp it is). Squared, the differences tell a blurred picture from a
-# sharp one even when the blur is a few faint copies of sharp frames, as it is
-# at a busy machine's few frames a second: spread over the copies, an edge
-# keeps its summed contrast but loses most of its square.
+# Mean brightness 0..1000 and mean red minus mean blue (-1000..1000).
 brightness() { convert "$work/$1.png" -format '%[fx:int(1000*mean)]' info:; }
 red_over_blue() { convert "$work/$1.png" -format '%[fx:int(1000*(mean.r-mean.b))]' info:; }
-sharpness() {
-    convert "$work/$1.png" \( +clone -roll +1+0 \) -compose difference -composite \
-        -evaluate pow 2 -format '%[fx:int(10000*sqrt(mean))]' info:
+# Mean difference between two shots, 0..1000, and the same 0..100000
+# (compare's exit code says whether they differ, which is no failure here).
+difference() { fine_difference "$1" "$2" | awk '{print int($1 / 100)}'; }
+fine_difference() {
+    { compare -metric MAE "$work/$1.png" "$work/$2.png" null: 2>&1 || true; } |
+        sed -E 's/.*\(([0-9.e-]+)\).*/\1/' | awk '{print int(100000 * $1)}'
 }
-# Mean difference between two shots, 0..1000.
-difference() {
-    compare -metric MAE "$work/$1.png" "$work/$2.png" null: 2>&1 |
-        sed -E 's/.*\(([0-9.e-]+)\).*/\1/' | awk '{print int(1000 * $1)}'
+
+# The keys are checked one frame at a time, so that what is compared does not
+# depend on how many frames a second the machine draws. The show is stopped
+# (SIGSTOP) and let on in slices of 4 ms, each followed by a look at the
+# window, until the window shows a new picture: one frame, as a frame takes
+# far more than a slice (16 ms at sixty a second). Its clock runs on
+# meanwhile: each frame steps the show by the time since the one before (with
+# a pause of a second first, a second or more, as at one frame a second). A
+# key sent while the show is stopped is read before the frame after the one
+# under way.
+window_sum() { import -window root -crop 800x600+100+100 -depth 8 rgb:- 2>/dev/null | cksum; }
+step_frame() {  # step_frame NAME [PAUSE]: the stopped show draws one frame; shot as NAME
+    local before
+    sleep "${2:-1}"
+    before="$(window_sum)"
+    for _ in $(seq 2000); do
+        kill -CONT "$SHOW_PID"
+        sleep 0.004
+        kill -STOP "$SHOW_PID"
+        if [ "$(window_sum)" != "$before" ]; then
+            shot "$1"
+            return 0
+        fi
+    done
+    kill -CONT "$SHOW_PID"
+    fail "the show drew no frame in 2000 slices of 4 ms"
 }
 resident_kb() { awk '/^VmRSS:/ {print $2}' "/proc/$SHOW_PID/status"; }
 milliseconds() { echo $(($(date +%s%N) / 1000000)); }
@@ -51,7 +72,7 @@ milliseconds() { echo $(($(date +%s%N) / 1000000)); }
 notices=0
 until_second() {
     while [ $(($(milliseconds) - started)) -lt $(($1 * 1000)) ]; do
-        kill -0 "$SHOW_PID" 2>/dev/null || fail "the show ended at $(($(milliseconds) - started)) ms"
+        kill -0 "$SHOW_PID" 2>/dev/null || fail "the show ended $(($(milliseconds) - started)) ms after its start"
         notices=$((notices + $(dismiss_all_notices)))
         sleep 0.2
     done
@@ -72,36 +93,34 @@ check '[ "$(brightness black)" -le 8 ]' "the frame before the start gate must be
 
 until_second 27
 early_kb=$(resident_kb)
-# The motion blur keeps nine tenths of the previous picture: as the camera
-# orbits, edges smear. The trail builds frame by frame, so on a busy machine
-# drawing a few frames a second it takes longer: the blurred picture is looked
-# for over up to 6 seconds. What the camera sees grows less sharp by itself
-# here, by a tenth in a second, so the blurred picture is then held against
-# the second frame drawn after b again (the first may have been under way when
-# the key came), which shows almost the same moment unblurred.
-shot sharp_before
+# The motion blur keeps nine tenths of the picture before and adds a tenth of
+# the new frame: a frame drawn with it changes far less than one drawn
+# without, at any frame rate. Pairs of frames in a row are compared: two
+# sharp ones, two after b (the first may have been under way when the key
+# came), two after b again.
+stepped_from=$(($(milliseconds) - started))
+kill -STOP "$SHOW_PID"
+step_frame under_way
+step_frame sharp_0
+step_frame sharp_1
 xdotool key --window "$window" b
-for _ in $(seq 12); do
-    sleep 0.5
-    shot blurred
-    [ $(($(sharpness blurred) * 100)) -le $(($(sharpness sharp_before) * 75)) ] && break
-done
+step_frame blurred_0
+step_frame blurred_1
 xdotool key --window "$window" b
-cp "$work/blurred.png" "$work/last_seen.png"
-new_frames=0
-for _ in $(seq 30); do
-    sleep 0.2
-    shot sharp_after
-    if [ "$(difference last_seen sharp_after)" -gt 0 ]; then
-        new_frames=$((new_frames + 1))
-        cp "$work/sharp_after.png" "$work/last_seen.png"
-        [ "$new_frames" -ge 2 ] && break
-    fi
-done
-echo "sharpness: $(sharpness sharp_before) before b, $(sharpness blurred) with the blur," \
-    "$(sharpness sharp_after) after b again ($new_frames new frames seen)"
-check '[ $(($(sharpness blurred) * 100)) -le $(($(sharpness sharp_after) * 80)) ]' \
-    "b must blur the picture and b again end the blur: sharpness $(sharpness blurred) with the blur, $(sharpness sharp_after) just after it"
+step_frame sharp_again_0
+step_frame sharp_again_1
+kill -CONT "$SHOW_PID"
+echo "b stepped from $stepped_from to $(($(milliseconds) - started)) ms after the start"
+sharp_change=$(fine_difference sharp_0 sharp_1)
+blurred_change=$(fine_difference blurred_0 blurred_1)
+sharp_again_change=$(fine_difference sharp_again_0 sharp_again_1)
+echo "change in one frame (of 100000): $sharp_change sharp, $blurred_change after b," \
+    "$sharp_again_change after b again"
+check '[ "$sharp_change" -ge 100 ]' "the garden must change from frame to frame here ($sharp_change)"
+check '[ $((blurred_change * 2)) -le "$sharp_change" ]' \
+    "after b a frame must change at most half as much as a sharp one: $blurred_change, sharp $sharp_change"
+check '[ "$sharp_again_change" -ge $((blurred_change * 2)) ]' \
+    "after b again a frame must change at least twice as much as a blurred one: $sharp_again_change, blurred $blurred_change"
 
 until_second 40
 kill -STOP "$SHOW_PID"
@@ -115,16 +134,23 @@ echo "garden after the stall: brightness $(brightness after_stall), change in a 
 check '[ "$(brightness after_stall)" -ge 100 ]' "the garden after the stall must not be dark ($(brightness after_stall))"
 check '[ "$(difference after_stall after_stall_later)" -ge 5 ]' "the show must go on drawing after the stall"
 
-until_second 130
+until_second 128
 # Shown, the volumes are drawn lit and blended in bluish greys over the
-# sunlit sand: the red of the picture falls against its blue.
-shot volumes_hidden_before
+# sunlit sand: the red of the picture falls against its blue, by 53 to 75 of
+# 1000 in the frame after v. Without them it stays within 207 to 229 from
+# 109 s to 161 s of show time (stills every second), and these frames, drawn
+# without pauses, span seconds of it, tens on a busy machine.
+stepped_from=$(($(milliseconds) - started))
+kill -STOP "$SHOW_PID"
+step_frame volumes_hidden_before 0
 xdotool key --window "$window" v
-sleep 1
-shot volumes_shown
+step_frame volumes_maybe_shown 0
+step_frame volumes_shown 0
 xdotool key --window "$window" v
-sleep 1
-shot volumes_hidden_after
+step_frame volumes_maybe_hidden 0
+step_frame volumes_hidden_after 0
+kill -CONT "$SHOW_PID"
+echo "v stepped from $stepped_from to $(($(milliseconds) - started)) ms after the start"
 echo "red over blue: $(red_over_blue volumes_hidden_before) before v, $(red_over_blue volumes_shown) with the volumes, $(red_over_blue volumes_hidden_after) after v again"
 for hidden in volumes_hidden_before volumes_hidden_after; do
     check '[ $(($(red_over_blue $hidden) - $(red_over_blue volumes_shown))) -ge 25 ]' \
@@ -164,9 +190,5 @@ check '[ "$elapsed" -ge 287000 ] && [ "$elapsed" -le 293000 ]' "the show must en
 check '! grep -q "FMOD error" "$work/stdout"' "a sound error was reported"
 check '[ "$notices" -eq 0 ]' "the generated data must load without notices ($notices shown)"
 
-if [ "$failures" -gt 0 ]; then
-    echo "--- stdout"; tail -20 "$work/stdout"
-    echo "--- stderr"; tail -20 "$work/stderr"
-    exit 1
-fi
+[ "$failures" -eq 0 ] || exit 1
 echo "PASS"

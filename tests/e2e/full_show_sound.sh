@@ -103,10 +103,8 @@ check_recording loaded "$opening" "$drift" "$depths"
 check_recording looping "$depths" "$drift" "$opening" --loop
 
 if [ "$failures" -gt 0 ]; then
-    for name in quiet loaded looping; do
-        echo "--- $name stderr"
-        tail -5 "$E2E_WORK/$name/stderr"
-    done
+    for name in quiet loaded looping; do report_program_labelled "the show $name"; done
+    E2E_REPORTED=1
     exit 1
 fi
 echo "PASS"

@@ -71,10 +71,8 @@ fi
 finish_show killed "$killed_pid" "$began"
 
 if [ "$failures" -gt 0 ]; then
-    for name in serverless killed; do
-        echo "--- $name stderr"
-        tail -5 "$E2E_WORK/$name/stderr"
-    done
+    for name in serverless killed; do report_program_labelled "the show $name"; done
+    E2E_REPORTED=1
     exit 1
 fi
 echo "PASS"

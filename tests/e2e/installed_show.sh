@@ -8,8 +8,9 @@ source "$(dirname "$0")/lib.sh"
 work="$E2E_WORK"
 prefix="$(sed -n 's/^CMAKE_INSTALL_PREFIX:PATH=//p' "$FOUNTAIN_BUILD_DIR/CMakeCache.txt")"
 [ -n "$prefix" ] || fail "no install prefix in the build's cache"
-DESTDIR="$work/stage" cmake --install "$FOUNTAIN_BUILD_DIR" >"$work/install.log" ||
-    fail "cmake --install failed: $(tail -n3 "$work/install.log")"
+run_program "cmake --install" "$work/install.log" "$work/install.err" \
+    env DESTDIR="$work/stage" cmake --install "$FOUNTAIN_BUILD_DIR"
+[ "$RUN_CODE" -eq 0 ] || fail "cmake --install failed"
 root="$work/stage$prefix"
 
 for file in bin/fountain bin/fountain-datagen bin/fountain-capture bin/fountain-bench bin/fountain-preview \

@@ -5,10 +5,9 @@ set -euo pipefail
 export LC_ALL=C.UTF-8
 export SDL_AUDIODRIVER="${SDL_AUDIODRIVER:-dummy}"
 
-fail() {
-    echo "FAIL: $*" >&2
-    exit 1
-}
+# fail, and what a failing script says about the programs it ran; a failed
+# script also keeps its work folder.
+source "$(dirname "${BASH_SOURCE[0]}")/program_report.bash"
 
 # Every script runs on its own Xvfb: ctest runs them in parallel, and a show
 # must never take another test's window or keys for its own. A script that
@@ -18,9 +17,14 @@ E2E_XVFB_PID=""
 E2E_WORK="$(mktemp -d /tmp/fountain-e2e-XXXXXX)"
 e2e_cleanup() {
     local code=$?
+    [ "$code" -eq 0 ] || report_failure
     if [ -n "$SHOW_PID" ]; then kill -9 "$SHOW_PID" 2>/dev/null || true; fi
     if [ -n "$E2E_XVFB_PID" ]; then kill "$E2E_XVFB_PID" 2>/dev/null || true; fi
-    rm -rf "$E2E_WORK"
+    if [ "$code" -eq 0 ]; then
+        rm -rf "$E2E_WORK"
+    else
+        echo "--- the script's files are kept in $E2E_WORK" >&2
+    fi
     exit "$code"
 }
 trap e2e_cleanup EXIT
@@ -63,6 +67,7 @@ launch_show() {
         SHOW_LAUNCHED_MS=$(($(date +%s%N) / 1000000))
         (cd "$folder" && exec "$FOUNTAIN_BIN" "$@") >"$out" 2>"$err" &
         SHOW_PID=$!
+        RECORD_DIR="$folder" record_program "the show" "$SHOW_PID" "$out" "$err" "$FOUNTAIN_BIN"
         for _ in $(seq 10); do
             kill -0 "$SHOW_PID" 2>/dev/null || break
             xdotool search --name '^morvel - The Fountain$' >/dev/null 2>&1 && return 0
@@ -100,12 +105,13 @@ wait_for_exit() {
         if ! kill -0 "$pid" 2>/dev/null; then
             EXIT_CODE=0
             wait "$pid" || EXIT_CODE=$?
+            program_ended "$pid" "$EXIT_CODE"
             [ "$pid" = "$SHOW_PID" ] && SHOW_PID=""
             return 0
         fi
         sleep 0.1
     done
-    kill "$pid" 2>/dev/null || true
+    signal_program TERM "$pid"
     return 1
 }
 

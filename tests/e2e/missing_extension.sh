@@ -8,6 +8,7 @@ cd "$work"
 MESA_EXTENSION_OVERRIDE=-GL_EXT_stencil_wrap "$FOUNTAIN_BIN" >"$work/out" 2>"$work/err" &
 pid=$!
 SHOW_PID=$pid
+record_program "the show" "$pid" "$work/out" "$work/err" env MESA_EXTENSION_OVERRIDE=-GL_EXT_stencil_wrap "$FOUNTAIN_BIN"
 wait_for_exit "$pid" 30 || fail "the show kept running without GL_EXT_stencil_wrap"
 [ "$EXIT_CODE" -eq 0 ] || fail "exit code $EXIT_CODE"
 [ ! -s "$work/err" ] || { cat "$work/err"; fail "something was loaded or reported"; }
@@ -19,7 +20,9 @@ grep -v "^Warning: extension 'GL_EXT_stencil_wrap' cannot be disabled" "$work/ou
 "$FOUNTAIN_BIN" >"$work/out2" 2>"$work/err2" &
 pid=$!
 SHOW_PID=$pid
+record_program "the show" "$pid" "$work/out2" "$work/err2" "$FOUNTAIN_BIN"
 sleep 3
 kill -0 "$pid" 2>/dev/null || fail "with the extension the show did not start"
-kill "$pid"; wait "$pid" 2>/dev/null || true
+signal_program TERM "$pid"
+wait_for_exit "$pid" 20 || true
 echo "PASS: missing extension -> exit 0, nothing loaded"

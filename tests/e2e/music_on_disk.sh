@@ -41,12 +41,14 @@ launched="$(date +%s.%N)"
 (cd "$run_dir" && exec env SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE="$work/sound.fifo" "$FOUNTAIN_BIN") \
     >"$work/stdout" 2>"$work/stderr" &
 SHOW_PID=$!
+RECORD_DIR="$run_dir" record_program "the show" "$SHOW_PID" "$work/stdout" "$work/stderr" \
+    env SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE="$work/sound.fifo" "$FOUNTAIN_BIN"
 for _ in $(seq 120); do
-    kill -0 "$SHOW_PID" 2>/dev/null || fail "the show ended: $(tail -n2 "$work/stdout" "$work/stderr")"
+    kill -0 "$SHOW_PID" 2>/dev/null || fail "the show ended"
     dismiss_all_notices >/dev/null
     sleep 0.1
 done
-kill -TERM "$SHOW_PID"
+signal_program TERM "$SHOW_PID"
 wait_for_exit "$SHOW_PID" 20 || fail "the show did not end on SIGTERM"
 wait "$reader" || fail "the recording failed"
 

@@ -12,12 +12,15 @@
 // at its end. The timeline ends the program with exit(0), as
 // in the show; notices are echoed to stderr and do not wait for a click.
 // With --frames, a frame shortly after each of these moments is written as PNG.
+// A run that dies of a fault says first at what show time.
 #include <GL/freeglut.h>
 #include <IL/il.h>
 #include <IL/ilut.h>
 #include <dlfcn.h>
 #include <link.h>
+#include <unistd.h>
 
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -94,6 +97,80 @@ void reportExit() {
     std::fprintf(stderr, "show_run: exit at show time %.3f s\n", showSecondsNow());
 }
 
+struct FaultSignal {
+    int number;
+    const char* name;
+    struct sigaction previous;
+};
+FaultSignal s_faults[] = {{SIGSEGV, "SIGSEGV", {}},
+                          {SIGBUS, "SIGBUS", {}},
+                          {SIGFPE, "SIGFPE", {}},
+                          {SIGILL, "SIGILL", {}},
+                          {SIGABRT, "SIGABRT", {}}};
+
+// Appends text to line at *length; for the signal handler, which may not
+// call printf.
+void appendText(char* line, size_t size, size_t* length, const char* text) {
+    while (*text != '\0' && *length + 1 < size) line[(*length)++] = *text++;
+}
+
+void appendMilliseconds(char* line, size_t size, size_t* length, double seconds) {
+    long long milliseconds = static_cast<long long>(seconds * 1000.0 + (seconds < 0 ? -0.5 : 0.5));
+    if (milliseconds < 0) {
+        appendText(line, size, length, "-");
+        milliseconds = -milliseconds;
+    }
+    char digits[24];
+    int count = 0;
+    do {
+        digits[count++] = static_cast<char>('0' + milliseconds % 10);
+        milliseconds /= 10;
+    } while (milliseconds > 0 || count < 4);
+    for (int i = count - 1; i >= 0; --i) {
+        const char digit[2] = {digits[i], '\0'};
+        appendText(line, size, length, digit);
+        if (i == 3)
+            appendText(line, size, length, ".");
+    }
+}
+
+// Writes the show time a fault came at, then lets the handler that was there
+// before (a sanitizer's, or the default action) take the signal as it came.
+void reportFault(int number, siginfo_t* info, void*) {
+    for (FaultSignal& fault : s_faults) {
+        if (fault.number != number)
+            continue;
+        char line[128];
+        size_t length = 0;
+        appendText(line, sizeof line, &length, "show_run: ");
+        appendText(line, sizeof line, &length, fault.name);
+        appendText(line, sizeof line, &length, " at show time ");
+        const double showSeconds = showSecondsNow();
+        appendMilliseconds(line, sizeof line, &length, showSeconds);
+        appendText(line, sizeof line, &length,
+                   showSeconds < 0 ? " s (before the gate opens)\n" : " s\n");
+        if (write(STDERR_FILENO, line, length) < 0) {
+            // Nothing more can be said.
+        }
+        sigaction(number, &fault.previous, nullptr);
+        // A fault returns to the instruction that raised it, which faults
+        // again; a signal that was sent is sent again.
+        if (info == nullptr || info->si_code <= 0)
+            raise(number);
+        return;
+    }
+}
+
+void reportFaultsWithShowTime() {
+    for (FaultSignal& fault : s_faults) {
+        struct sigaction action {};
+        action.sa_sigaction = reportFault;
+        action.sa_flags = SA_SIGINFO;
+        sigemptyset(&action.sa_mask);
+        sigaction(fault.number, &action, &fault.previous);
+    }
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -118,6 +195,7 @@ int main(int argc, char** argv) {
     setNoticeRecorder([](const std::string&, const std::string&) {});
     installFixedStepClock(options.stepSeconds);
     std::atexit(reportExit);
+    reportFaultsWithShowTime();
     std::atexit(cleanupAtExit);
     if (!initScene()) {
         std::fprintf(stderr, "show_run: a required OpenGL extension is missing\n");

@@ -11,6 +11,8 @@ command -v pulseaudio >/dev/null && command -v pactl >/dev/null ||
 OWN_PIDS=()
 sound_cleanup() {
     local code=$? pid
+    # Reported before the shows are ended here.
+    [ "$code" -eq 0 ] || report_failure
     for pid in "${OWN_PIDS[@]}"; do kill "$pid" 2>/dev/null || true; done
     (exit "$code")
     e2e_cleanup
@@ -68,6 +70,9 @@ start_show() {
         DISPLAY="$SHOW_DISPLAY" "$@" "$FOUNTAIN_BIN") \
         >"$E2E_WORK/$name/stdout" 2>"$E2E_WORK/$name/stderr" &
     SHOW_STARTED_PID=$!
+    RECORD_DIR="$parent" record_program "the show $name" "$SHOW_STARTED_PID" \
+        "$E2E_WORK/$name/stdout" "$E2E_WORK/$name/stderr" env PULSE_SERVER="unix:$E2E_WORK/$name/native" \
+        FOUNTAIN_SYNC_LOG=1 DISPLAY="$SHOW_DISPLAY" "$@" "$FOUNTAIN_BIN"
     OWN_PIDS+=("$SHOW_STARTED_PID")
 }
 

@@ -24,6 +24,8 @@ valgrind --tool=memcheck --error-exitcode=99 --leak-check=no \
     --num-callers=40 --child-silent-after-fork=yes --suppressions="$here/valgrind.supp" \
     --log-file="$work/memcheck.log" "$show_run" --step 0.05 --draw "$draw" >"$work/out" 2>"$work/err" &
 SHOW_PID=$!
+record_program "show_run under valgrind" "$SHOW_PID" "$work/out" "$work/err" valgrind "$show_run" \
+    --step 0.05 --draw "$draw"
 wait_for_exit "$SHOW_PID" 1100 || fail "show_run under valgrind did not end"
 code=$EXIT_CODE
 grep -E "ERROR SUMMARY" "$work/memcheck.log"

@@ -48,6 +48,8 @@ run_show() {
     shift 2
     (cd "$dir" && exec "$asan_dir/tests/show_run" "$@") >"$work/$name.out" 2>"$work/$name.err" &
     SHOW_PID=$!
+    RECORD_DIR="$dir" record_program "show_run" "$SHOW_PID" "$work/$name.out" "$work/$name.err" \
+        "$asan_dir/tests/show_run" "$@"
     wait_for_exit "$SHOW_PID" 1100 || fail "$name: show_run did not end"
     code=$EXIT_CODE
     expect_no_report "$work/$name.err" "$name"
