@@ -153,7 +153,7 @@ TEST(ImageFileCheck, EveryGeneratedTexturePassesAndDecodes) {
         EXPECT_EQ(ilGetInteger(IL_IMAGE_WIDTH), result.width) << path;
         EXPECT_EQ(ilGetInteger(IL_IMAGE_HEIGHT), result.height) << path;
     }
-    // 3 images of Part 5.1, 32 caustic frames, 18 sky-box faces and the
+    // The sprite, marble and dry grass, 32 caustic frames, 18 sky-box faces and the
     // models' material textures.
     EXPECT_GE(images, 3 + 32 + 18 + 5);
 }
