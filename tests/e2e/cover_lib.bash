@@ -29,7 +29,7 @@ hold_cover() {
     placed=$(($(milliseconds) - launched))
     while [ "$(milliseconds)" -lt "$until" ] && kill -0 "$pid" 2>/dev/null; do sleep 0.1; done
     kill -0 "$pid" 2>/dev/null || ended=$(($(milliseconds) - launched))
-    kill "$COVER_PID" 2>/dev/null || true
+    signal_own_child TERM "$COVER_PID"
     wait "$COVER_PID" 2>/dev/null || true
     echo "cover $placed $(($(milliseconds) - launched))${ended:+ ended $ended}" >>"$dir/cover"
 }

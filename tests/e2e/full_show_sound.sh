@@ -46,9 +46,9 @@ watch_latency() {
 check_recording() {
     local name="$1" dir="$E2E_WORK/$1"
     shift
-    kill "${PAREC_OF[$name]}" 2>/dev/null || true
+    signal_own_child TERM "${PAREC_OF[$name]}"
     wait "${RECORDER_OF[$name]}" 2>/dev/null || true
-    kill "${SERVER_OF[$name]}" 2>/dev/null || true
+    signal_own_child TERM "${SERVER_OF[$name]}"
     local latency
     latency="$(sort -n "$dir/latency" 2>/dev/null | tail -n1)"
     [ -n "$latency" ] || { complain "$name: the server never reported a stream latency"; return; }

@@ -38,7 +38,7 @@ sleep 20
 streams="$(PULSE_SERVER="unix:$E2E_WORK/killed/native" pactl list sink-inputs short | wc -l)"
 echo "killed: the show has $streams streams on its server"
 [ "$streams" -eq 3 ] || complain "killed: the show must play its three tracks to the server"
-kill -9 "$killed_server"
+signal_own_child KILL "$killed_server"
 wait "$killed_server" 2>/dev/null || true
 echo "killed: server killed $((SECONDS - began)) s after the start"
 sleep 2

@@ -9,6 +9,17 @@ export SDL_AUDIODRIVER="${SDL_AUDIODRIVER:-dummy}"
 # script also keeps its work folder.
 source "$(dirname "${BASH_SOURCE[0]}")/program_report.bash"
 
+# Sends a signal to a process only while it is still a child of this shell.
+# Process ids here run only to 32768 and come round again within minutes on a
+# busy machine, so the id of a child that has ended, and that bash has already
+# reaped, may by now name another program: another test's, or another run's.
+signal_own_child() {
+    local signal="$1" pid="$2" parent
+    parent="$(ps -o ppid= -p "$pid" 2>/dev/null | tr -d ' ')" || return 0
+    [ "$parent" = "$BASHPID" ] || return 0
+    kill "-$signal" "$pid" 2>/dev/null || true
+}
+
 # Every script runs on its own Xvfb: ctest runs them in parallel, and a show
 # must never take another test's window or keys for its own. A script that
 # starts a show stores its pid in SHOW_PID so that it is ended with the script.
@@ -18,8 +29,8 @@ E2E_WORK="$(mktemp -d /tmp/fountain-e2e-XXXXXX)"
 e2e_cleanup() {
     local code=$?
     [ "$code" -eq 0 ] || report_failure
-    if [ -n "$SHOW_PID" ]; then kill -9 "$SHOW_PID" 2>/dev/null || true; fi
-    if [ -n "$E2E_XVFB_PID" ]; then kill "$E2E_XVFB_PID" 2>/dev/null || true; fi
+    if [ -n "$SHOW_PID" ]; then signal_own_child KILL "$SHOW_PID"; fi
+    if [ -n "$E2E_XVFB_PID" ]; then signal_own_child TERM "$E2E_XVFB_PID"; fi
     if [ "$code" -eq 0 ]; then
         rm -rf "$E2E_WORK"
     else
@@ -32,7 +43,7 @@ start_private_display() {
     # A new server can lose its socket to one that is just going away when
     # many start and stop at once; then it never answers, and another is started.
     for _ in 1 2 3; do
-        if [ -n "$E2E_XVFB_PID" ]; then kill "$E2E_XVFB_PID" 2>/dev/null || true; fi
+        if [ -n "$E2E_XVFB_PID" ]; then signal_own_child TERM "$E2E_XVFB_PID"; fi
         rm -f "$E2E_WORK/display"
         Xvfb -displayfd 1 -screen 0 1280x1024x24 -nolisten tcp >"$E2E_WORK/display" 2>/dev/null &
         E2E_XVFB_PID=$!

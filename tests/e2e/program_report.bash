@@ -56,7 +56,7 @@ run_program() {
 signal_program() {
     local id="${PROGRAM_OF_PID[$2]:-}"
     [ -z "$id" ] || PROGRAM_SENT[$id]="${1#-}"
-    kill "-${1#-}" "$2" 2>/dev/null || true
+    signal_own_child "${1#-}" "$2"
 }
 
 # What ended the program ID, in words.

@@ -13,7 +13,7 @@ sound_cleanup() {
     local code=$? pid
     # Reported before the shows are ended here.
     [ "$code" -eq 0 ] || report_failure
-    for pid in "${OWN_PIDS[@]}"; do kill "$pid" 2>/dev/null || true; done
+    for pid in "${OWN_PIDS[@]}"; do signal_own_child TERM "$pid"; done
     (exit "$code")
     e2e_cleanup
 }
