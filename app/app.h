@@ -46,19 +46,3 @@ void drawIslandScene();
 void countShadowVolumes();   // stencil counts of the palm's and the rock's volumes
 void shadeShadowedPixels();  // halves every pixel with a non-zero count, count back to 0
 void drawIslandLight();      // glow and flash at g_lightPosition
-
-// The show's window: double-buffered RGBA with depth, stencil (the pools'
-// marks, the island's shadow counts) and accumulation (the motion blur)
-// buffers. The show, its tests, the benchmark and the capture ask for it.
-constexpr unsigned int kShowDisplayMode =
-    GLUT_RGBA | GLUT_DOUBLE | GLUT_DEPTH | GLUT_STENCIL | GLUT_ACCUM;
-
-// Window title and sizes of the two display modes.
-constexpr const char* kWindowTitle = "morvel - The Fountain";
-constexpr const char* kGameModeString = "1024x768:32";
-constexpr int kGameModeWidth = 1024;
-constexpr int kGameModeHeight = 768;
-constexpr int kWindowWidth = 800;
-constexpr int kWindowHeight = 600;
-constexpr int kWindowX = 100;
-constexpr int kWindowY = 100;

@@ -7,8 +7,8 @@
 #include "app/app.h"
 #include "app/data_folder.h"
 #include "app/frame_clock.h"
-#include "app/program_state.h"
 #include "app/show_options.h"
+#include "app/show_window.h"
 
 int main(int argc, char** argv) {
     // Read before glutInit, which would need a display to refuse anything.
@@ -19,30 +19,12 @@ int main(int argc, char** argv) {
     if (!enterDataFolder("fountain"))
         return 1;
 
-    glutInit(&argc, argv);
-    glutInitDisplayMode(kShowDisplayMode);
-
+    WindowRequest window = showWindowRequest();
     // Game mode changes the whole display's resolution; --window keeps it.
-    if (options.window)
-        g_fullScreen = false;
-
-    if (g_fullScreen) {
-        glutGameModeString(kGameModeString);
-        g_windowWidth = kGameModeWidth;
-        g_windowHeight = kGameModeHeight;
-        if (glutGameModeGet(GLUT_GAME_MODE_POSSIBLE)) {
-            glutEnterGameMode();
-        } else {
-            g_fullScreen = false;
-        }
-    }
-    if (!g_fullScreen) {
-        g_windowWidth = kWindowWidth;
-        g_windowHeight = kWindowHeight;
-        glutInitWindowPosition(kWindowX, kWindowY);
-        glutInitWindowSize(kWindowWidth, kWindowHeight);
-        glutCreateWindow(kWindowTitle);
-    }
+    window.tryGameMode = !options.window;
+    window.argc = &argc;
+    window.argv = argv;
+    openShowWindow(window);
 
     ilInit();
     ilutRenderer(ILUT_OPENGL);

@@ -10,7 +10,7 @@
 #include "platform/platform_state.h"
 #include "timeline/timeline_state.h"
 
-extern bool g_fullScreen;              // game mode in use; cleared by main when refused
+extern bool g_fullScreen;              // game mode in use; set by openShowWindow
 extern FrameClock g_frameClock;        // started by initScene
 extern double g_currentTime;           // seconds, latest clock sample; onIdle
 extern double g_previousTime;          // seconds, previous sample, or the last step's; onIdle

@@ -17,7 +17,6 @@
 #include <IL/il.h>
 #include <IL/ilut.h>
 #include <time.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
@@ -27,8 +26,8 @@
 #include <functional>
 
 #include "app/app.h"
-#include "app/program_state.h"
 #include "app/show_driver.h"
+#include "app/show_window.h"
 #include "effects/clip_space.h"
 
 namespace {
@@ -63,33 +62,15 @@ double cpuMilliseconds(clockid_t clock) {
     return t.tv_sec * 1e3 + t.tv_nsec * 1e-6;
 }
 
-bool s_visible = false;
-void noDisplay() {}
-void onVisibility(int state) {
-    s_visible = state == GLUT_VISIBLE;
-}
-
 void openWindow(int width, int height) {
-    int argc = 1;
-    char name[] = "fountain-bench";
-    char* argv[] = {name, nullptr};
-    glutInit(&argc, argv);
-    glutInitDisplayMode(kShowDisplayMode);
-    glutInitWindowPosition(0, 0);
-    glutInitWindowSize(width, height);
-    glutCreateWindow(name);
-    glutDisplayFunc(noDisplay);
-    glutVisibilityFunc(onVisibility);
-    for (int turn = 0; turn < 500 && !s_visible; ++turn) {
-        glutMainLoopEvent();
-        if (!s_visible)
-            usleep(10000);
-    }
+    WindowRequest window;
+    window.title = "fountain-bench";
+    window.width = width;
+    window.height = height;
+    window.waitUntilMapped = true;
+    openShowWindow(window);
     ilInit();
     ilutRenderer(ILUT_OPENGL);
-    g_fullScreen = false;
-    g_windowWidth = width;
-    g_windowHeight = height;
 }
 
 // One full-screen textured quad, the unit of the floor; GL state restored.

@@ -7,8 +7,8 @@
 // Written at start-up (checkFastPathNeeds) and by tests and the benchmark.
 extern FastPaths g_fastPaths;
 
-// The shell sets the window's size when the window opens and at every
-// reshape (tests and tools set it for the windows they open); the passes that
+// The shell sets the window's size when the window opens (openShowWindow)
+// and at every reshape (tests set it for the views they place); the passes that
 // must match the window read it: the motion blur, which keeps an
 // accumulation of the window's size, and the cube-map pass, which draws into
 // the window where it has no off-screen target and gives the frame its

@@ -30,6 +30,7 @@
 #include "app/frame_clock.h"
 #include "app/program_state.h"
 #include "app/show_driver.h"
+#include "app/show_window.h"
 #include "platform/platform.h"
 
 namespace {
@@ -174,19 +175,15 @@ void reportFaultsWithShowTime() {
 }  // namespace
 
 int main(int argc, char** argv) {
+    // Before our options are read, so that GLUT's own are out of argv;
+    // openShowWindow then finds GLUT started.
     glutInit(&argc, argv);
     Options options;
     if (!parseOptions(argc, argv, options)) {
         std::fprintf(stderr, "usage: show_run [--draw SECONDS] [--step SECONDS] [--frames DIR]\n");
         return 2;
     }
-    glutInitDisplayMode(kShowDisplayMode);
-    g_fullScreen = false;
-    g_windowWidth = kWindowWidth;
-    g_windowHeight = kWindowHeight;
-    glutInitWindowPosition(kWindowX, kWindowY);
-    glutInitWindowSize(kWindowWidth, kWindowHeight);
-    glutCreateWindow(kWindowTitle);
+    openShowWindow(showWindowRequest());
 
     ilInit();
     ilutRenderer(ILUT_OPENGL);

@@ -12,6 +12,7 @@
 
 #include "app/app.h"
 #include "app/program_state.h"
+#include "app/show_window.h"
 
 namespace {
 
@@ -51,21 +52,22 @@ void endStartUpWatch() {
 
 void createTestWindow(int argc, char** argv) {
     watchStartUp();
-    glutInit(&argc, argv);
+    WindowRequest window;
+    window.title = "fountain tests";
+    window.width = kTestWidth;
+    window.height = kTestHeight;
+    window.argc = &argc;
+    window.argv = argv;
     // A multisampled window, as drivers that force anti-aliasing give, when
     // a test run asks for one. The X server here offers no multisampled
     // visual with an accumulation buffer, so such a window has none.
     const char* multisample = std::getenv("FOUNTAIN_TEST_MULTISAMPLE");
     const bool samples = multisample != nullptr && *multisample != '\0';
-    glutInitDisplayMode(samples ? (kShowDisplayMode & ~GLUT_ACCUM) | GLUT_MULTISAMPLE
-                                : kShowDisplayMode);
-    glutInitWindowPosition(0, 0);
-    glutInitWindowSize(kTestWidth, kTestHeight);
-    glutCreateWindow("fountain tests");
+    if (samples)
+        window.displayMode = (kShowDisplayMode & ~GLUT_ACCUM) | GLUT_MULTISAMPLE;
+    openShowWindow(window);
     ilInit();
     ilutRenderer(ILUT_OPENGL);
-    g_windowWidth = kTestWidth;
-    g_windowHeight = kTestHeight;
     resetTestView();
     endStartUpWatch();
 }

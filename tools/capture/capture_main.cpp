@@ -28,11 +28,11 @@
 #include "app/data_folder.h"
 #include "app/program_state.h"
 #include "app/show_driver.h"
+#include "app/show_window.h"
 #include "audio/music_track.h"
 #include "tools/capture/capture_options.h"
 #include "tools/capture/child_process.h"
 #include "tools/capture/frame_readback.h"
-#include "tools/capture/mapped_window.h"
 #include "tools/capture/private_display.h"
 #include "tools/capture/progress_bar.h"
 #include "tools/capture/soundtrack.h"
@@ -103,11 +103,16 @@ void openDisplay(const CaptureOptions& o) {
 // The show's display mode in a window of exactly the capture size, mapped, so
 // that its front buffer can be read.
 void openWindow(const CaptureOptions& o) {
+    WindowRequest window;
+    window.title = kProgram;
+    window.width = o.width;
+    window.height = o.height;
     // The capture drives onDisplay itself.
-    if (!openMappedWindow(kProgram, kShowDisplayMode, o.width, o.height))
+    window.waitUntilMapped = true;
+    const OpenedWindow opened = openShowWindow(window);
+    if (opened.width != o.width || opened.height != o.height)
         fail(kExitFailure, "the display did not give a " + sizeText(o.width, o.height) +
-                               " window (got " +
-                               sizeText(glutGet(GLUT_WINDOW_WIDTH), glutGet(GLUT_WINDOW_HEIGHT)) +
+                               " window (got " + sizeText(opened.width, opened.height) +
                                "); try --headless");
     if (!backBufferKeepsSwappedFrame(o.width, o.height))
         fail(kExitFailure,
@@ -121,9 +126,6 @@ void startShow(const CaptureOptions& o) {
     setenv("SDL_AUDIODRIVER", "dummy", 1);
     ilInit();
     ilutRenderer(ILUT_OPENGL);
-    g_fullScreen = false;
-    g_windowWidth = o.width;
-    g_windowHeight = o.height;
     installFixedStepClock(1.0 / o.fps);
     std::atexit(cleanupAtExit);
     if (!initScene())

@@ -17,13 +17,12 @@
 
 #include "app/data_folder.h"
 #include "app/show_driver.h"
+#include "app/show_window.h"
 #include "models/model_data.h"
 #include "models/models.h"
 #include "platform/platform.h"
-#include "platform/platform_state.h"
 #include "scene/scene.h"
 #include "tools/capture/capture_options.h"
-#include "tools/capture/mapped_window.h"
 #include "tools/capture/private_display.h"
 #include "tools/preview/contained_decoding.h"
 #include "tools/preview/model_report.h"
@@ -81,8 +80,15 @@ void openWindow(const PreviewOptions& o) {
         std::fprintf(stderr, "%s: drawing on a private Xvfb screen of %dx%d (display %s)\n",
                      kProgram, o.width, o.height, s_display.name().c_str());
     }
+    WindowRequest window;
+    window.title = kProgram;
+    window.width = o.width;
+    window.height = o.height;
+    window.displayMode = GLUT_RGBA | GLUT_DOUBLE | GLUT_DEPTH;
+    window.waitUntilMapped = true;
     s_glutStarted = true;
-    if (!openMappedWindow(kProgram, GLUT_RGBA | GLUT_DOUBLE | GLUT_DEPTH, o.width, o.height))
+    const OpenedWindow opened = openShowWindow(window);
+    if (opened.width != o.width || opened.height != o.height)
         fail(kExitFailure, "the display did not give a window of the picture's size");
     ilInit();
     ilutRenderer(ILUT_OPENGL);
@@ -133,8 +139,6 @@ int main(int argc, char** argv) {
     model.load(o.model.c_str());  // the show's loader: textures and their lines
     reportRefusedTextures(model, o.model);
     drawModelViews(model, o.width, o.height);
-    g_windowWidth = o.width;
-    g_windowHeight = o.height;
     if (!saveFramePng(o.output))
         fail(kExitFailure, "cannot write the picture '" + o.output + "'");
     std::fprintf(stderr, "%s: wrote %s (%dx%d)\n", kProgram, o.output.c_str(), o.width, o.height);
