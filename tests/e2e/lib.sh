@@ -25,11 +25,14 @@ signal_own_child() {
 # starts a show stores its pid in SHOW_PID so that it is ended with the script.
 SHOW_PID=""
 E2E_XVFB_PID=""
+E2E_CHILDREN=()  # other programs of the script's, ended with it (a recorder, say)
 E2E_WORK="$(mktemp -d /tmp/fountain-e2e-XXXXXX)"
 e2e_cleanup() {
     local code=$?
     [ "$code" -eq 0 ] || report_failure
     if [ -n "$SHOW_PID" ]; then signal_own_child KILL "$SHOW_PID"; fi
+    local child
+    for child in "${E2E_CHILDREN[@]}"; do signal_own_child TERM "$child"; done
     if [ -n "$E2E_XVFB_PID" ]; then signal_own_child TERM "$E2E_XVFB_PID"; fi
     if [ "$code" -eq 0 ]; then
         rm -rf "$E2E_WORK"
@@ -39,28 +42,39 @@ e2e_cleanup() {
     exit "$code"
 }
 trap e2e_cleanup EXIT
-start_private_display() {
-    # A new server can lose its socket to one that is just going away when
-    # many start and stop at once; then it never answers, and another is started.
-    for _ in 1 2 3; do
-        if [ -n "$E2E_XVFB_PID" ]; then signal_own_child TERM "$E2E_XVFB_PID"; fi
-        rm -f "$E2E_WORK/display"
-        Xvfb -displayfd 1 -screen 0 1280x1024x24 -nolisten tcp >"$E2E_WORK/display" 2>/dev/null &
-        E2E_XVFB_PID=$!
+# start_xvfb SCREEN: an Xvfb with that screen on a display number of its own,
+# once it answers; sets XVFB_PID and XVFB_DISPLAY. The number is drawn at
+# random. Xvfb's own choice (-displayfd) is the lowest free number, which is
+# the one a server that is just going away has freed; when many start and
+# stop at once, that server may still remove the socket of the new one that
+# took its number, which then answers no new client.
+start_xvfb() {
+    local screen="$1" number
+    for _ in $(seq 20); do
+        number=$((1000 + RANDOM % 30000))
+        if [ -e "/tmp/.X$number-lock" ] || [ -e "/tmp/.X11-unix/X$number" ]; then continue; fi
+        Xvfb ":$number" -screen 0 "$screen" -nolisten tcp >/dev/null 2>&1 &
+        XVFB_PID=$!
         # Many scripts start their displays at once on a busy machine: allow time.
         for _ in $(seq 300); do
-            [ -s "$E2E_WORK/display" ] && break
+            kill -0 "$XVFB_PID" 2>/dev/null || break
+            if DISPLAY=":$number" xwininfo -root >/dev/null 2>&1; then
+                XVFB_DISPLAY=":$number"
+                return 0
+            fi
             sleep 0.1
         done
-        [ -s "$E2E_WORK/display" ] || continue
-        export DISPLAY=":$(head -n1 "$E2E_WORK/display")"
-        for _ in $(seq 100); do
-            xwininfo -root >/dev/null 2>&1 && return 0
-            sleep 0.1
-        done
+        signal_own_child TERM "$XVFB_PID"
+        wait "$XVFB_PID" 2>/dev/null || true
     done
-    echo "FAIL: no private Xvfb answered" >&2
-    exit 1
+    return 1
+}
+
+start_private_display() {
+    if [ -n "$E2E_XVFB_PID" ]; then signal_own_child TERM "$E2E_XVFB_PID"; fi
+    start_xvfb 1280x1024x24 || { echo "FAIL: no private Xvfb answered" >&2; exit 1; }
+    E2E_XVFB_PID=$XVFB_PID
+    export DISPLAY="$XVFB_DISPLAY"
 }
 start_private_display
 

@@ -37,6 +37,9 @@ with open(sys.argv[1], "rb", buffering=0) as pipe, open(sys.argv[2], "wb") as ou
         total += len(piece)
 PY
 reader=$!
+# Until the show opens the pipe, the reader waits for it: a show that never
+# does must not leave it waiting after the script.
+E2E_CHILDREN+=("$reader")
 launched="$(date +%s.%N)"
 (cd "$run_dir" && exec env SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE="$work/sound.fifo" "$FOUNTAIN_BIN") \
     >"$work/stdout" 2>"$work/stderr" &

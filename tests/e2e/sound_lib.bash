@@ -44,19 +44,9 @@ start_server() {
 # that another covers whole, and a switch that no frame shows cannot be held
 # against the picture.
 start_display() {
-    local file="$E2E_WORK/$1/display"
-    Xvfb -displayfd 1 -screen 0 1024x768x24 -nolisten tcp >"$file" 2>/dev/null &
-    OWN_PIDS+=("$!")
-    for _ in $(seq 300); do
-        [ -s "$file" ] && break
-        sleep 0.1
-    done
-    SHOW_DISPLAY=":$(head -n1 "$file")"
-    for _ in $(seq 100); do
-        DISPLAY="$SHOW_DISPLAY" xwininfo -root >/dev/null 2>&1 && return 0
-        sleep 0.1
-    done
-    fail "no X server for $1"
+    start_xvfb 1024x768x24 || fail "no X server for $1"
+    OWN_PIDS+=("$XVFB_PID")
+    SHOW_DISPLAY="$XVFB_DISPLAY"
 }
 
 # start_show NAME DATA_PARENT [VAR=VALUE...]: the show in DATA_PARENT on a
