@@ -1,12 +1,14 @@
 // Offline rendering of scores with FluidSynth and MP3 encoding with LAME.
 // Both run single-threaded per track with fixed settings, so the bytes are the
-// same on every run.
+// same on every run. Tracks render on parallel jobs; only the synths' set-up
+// and tear-down take turns (see synthTurn).
 #include <fluidsynth.h>
 #include <lame/lame.h>
 
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <mutex>
 #include <stdexcept>
 
 #include "datagen/asset_jobs.h"
@@ -58,10 +60,19 @@ std::vector<SynthCall> scheduleCalls(const Score& score) {
     return calls;
 }
 
+// Held while a synth is made, given its soundfont, or freed. The first
+// new_fluid_synth of the process fills tables that every synth copies (its
+// default modulators among them) and marks them filled before it starts, so
+// a synth made meanwhile on another job started with some of them empty and
+// rendered other bytes. The soundfont's samples are shared between synths
+// through a cache of the library's, loaded and freed under this too.
+std::mutex synthTurn;
+
 struct SynthHandles {
     fluid_settings_t* settings = nullptr;
     fluid_synth_t* synth = nullptr;
     ~SynthHandles() {
+        const std::lock_guard<std::mutex> lock(synthTurn);
         if (synth)
             delete_fluid_synth(synth);
         if (settings)
@@ -79,10 +90,11 @@ void logSynthMessage(int level, const char* message, void*) {
 }  // namespace
 
 std::vector<float> renderScore(const Score& score, const std::string& soundFont) {
+    SynthHandles h;
+    std::unique_lock<std::mutex> setUp(synthTurn);
     fluid_set_log_function(FLUID_WARN, logSynthMessage, nullptr);
     fluid_set_log_function(FLUID_INFO, logSynthMessage, nullptr);
     fluid_set_log_function(FLUID_DBG, logSynthMessage, nullptr);
-    SynthHandles h;
     h.settings = new_fluid_settings();
     fluid_settings_setnum(h.settings, "synth.sample-rate", kSampleRate);
     fluid_settings_setint(h.settings, "synth.cpu-cores", 1);
@@ -100,6 +112,7 @@ std::vector<float> renderScore(const Score& score, const std::string& soundFont)
     if (fluid_synth_sfload(h.synth, soundFont.c_str(), 1) == FLUID_FAILED) {
         throw std::runtime_error("cannot load the soundfont " + soundFont);
     }
+    setUp.unlock();
     for (int channel = 0; channel < 16; ++channel) {
         if (channel != kDrumChannel)
             fluid_synth_program_change(h.synth, channel, score.programs[channel]);
