@@ -2,10 +2,10 @@
 // agreement bit for bit with a scan of every face for every vertex.
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <ctime>
 #include <vector>
 
 #include "models/model_data.h"
@@ -157,21 +157,28 @@ TEST(ModelNormals, BitIdenticalToTheDirectScanWithSharedAndDuplicatedCorners) {
 
 // Linear time, seen as a ratio within one run: four times the faces must not
 // take anything like the sixteen times a scan of every face per vertex would.
+static double threadCpuSeconds() {
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return double(now.tv_sec) + double(now.tv_nsec) * 1e-9;
+}
+
 TEST(ModelNormals, TimeGrowsLinearlyWithTheMesh) {
     auto fastest = [](const ModelObject& object) {
         double best = 1e30;
         for (int run = 0; run < 5; ++run) {
-            const auto start = std::chrono::steady_clock::now();
+            const double start = threadCpuSeconds();
             const auto normals = computeFor(object);
-            const std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
+            const double took = threadCpuSeconds() - start;
             EXPECT_EQ(normals.size(), object.vertices.size());
-            best = std::min(best, took.count());
+            best = std::min(best, took);
         }
         return best;
     };
     // Sixteen times the mesh: linear work takes about 16 times as long, the
-    // vertex-by-face scan 256 times; the wide margin keeps a busy machine
-    // from deciding the outcome.
+    // vertex-by-face scan 256 times. The time is this thread's processor
+    // time, which other programs on a busy machine do not stretch as they do
+    // the wall clock's; the wide margin covers what they still can (caches).
     const double small = fastest(rumpledGrid(64));
     const double large = fastest(rumpledGrid(256));
     EXPECT_LT(large / small, 64.0) << small << " s vs " << large << " s";
