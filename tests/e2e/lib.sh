@@ -53,7 +53,9 @@ start_xvfb() {
     for _ in $(seq 20); do
         number=$((1000 + RANDOM % 30000))
         if [ -e "/tmp/.X$number-lock" ] || [ -e "/tmp/.X11-unix/X$number" ]; then continue; fi
-        Xvfb ":$number" -screen 0 "$screen" -nolisten tcp >/dev/null 2>&1 &
+        # -noreset: the server does not start over each time its last client
+        # leaves, which the scripts make it do between one show and the next.
+        Xvfb ":$number" -noreset -screen 0 "$screen" -nolisten tcp >/dev/null 2>&1 &
         XVFB_PID=$!
         # Many scripts start their displays at once on a busy machine: allow time.
         for _ in $(seq 300); do

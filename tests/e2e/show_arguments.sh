@@ -56,6 +56,9 @@ chmod +x "$preloaded"
 # Played: arguments | game mode offered | the display the show takes | waits
 # for a picture before Esc
 while IFS='|' read -r arguments offered expected picture; do
+    # The display is named when the case runs: an earlier case may have had
+    # to start the show again on a new one.
+    arguments="${arguments//@DISPLAY@/$DISPLAY}"
     what="fountain $arguments${offered:+ (game mode offered)}"
     FOUNTAIN_BIN="$real_show"
     [ -n "$offered" ] && FOUNTAIN_BIN="$preloaded"
@@ -93,7 +96,7 @@ while IFS='|' read -r arguments offered expected picture; do
     echo "$what: game mode, draws (mean brightness $brightness), Esc -> 0"
 done <<EOF_TABLE
 --window||window|yes
--w -sync -display $DISPLAY -geometry 640x480+7+9||window|
+-w -sync -display @DISPLAY@ -geometry 640x480+7+9||window|
 -gldebug -direct -iconic||window|
 |yes|game mode|yes
 --window|yes|window|
