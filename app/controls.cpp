@@ -5,7 +5,7 @@
 #include "app/app.h"
 #include "app/program_state.h"
 #include "effects/motion_blur.h"
-#include "scene/scene.h"
+#include "world/world.h"
 
 namespace {
 

@@ -15,9 +15,12 @@
 #include "app/program_state.h"
 #include "effects/effects.h"
 #include "effects/motion_blur.h"
-#include "scene/scene.h"
-#include "scene/scene_state.h"
+#include "scenes/garden/garden_scene.h"
+#include "scenes/island/island_scene.h"
+#include "scenes/mirror/environment_cube_maps.h"
 #include "timeline/timeline_state.h"
+#include "world/world.h"
+#include "world/world_state.h"
 
 namespace {
 

@@ -2,7 +2,7 @@
 
 #include "audio/show_music.h"
 #include "models/models_state.h"
-#include "scene/scene_state.h"
+#include "world/world_state.h"
 
 bool g_fullScreen;
 FrameClock g_frameClock;

@@ -13,7 +13,7 @@
 #include "models/models.h"
 #include "particles/fountains.h"
 #include "platform/platform.h"
-#include "scene/scene.h"
+#include "world/world.h"
 
 namespace {
 

@@ -27,18 +27,3 @@ void drawFlash(const float* rgba);
 // orientation; depth test and depth mask are the caller's. Leaves blending and
 // GL_TEXTURE_2D off, the colour white and lighting on when g_useLighting.
 void drawGlowSprite(const float* position, float size);
-
-// Renders the two environment cube maps of the mirror-sphere scene: six views
-// from the statue (the orb and its glow) into g_environmentCubeMaps[0], then
-// six from the orb (the statue) into g_environmentCubeMaps[1], which may name
-// another texture object afterwards (with the same faces and sampling); read
-// the name anew after each pass. Runs before the frame's clear. Leaves the frame's projection and
-// viewport, matrix mode GL_MODELVIEW with an identity matrix, depth test and depth writes on and
-// lighting on when g_useLighting.
-void renderEnvironmentCubeMaps();
-
-// Draws the objects of the mirror-sphere scene under the current modelview:
-// pass 0 the orb's glow and the orb (seen from the statue), pass 1 the statue
-// (seen from the orb), pass 2 everything and then the additive flash.
-// Leaves GL_TEXTURE_2D and GL_TEXTURE_CUBE_MAP off.
-void drawMirrorSphereScene(int pass);

@@ -7,7 +7,7 @@
 #include <GL/gl.h>
 
 #include "effects/effects.h"
-#include "scene/scene_state.h"
+#include "world/world_state.h"
 
 void drawGlowSprite(const float* position, float size) {
     glDisable(GL_LIGHTING);

@@ -4,7 +4,7 @@
 #include <GL/gl.h>
 
 #include "effects/effects.h"
-#include "scene/scene_state.h"
+#include "world/world_state.h"
 
 void drawScreenOverlay(const float* rgba) {
     glPushMatrix();

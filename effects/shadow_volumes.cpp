@@ -20,7 +20,7 @@
 
 #include "effects/effects.h"
 #include "models/model_data.h"
-#include "scene/scene_state.h"
+#include "world/world_state.h"
 
 namespace {
 

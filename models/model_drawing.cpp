@@ -11,7 +11,7 @@
 #include <string>
 
 #include "models/models.h"
-#include "scene/scene.h"
+#include "world/world.h"
 
 namespace {
 

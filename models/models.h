@@ -36,9 +36,6 @@ void loadSceneModels();
 void loadRemainingSceneModels();
 // Records g_elfList, g_palmList and g_rockGrassList (after the terrain list).
 void recordSceneModelLists();
-// The island's ground: terrain, rock with grass and palm. Leaves lighting on
-// and texturing off.
-void drawLandscape();
 
 // Puts the ten models back to their constructed state and the three list
 // names to 0 (the lists themselves stay in the GL context). The show never

@@ -1,7 +1,6 @@
 // The scene's ten models, loaded and placed by their manifest, and the
 // display lists most of them are drawn through. Everything here runs once
-// during start-up, except drawLandscape, which replays the island's lists
-// every frame.
+// during start-up.
 //
 // NOTE: a display list keeps the vertices as they were sent, so moving a
 // model between two draws inside one list records two copies of it.
@@ -11,8 +10,8 @@
 
 #include "models/models.h"
 #include "models/models_state.h"
-#include "scene/ground_and_pools.h"
-#include "scene/scene_state.h"
+#include "world/ground_and_pools.h"
+#include "world/world_state.h"
 
 namespace {
 
@@ -114,20 +113,4 @@ void resetSceneModels() {
     g_gardenList = 0;
     g_lampLampList = 0;
     g_springRuns = ModelRuns();
-}
-
-// Terrain (in height-map sample units), rock with grass, palm; lighting is
-// left on for the caller.
-void drawLandscape() {
-    glEnable(GL_TEXTURE_2D);
-    glPushMatrix();
-    glTranslatef(-38.0f, -10.5f, -42.0f);
-    glScalef(0.15f, 0.15f, 0.15f);
-    glCallList(g_terrainList);
-    glPopMatrix();
-    glCallList(g_rockGrassList);
-    glEnable(GL_LIGHTING);
-    glBindTexture(GL_TEXTURE_2D, 0);
-    glCallList(g_palmList);
-    glDisable(GL_TEXTURE_2D);
 }

@@ -3,7 +3,7 @@
 #include <cstdlib>
 #include <ctime>
 
-#include "scene/scene_state.h"
+#include "world/world_state.h"
 
 ParticleFountain* g_fountains[kFountainCount];
 int g_fountainEmissionRate[kFountainCount];

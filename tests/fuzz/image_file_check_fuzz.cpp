@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <cstdlib>
 
-#include "scene/image_file_check.h"
+#include "world/image_file_check.h"
 
 namespace {
 

@@ -24,10 +24,13 @@
 #include "effects/effects.h"
 #include "effects/effects_state.h"
 #include "platform/platform_state.h"
-#include "scene/scene_state.h"
+#include "scenes/garden/garden_scene.h"
+#include "scenes/island/island_scene.h"
+#include "scenes/mirror/environment_cube_maps.h"
 #include "support/frame_compare.h"
 #include "support/generated_show.h"
 #include "support/gl_context.h"
+#include "world/world_state.h"
 
 namespace {
 

@@ -9,10 +9,10 @@
 #include "app/program_state.h"
 #include "app/show_driver.h"
 #include "effects/motion_blur.h"
-#include "scene/scene.h"
-#include "scene/scene_state.h"
 #include "support/gl_context.h"
 #include "support/image_fixtures.h"
+#include "world/world.h"
+#include "world/world_state.h"
 
 namespace {
 

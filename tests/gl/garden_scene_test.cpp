@@ -1,3 +1,5 @@
+#include "scenes/garden/garden_scene.h"
+
 #include <GL/gl.h>
 #include <GL/glu.h>
 #include <gtest/gtest.h>
@@ -13,9 +15,9 @@
 #include "models/model_runs.h"
 #include "models/models.h"
 #include "particles/fountains.h"
-#include "scene/scene.h"
-#include "scene/scene_state.h"
 #include "support/gl_context.h"
+#include "world/world.h"
+#include "world/world_state.h"
 
 namespace {
 

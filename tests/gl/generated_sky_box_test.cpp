@@ -15,9 +15,9 @@
 #include <utility>
 #include <vector>
 
-#include "scene/scene.h"
-#include "scene/scene_state.h"
 #include "support/gl_context.h"
+#include "world/world.h"
+#include "world/world_state.h"
 
 namespace {
 

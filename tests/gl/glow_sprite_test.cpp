@@ -9,9 +9,9 @@
 
 #include "app/program_state.h"
 #include "effects/effects.h"
-#include "scene/scene.h"
-#include "scene/scene_state.h"
 #include "support/gl_context.h"
+#include "world/world.h"
+#include "world/world_state.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 // The garden floor and the pool discs, as they come out on screen (pixels)
 // and as OpenGL receives them (feedback mode: positions and texture
 // coordinates of what is rasterised).
-#include "scene/ground_and_pools.h"
+#include "world/ground_and_pools.h"
 
 #include <GL/gl.h>
 #include <gtest/gtest.h>

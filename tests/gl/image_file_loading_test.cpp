@@ -8,11 +8,11 @@
 #include <vector>
 
 #include "models/model_data.h"
-#include "scene/scene.h"
-#include "scene/scene_state.h"
 #include "support/crafted_images.h"
 #include "support/gl_context.h"
 #include "support/image_fixtures.h"
+#include "world/world.h"
+#include "world/world_state.h"
 
 namespace {
 

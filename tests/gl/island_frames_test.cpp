@@ -16,9 +16,10 @@
 #include "effects/effects.h"
 #include "models/models.h"
 #include "platform/platform.h"
-#include "scene/scene.h"
+#include "scenes/island/island_scene.h"
 #include "support/generated_show.h"
 #include "support/gl_context.h"
+#include "world/world.h"
 
 namespace {
 

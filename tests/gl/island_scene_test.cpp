@@ -1,6 +1,8 @@
 // The island passes on a small scene: flat terrain at y = 0 (the real terrain
 // list of a constant height map), a box hovering above it as the palm, a
 // smaller box as the never-drawn rock, and the moving point light.
+#include "scenes/island/island_scene.h"
+
 #include <GL/gl.h>
 #include <GL/glu.h>
 #include <gtest/gtest.h>
@@ -16,10 +18,10 @@
 #include "app/program_state.h"
 #include "models/model_runs.h"
 #include "models/models.h"
-#include "scene/scene.h"
-#include "scene/scene_state.h"
 #include "support/gl_context.h"
 #include "support/stencil_count_compare.h"
+#include "world/world.h"
+#include "world/world_state.h"
 
 namespace {
 

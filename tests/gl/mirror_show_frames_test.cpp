@@ -21,11 +21,12 @@
 #include "models/model_runs.h"
 #include "models/models_state.h"
 #include "platform/platform.h"
-#include "scene/scene.h"
-#include "scene/scene_state.h"
+#include "scenes/mirror/environment_cube_maps.h"
 #include "support/generated_show.h"
 #include "support/gl_context.h"
 #include "timeline/timeline_state.h"
+#include "world/world.h"
+#include "world/world_state.h"
 
 namespace {
 

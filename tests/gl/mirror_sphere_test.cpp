@@ -15,15 +15,15 @@
 #include "app/app.h"
 #include "app/program_state.h"
 #include "app/show_driver.h"
-#include "effects/cube_map_pass.h"
 #include "effects/effects.h"
 #include "models/model_runs.h"
 #include "models/models_state.h"
-#include "scene/scene.h"
-#include "scene/scene_state.h"
+#include "scenes/mirror/environment_cube_maps.h"
 #include "support/gl_context.h"
 #include "support/image_fixtures.h"
 #include "timeline/timeline_state.h"
+#include "world/world.h"
+#include "world/world_state.h"
 
 namespace {
 

@@ -21,6 +21,7 @@
 #include "app/show_driver.h"
 #include "effects/motion_blur.h"
 #include "platform/platform_state.h"
+#include "scenes/garden/garden_scene.h"
 #include "support/generated_show.h"
 #include "support/gl_context.h"
 

@@ -25,10 +25,11 @@
 #include "app/show_driver.h"
 #include "platform/platform.h"
 #include "platform/platform_state.h"
-#include "scene/scene.h"
+#include "scenes/garden/garden_scene.h"
 #include "support/frame_compare.h"
 #include "support/generated_show.h"
 #include "support/gl_context.h"
+#include "world/world.h"
 
 namespace {
 

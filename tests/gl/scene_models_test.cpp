@@ -11,11 +11,12 @@
 
 #include "app/program_state.h"
 #include "models/models.h"
-#include "scene/scene_state.h"
+#include "scenes/island/island_scene.h"
 #include "support/chunk_builder.h"
 #include "support/gl_context.h"
 #include "support/image_fixtures.h"
 #include "support/notice_log.h"
+#include "world/world_state.h"
 
 namespace {
 

@@ -22,10 +22,11 @@
 #include "models/models.h"
 #include "platform/platform.h"
 #include "platform/platform_state.h"
-#include "scene/scene.h"
+#include "scenes/island/island_scene.h"
 #include "support/generated_show.h"
 #include "support/gl_context.h"
 #include "support/stencil_count_compare.h"
+#include "world/world.h"
 
 namespace {
 

@@ -21,10 +21,12 @@
 #include "app/app.h"
 #include "app/program_state.h"
 #include "app/show_driver.h"
-#include "scene/scene_state.h"
+#include "scenes/garden/garden_scene.h"
+#include "scenes/island/island_scene.h"
 #include "support/generated_show.h"
 #include "support/gl_context.h"
 #include "timeline/timeline_state.h"
+#include "world/world_state.h"
 
 namespace {
 

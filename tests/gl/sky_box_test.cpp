@@ -5,10 +5,10 @@
 #include <string>
 
 #include "app/program_state.h"
-#include "scene/scene.h"
-#include "scene/scene_state.h"
 #include "support/gl_context.h"
 #include "support/image_fixtures.h"
+#include "world/world.h"
+#include "world/world_state.h"
 
 namespace {
 

@@ -24,7 +24,7 @@
 
 #include "models/model_data.h"
 #include "platform/platform.h"
-#include "scene/scene.h"
+#include "world/world.h"
 
 namespace {
 

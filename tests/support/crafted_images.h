@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "scene/image_file_check.h"
 #include "support/chunk_builder.h"
+#include "world/image_file_check.h"
 
 struct CraftedImage {
     std::string name;      // what it is, for messages; also the file's stem

@@ -18,10 +18,10 @@
 #include "particles/fountains.h"
 #include "platform/platform.h"
 #include "platform/platform_state.h"
-#include "scene/scene.h"
-#include "scene/scene_state.h"
 #include "support/gl_context.h"
 #include "timeline/timeline_state.h"
+#include "world/world.h"
+#include "world/world_state.h"
 
 namespace {
 
@@ -56,7 +56,7 @@ void forgetTexture(GLuint* texture) {
 
 // The scene's own textures are deleted, so that a long run does not keep
 // every show's: nothing that outlives a test holds their names (the mirror's
-// spare cube map is never one of them, see render_to_texture). Lists and the
+// spare cube map is never one of them, see environment_cube_maps). Lists and the
 // models' textures are only forgotten, with the names that hold them.
 void forgetSceneTextures() {
     forgetTexture(&g_particleTexture);

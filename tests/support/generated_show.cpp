@@ -13,8 +13,9 @@
 #include "gl_context.h"
 #include "models/models.h"
 #include "platform/platform.h"
-#include "scene/scene.h"
+#include "scenes/garden/garden_scene.h"
 #include "timeline/timeline_state.h"
+#include "world/world.h"
 
 namespace fs = std::filesystem;
 

@@ -8,7 +8,7 @@
 #include <filesystem>
 #include <vector>
 
-#include "scene/scene.h"
+#include "world/world.h"
 
 namespace fs = std::filesystem;
 

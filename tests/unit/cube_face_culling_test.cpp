@@ -1,6 +1,6 @@
 // The frustum tests that let a cube-map view leave objects out: a 90-degree
 // square view down -z, with spheres and boxes around its planes.
-#include "effects/cube_face_culling.h"
+#include "scenes/mirror/cube_face_culling.h"
 
 #include <gtest/gtest.h>
 

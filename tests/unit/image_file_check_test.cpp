@@ -1,7 +1,7 @@
 // The image-file check on crafted files, on every cut of the good ones and
 // on the generated Data/ tree; and the checked decode, which hands a refused
 // file to DevIL not at all.
-#include "scene/image_file_check.h"
+#include "world/image_file_check.h"
 
 #include <IL/il.h>
 #include <gtest/gtest.h>
@@ -9,9 +9,9 @@
 #include <filesystem>
 #include <string>
 
-#include "scene/scene.h"
 #include "support/crafted_images.h"
 #include "support/image_fixtures.h"
+#include "world/world.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 #include <cstdlib>
 
 #include "particles/fountains.h"
-#include "scene/scene_state.h"
+#include "world/world_state.h"
 
 namespace {
 

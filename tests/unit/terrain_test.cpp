@@ -9,8 +9,8 @@
 
 #include "math/vector_math.h"
 #include "platform/platform.h"
-#include "scene/scene.h"
 #include "support/image_fixtures.h"
+#include "world/world.h"
 
 namespace {
 

@@ -17,7 +17,7 @@
 #include <new>
 #include <string>
 
-#include "scene/scene.h"
+#include "world/world.h"
 
 namespace {
 

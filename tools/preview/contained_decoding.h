@@ -1,6 +1,6 @@
 // Decoding the textures a model names in a child process, for the preview.
 // A 3DS file comes from anywhere, and so do the images it names. The check
-// of scene/image_file_check.h vouches for every byte DevIL reads of a TGA or
+// of world/image_file_check.h vouches for every byte DevIL reads of a TGA or
 // BMP file, but not for the compressed streams of PNG and JPEG, whose
 // decoders (libpng with zlib, libjpeg) may still spin or misbehave on data
 // that only decoding can judge; and a valid file of any format may decode to
@@ -15,7 +15,7 @@
 #include <functional>
 #include <vector>
 
-#include "scene/image_file_check.h"
+#include "world/image_file_check.h"
 
 constexpr int kPreviewTextureSide = 2048;  // pixels; the views are at most 8192 wide
 

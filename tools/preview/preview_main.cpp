@@ -21,13 +21,13 @@
 #include "models/model_data.h"
 #include "models/models.h"
 #include "platform/platform.h"
-#include "scene/scene.h"
 #include "tools/capture/capture_options.h"
 #include "tools/capture/private_display.h"
 #include "tools/preview/contained_decoding.h"
 #include "tools/preview/model_report.h"
 #include "tools/preview/model_views.h"
 #include "tools/preview/preview_options.h"
+#include "world/world.h"
 
 namespace {
 

@@ -8,11 +8,11 @@
 
 #include <initializer_list>
 
-#include "effects/cube_face_culling.h"
 #include "effects/effects.h"
 #include "models/models_state.h"
-#include "scene/scene_state.h"
+#include "scenes/mirror/cube_face_culling.h"
 #include "timeline/timeline_state.h"
+#include "world/world_state.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 // run continuously across the grid rather than repeating per cell.
 #include <GL/gl.h>
 
-#include "scene/ground_and_pools.h"
+#include "world/ground_and_pools.h"
 
 void drawWaterDisc(float radius, int cells, float height, int textureRepeat) {
     const int half = cells / 2;

@@ -5,7 +5,7 @@
 
 #include <string>
 
-#include "scene/image_file_check.h"
+#include "world/image_file_check.h"
 
 // Sky-box face order, as every set is stored and drawn.
 enum SkyboxFace { kSkyFront = 0, kSkyBack, kSkyRight, kSkyLeft, kSkyTop, kSkyBottom };
@@ -19,7 +19,7 @@ extern const char* const kSkyboxFiles[kSkyboxSetCount][kSkyboxFaceCount];
 extern const GLenum kCubeMapFaceTargets[6];
 extern const unsigned char glowSpriteTable[256];
 
-// ---- image files (scene/image_file_loading.cpp) -------------------------------
+// ---- image files (world/image_file_loading.cpp) -------------------------------
 
 // The largest texture side files may state: GL_MAX_TEXTURE_SIZE, read from
 // the first GL context current at a call, never above kLargestTextureSide

@@ -3,9 +3,9 @@
 // texture once.
 #include <GL/gl.h>
 
-#include "scene/scene.h"
-#include "scene/scene_state.h"
 #include "timeline/timeline_state.h"
+#include "world/world.h"
+#include "world/world_state.h"
 
 namespace {
 

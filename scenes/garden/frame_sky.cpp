@@ -16,14 +16,14 @@
 #include <algorithm>
 #include <cmath>
 
-#include "app/app.h"
-#include "app/garden_passes.h"
 #include "app/program_state.h"
 #include "effects/fast_path_needs.h"
 #include "models/models.h"
 #include "platform/platform_state.h"
-#include "scene/ground_and_pools.h"
-#include "scene/scene.h"
+#include "scenes/garden/garden_passes.h"
+#include "scenes/garden/garden_scene.h"
+#include "world/ground_and_pools.h"
+#include "world/world.h"
 
 namespace {
 

@@ -21,7 +21,7 @@
 // [SECTION] JPEG
 // [SECTION] BMP
 // [SECTION] public functions
-#include "scene/image_file_check.h"
+#include "world/image_file_check.h"
 
 #include <algorithm>
 #include <cctype>

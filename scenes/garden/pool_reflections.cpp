@@ -31,7 +31,6 @@
 #include <algorithm>
 #include <cmath>
 
-#include "app/garden_passes.h"
 #include "app/program_state.h"
 #include "effects/clip_space.h"
 #include "effects/fast_path_needs.h"
@@ -39,9 +38,10 @@
 #include "models/model_runs.h"
 #include "models/models.h"
 #include "platform/platform_state.h"
-#include "scene/ground_and_pools.h"
-#include "scene/scene.h"
-#include "scene/scene_state.h"
+#include "scenes/garden/garden_passes.h"
+#include "world/ground_and_pools.h"
+#include "world/world.h"
+#include "world/world_state.h"
 
 namespace {
 

@@ -6,10 +6,11 @@
 // test fails, so the count is non-zero exactly where the surface is inside a
 // volume, wherever the eye is, even inside a volume itself. The plain rock
 // stands in for the rock with grass as a caster and is never drawn.
+#include "scenes/island/island_scene.h"
+
 #include <GL/gl.h>
 #include <GL/glext.h>
 
-#include "app/app.h"
 #include "app/program_state.h"
 #include "effects/effects.h"
 #include "effects/effects_state.h"

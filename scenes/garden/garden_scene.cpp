@@ -1,6 +1,6 @@
 // The night garden's passes, after the frame has been cleared, the camera set,
 // the sky box drawn and light 0 placed: the fountain, its reflections in both
-// pools (app/pool_reflections.cpp), the caustic water, the garden, the lamps
+// pools (pool_reflections.cpp), the caustic water, the garden, the lamps
 // with their glows, the moving light and the jets.
 //
 // The order matters: the pools' stencil marks rely on the fountain's depth,
@@ -11,15 +11,16 @@
 // A software rasterizer bins the whole frame before it shades any of it unless
 // it is flushed; handing it the frame in parts lets it shade one part while
 // the next is being set up. A flush changes no pixel.
+#include "scenes/garden/garden_scene.h"
+
 #include <GL/gl.h>
 
-#include "app/app.h"
-#include "app/garden_passes.h"
 #include "app/program_state.h"
 #include "effects/effects.h"
 #include "models/models.h"
 #include "particles/fountains.h"
 #include "platform/platform_state.h"
+#include "scenes/garden/garden_passes.h"
 
 namespace {
 

@@ -1,5 +1,5 @@
 // Handing image files to DevIL. Every file is read whole and checked first
-// (scene/image_file_check.h); DevIL then decodes the very bytes that were
+// (world/image_file_check.h); DevIL then decodes the very bytes that were
 // checked, from memory, with the decoder the check took the file for. The
 // size it reports must be the size the header states, and a colour-indexed
 // image must index inside its palette.
@@ -10,8 +10,8 @@
 #include <string>
 #include <vector>
 
-#include "scene/image_file_check.h"
-#include "scene/scene.h"
+#include "world/image_file_check.h"
+#include "world/world.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "scene/scene_state.h"
+#include "world/world_state.h"
 
 GLuint g_particleTexture = 0;
 GLuint g_marbleTexture = 0;

@@ -1,7 +1,7 @@
 // Every texture that is not a model material: sprites, marble, caustics, dry
 // grass, the three sky-box sets, the two empty cube maps and the glow sprite.
 // Loads report nothing; whatever name ILUT hands back is stored. Files reach
-// DevIL through loadImageIntoBoundImage (scene/image_file_loading.cpp).
+// DevIL through loadImageIntoBoundImage (world/image_file_loading.cpp).
 #include <GL/gl.h>
 #include <GL/glext.h>
 #include <GL/glu.h>
@@ -10,8 +10,8 @@
 
 #include <cstdio>
 
-#include "scene/scene.h"
-#include "scene/scene_state.h"
+#include "world/world.h"
+#include "world/world_state.h"
 
 const char* const kSkyboxFiles[kSkyboxSetCount][kSkyboxFaceCount] = {
     {"Data/Skybox/sky_front.jpg", "Data/Skybox/sky_back.jpg", "Data/Skybox/sky_right.jpg",

@@ -8,7 +8,7 @@
 // under a large orthographic box; GL then hands back every vertex it would
 // have rasterized, which covers lists recorded from models, evaluators or
 // vertex arrays alike.
-#include "effects/cube_face_culling.h"
+#include "scenes/mirror/cube_face_culling.h"
 
 #include <GL/gl.h>
 

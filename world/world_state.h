@@ -2,15 +2,15 @@
 // made at start-up, the sky box of the frame and whether the passes light.
 //
 // The texture names are made by the image-texture loaders at start-up; 0
-// until made, never deleted. Only scene/image_textures.cpp writes them, but
+// until made, never deleted. Only world/image_textures.cpp writes them, but
 // for g_environmentCubeMaps[1]: the mirror scene's cube-map pass
-// (effects/render_to_texture.cpp) swaps it with a spare cube map of the same
+// (scenes/mirror/environment_cube_maps.cpp) swaps it with a spare cube map of the same
 // faces and sampling.
 #pragma once
 
 #include <GL/gl.h>
 
-#include "scene/scene.h"
+#include "world/world.h"
 
 extern GLuint g_particleTexture;                                    // foggrey.png, no mipmaps
 extern GLuint g_marbleTexture;                                      // ground plane, mipmapped
@@ -25,8 +25,8 @@ extern GLuint g_glowTexture;                                        // 16 x 16 l
 // when the allocation failed.
 extern unsigned char* g_heightMap;
 
-extern GLuint g_terrainList;  // display list; recordTerrainList (scene/terrain.cpp)
-extern int g_skyboxSet;       // sky-box set of this frame; selectFrameSkybox (scene/sky_box.cpp)
+extern GLuint g_terrainList;  // display list; recordTerrainList (world/terrain.cpp)
+extern int g_skyboxSet;       // sky-box set of this frame; selectFrameSkybox (world/sky_box.cpp)
 // The passes switch lighting back on after their unlit parts when this is
 // set. The show never clears it; tests do, to see that nothing else turns
 // lighting on.

@@ -3,7 +3,7 @@
 // instead of ending at a hard line. The caller sets blending.
 #include <GL/gl.h>
 
-#include "scene/ground_and_pools.h"
+#include "world/ground_and_pools.h"
 
 namespace {
 

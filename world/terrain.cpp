@@ -10,8 +10,8 @@
 
 #include "math/vector_math.h"
 #include "platform/platform.h"
-#include "scene/scene.h"
-#include "scene/scene_state.h"
+#include "world/world.h"
+#include "world/world_state.h"
 
 namespace {
 

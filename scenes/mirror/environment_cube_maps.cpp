@@ -27,6 +27,8 @@
 // and no copy per view. The objects start from cleared depth instead of their
 // sky's; they lie well inside the sky box, so no fragment can tell.
 #define GL_GLEXT_PROTOTYPES 1
+#include "scenes/mirror/environment_cube_maps.h"
+
 #include <GL/gl.h>
 #include <GL/glext.h>
 #include <GL/glu.h>
@@ -36,16 +38,15 @@
 #include <iterator>
 #include <utility>
 
-#include "effects/cube_face_culling.h"
-#include "effects/cube_map_pass.h"
 #include "effects/effects.h"
 #include "effects/fast_path_needs.h"
 #include "effects/gl_extensions.h"
 #include "models/models_state.h"
 #include "platform/platform_state.h"
-#include "scene/scene.h"
-#include "scene/scene_state.h"
+#include "scenes/mirror/cube_face_culling.h"
 #include "timeline/timeline_state.h"
+#include "world/world.h"
+#include "world/world_state.h"
 
 namespace {
 

@@ -4,8 +4,8 @@
 #include <GL/gl.h>
 #include <GL/glu.h>
 
-#include "scene/scene.h"
 #include "timeline/timeline_state.h"
+#include "world/world.h"
 
 namespace {
 
