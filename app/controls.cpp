@@ -5,6 +5,7 @@
 #include "app/app.h"
 #include "app/program_state.h"
 #include "effects/motion_blur.h"
+#include "scenes/island/island_state.h"
 #include "world/world.h"
 
 namespace {
@@ -17,13 +18,15 @@ void onKeyboard(unsigned char key, int, int) {
     switch (key) {
         case kEscapeKey:
             std::exit(0);
-        case 'b':
-            g_motionBlur = !g_motionBlur;
-            if (g_motionBlur)
+        case 'b': {
+            bool& blur = showState().motionBlur;
+            blur = !blur;
+            if (blur)
                 resetMotionBlur();
             break;
+        }
         case 'v':
-            g_showShadowVolumes = !g_showShadowVolumes;
+            g_islandShadows.showShadowVolumes = !g_islandShadows.showShadowVolumes;
             break;
         default:
             break;
@@ -33,7 +36,7 @@ void onKeyboard(unsigned char key, int, int) {
 void onReshape(int width, int height) {
     g_windowWidth = width;
     g_windowHeight = height;
-    if (g_motionBlur)
+    if (showState().motionBlur)
         clearMotionBlur();
     setFrameProjection(width, height);
 }

@@ -5,7 +5,6 @@
 #include "app/app.h"
 #include "app/program_state.h"
 #include "platform/platform.h"
-#include "timeline/timeline.h"
 
 namespace {
 
@@ -80,15 +79,17 @@ void onIdle() {
     glutPostRedisplay();
 }
 
-void updateFrameTiming() {
+const ShowEvents& updateFrameTiming() {
+    static const ShowEvents kNothing;
     g_unseenWindow.lastStepTime = g_currentTime;
     const double dt = g_currentTime - g_previousTime;
     const double smoothedFrameTime = smoothFrameTime(dt);
 
+    ShowState& show = showState();
     if (g_currentTime > kStartGateSeconds) {
-        g_showStarted = true;
-    } else if (!g_showStarted) {
-        return;
+        show.showStarted = true;
+    } else if (!show.showStarted) {
+        return kNothing;
     }
 
     if (g_showStartTime == -0.1) {
@@ -96,5 +97,5 @@ void updateFrameTiming() {
     } else {
         g_showTime = g_currentTime - g_showStartTime;
     }
-    updateTimeline(g_showTime, smoothedFrameTime);
+    return showDirector().step(g_showTime, smoothedFrameTime);
 }

@@ -3,6 +3,8 @@
 
 #include <cstdint>
 
+#include "timeline/show_events.h"
+
 struct FrameClock {
     int64_t frequency = 0;                // ticks per second of the time source
     float resolution = 0.0f;              // seconds per tick
@@ -44,5 +46,6 @@ void onIdle();
 // Samples the clock without asking for a redisplay (the idle step minus GLUT).
 void sampleFrameClock();
 // Once per displayed frame (or step of a frame that is not drawn): frame time,
-// 20-frame mean, start gate, show time, then the timeline step.
-void updateFrameTiming();
+// 20-frame mean, start gate, show time, then the director's step. Returns the
+// step's events, none while the gate is closed.
+const ShowEvents& updateFrameTiming();

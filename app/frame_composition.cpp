@@ -1,7 +1,9 @@
-// One complete frame: timing and timeline, camera, sky box, light 0, the
-// scene of g_sceneMode, then fade, motion blur and swap. A window that is not
-// drawn (covered by another) gets the same frame's steps without the drawing,
-// from the idle turn, so that the script keeps its time.
+// One complete frame in three steps: the show's step (the frame timing and
+// through it the director's), its events applied, then the frame drawn from
+// the show's state: camera, sky box, light 0, the scene's passes, fade,
+// motion blur and swap. A window that is not drawn (covered by another) gets
+// the same frame's steps without the drawing, from the idle turn, so that the
+// script keeps its time.
 #include <GL/freeglut.h>
 #include <GL/gl.h>
 #include <time.h>
@@ -16,60 +18,24 @@
 #include "effects/effects.h"
 #include "effects/motion_blur.h"
 #include "scenes/garden/garden_scene.h"
-#include "scenes/island/island_scene.h"
-#include "scenes/mirror/environment_cube_maps.h"
-#include "timeline/timeline_state.h"
+#include "scenes/scene_table.h"
 #include "world/world.h"
 #include "world/world_state.h"
 
 namespace {
 
-// Light 0's place in the frame's scene: fixed in the garden and the mirror
-// scene, the moving light on the island.
-const float* placeLight0() {
-    if (g_sceneMode == kGardenScene) {
-        g_light0Position[0] = 0.0f;
-        g_light0Position[1] = 10.0f;
-        g_light0Position[2] = 30.0f;
-    } else if (g_sceneMode == kIslandScene) {
-        return g_lightPosition;
-    } else {
-        g_light0Position[0] = 0.0f;
-        g_light0Position[1] = 15.0f;
-        g_light0Position[2] = 5.0f;
-    }
-    return g_light0Position;
-}
-
-// The scene passes of each mode; any other mode draws nothing more.
-void drawCurrentScene() {
-    switch (g_sceneMode) {
-        case kGardenScene:
-            drawGardenScene();
-            break;
-        case kIslandScene:
-            drawIslandScene();
-            break;
-        case kMirrorScene:
-            drawMirrorSphereScene(2);
-            break;
-        default:
-            break;
-    }
-}
-
-void finishFrame() {
-    if (g_fadeEnabled) {
+void finishFrame(const ShowState& show) {
+    if (show.fadeEnabled) {
         glEnable(GL_BLEND);
         glBlendFunc(GL_ONE, GL_SRC_ALPHA);
-        const float fade[4] = {0.0f, 0.0f, 0.0f, g_fadeLevel};
+        const float fade[4] = {0.0f, 0.0f, 0.0f, show.fadeLevel};
         drawScreenOverlay(fade);
         glDisable(GL_BLEND);
     }
-    if (g_motionBlur) {
+    if (show.motionBlur) {
         // In the frame the fading decay passes zero it is a little below it;
         // unclamped, the new frame would be added at more than its weight.
-        const float keep = std::clamp(g_motionBlurDecay, 0.0f, 1.0f);
+        const float keep = std::clamp(show.motionBlurDecay, 0.0f, 1.0f);
         accumulateMotionBlur(keep, 1.0f - keep);
     }
     glFlush();
@@ -77,11 +43,11 @@ void finishFrame() {
 }
 
 // Test-only: with FOUNTAIN_SYNC_LOG set, each frame in which the script
-// switches the music says on stderr when it ran its timeline step and when it
-// was shown (monotonic seconds, the clock a recording of the sound is put on),
-// when the frame or step before it ended, and the show time and frame time
-// the step ran with. A step that draws nothing says "undrawn" with the time it
-// ended instead of "shown".
+// switches the music says on stderr when its step had run and been applied
+// and when it was shown (monotonic seconds, the clock a recording of the
+// sound is put on), when the frame or step before it ended, and the show time
+// and frame time the step ran with. A step that draws nothing says "undrawn"
+// with the time it ended instead of "shown".
 struct SyncLog {
     bool enabled = std::getenv("FOUNTAIN_SYNC_LOG") != nullptr;
     double previousEnd = 0.0;
@@ -98,20 +64,14 @@ double monotonicSeconds() {
 
 // The track the script has playing: 0 before the opening and after the end.
 int scriptTrack() {
-    if (g_gardenPhase)
-        return 1;
-    if (g_islandPhase)
-        return 2;
-    if (g_spherePhase)
-        return 3;
-    return 0;
+    const ShowState& show = showState();
+    if (!scriptRuns(show))
+        return 0;
+    const SceneRow* row = findSceneRow(sceneTable(), show.sceneMode);
+    return row != nullptr ? row->musicTrack : 0;
 }
 
-// The frame timing and through it the script's step.
-void stepFrameScript() {
-    if (s_syncLog.enabled)
-        s_syncLog.trackBefore = scriptTrack();
-    updateFrameTiming();
+void markStepApplied() {
     if (s_syncLog.enabled)
         s_syncLog.timelineDone = monotonicSeconds();
 }
@@ -133,30 +93,57 @@ void endFrameStep(bool drawn) {
 
 }  // namespace
 
-void onDisplay() {
-    // The sky-box set and the cube-map decision follow the mode the frame
-    // starts with, even if the timeline switches scenes below.
-    selectFrameSkybox(g_sceneMode);
-    // The mirror scene's reflections are rendered before the frame clears.
-    if (g_sceneMode == kMirrorScene)
-        renderEnvironmentCubeMaps();
-    stepFrameScript();
+const float* frameLight0Position(const ShowState& show) {
+    const SceneRow& row = frameSceneRow(sceneTable(), show.sceneMode);
+    return row.light0FollowsMovingLight ? show.lightPosition : row.light0Position;
+}
 
+ShowFrame stepShowFrame() {
+    ShowFrame frame;
+    frame.start = showState();
+    // The sky-box set follows the scene the frame starts with, even if the
+    // step switches scenes.
+    g_skyboxSet = frameSceneRow(sceneTable(), frame.start.sceneMode).skyboxSet;
+    if (s_syncLog.enabled)
+        s_syncLog.trackBefore = scriptTrack();
+    frame.events = &updateFrameTiming();
+    return frame;
+}
+
+void drawShowFrame(const ShowFrame& frame) {
+    markStepApplied();
+    const SceneTable& scenes = sceneTable();
+    // What the scene the frame starts in renders before the clear (the mirror
+    // scene's reflections) is drawn from the state the frame started with.
+    const SceneRow& startRow = frameSceneRow(scenes, frame.start.sceneMode);
+    if (startRow.beforeClear != nullptr && findSceneRow(scenes, frame.start.sceneMode) != nullptr)
+        startRow.beforeClear(frame.start);
+
+    const ShowState& show = showState();
+    const SceneRow& row = frameSceneRow(scenes, show.sceneMode);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
     glLoadIdentity();
-    rotateFrameCamera();
-    drawFrameSky(g_skyboxSet);
-    translateFrameCamera();
-    glLightfv(GL_LIGHT0, GL_POSITION, placeLight0());
-    drawCurrentScene();
-    finishFrame();
+    rotateFrameCamera(show.cameraPitch, show.cameraYaw);
+    drawFrameSky(show, g_skyboxSet);
+    translateFrameCamera(show.cameraDistance, show.cameraX, show.cameraY, show.cameraZ);
+    glLightfv(GL_LIGHT0, GL_POSITION, frameLight0Position(show));
+    // After the show's end only the sky is drawn.
+    if (findSceneRow(scenes, show.sceneMode) != nullptr)
+        row.draw(show);
+    finishFrame(show);
     endFrameStep(true);
 }
 
-// onDisplay's steps in its order, less everything that draws.
+void onDisplay() {
+    const ShowFrame frame = stepShowFrame();
+    applyShowEvents(*frame.events);
+    drawShowFrame(frame);
+}
+
+// onDisplay's steps less everything that draws.
 void stepFrameWithoutDrawing() {
-    selectFrameSkybox(g_sceneMode);
-    stepFrameScript();
-    placeLight0();
+    const ShowFrame frame = stepShowFrame();
+    applyShowEvents(*frame.events);
+    markStepApplied();
     endFrameStep(false);
 }

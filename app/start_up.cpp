@@ -6,13 +6,14 @@
 #include "app/frame_clock.h"
 #include "app/program_state.h"
 #include "audio/show_music.h"
-#include "effects/effects_state.h"
 #include "effects/fast_path_needs.h"
 #include "effects/gl_extensions.h"
 #include "effects/shadow_volumes.h"
 #include "models/models.h"
 #include "particles/fountains.h"
 #include "platform/platform.h"
+#include "scenes/island/island_state.h"
+#include "scenes/scene_table.h"
 #include "world/world.h"
 
 namespace {
@@ -34,13 +35,13 @@ void setUpLight0() {
     const float diffuse[4] = {0.8f, 0.8f, 0.8f, 1.0f};
     glLightfv(GL_LIGHT0, GL_AMBIENT, ambient);
     glLightfv(GL_LIGHT0, GL_DIFFUSE, diffuse);
-    glLightfv(GL_LIGHT0, GL_POSITION, g_light0Position);
+    glLightfv(GL_LIGHT0, GL_POSITION, sceneTable().rows[0].light0Position);
     glEnable(GL_LIGHT0);
 }
 
 void buildShadowCasters() {
-    buildShadowCasterEdges(g_palmModel, &g_palmShadowEdges);
-    buildShadowCasterEdges(g_rockModel, &g_rockShadowEdges);
+    buildShadowCasterEdges(g_palmModel, &g_islandShadows.palmShadowEdges);
+    buildShadowCasterEdges(g_rockModel, &g_islandShadows.rockShadowEdges);
 }
 
 }  // namespace

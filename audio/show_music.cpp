@@ -23,3 +23,16 @@ void openMusicTracks() {
         track->togglePause();
     }
 }
+
+MusicTrack* showMusicTrack(int track) {
+    switch (track) {
+        case 1:
+            return g_musicTrack1;
+        case 2:
+            return g_musicTrack2;
+        case 3:
+            return g_musicTrack3;
+        default:
+            return nullptr;
+    }
+}

@@ -5,10 +5,7 @@
 // before it left.
 #include <cmath>
 
-#include "audio/music_track.h"
-#include "audio/show_music.h"
 #include "timeline/scene_scripts.h"
-#include "timeline/timeline_state.h"
 
 namespace {
 
@@ -16,50 +13,50 @@ bool inWindow(double t, double from, double to) {
     return t > from && t <= to;
 }
 
-void moveCamera(double t, double dt) {
-    TimelinePath& p = g_timelinePath;
+void moveCamera(ShowState& show, double t, double dt) {
+    TimelinePath& p = show.timelinePath;
     if (inWindow(t, 100.0, 110.0)) {  // in toward the island
-        g_cameraX += 0.3 * dt;
-        g_cameraY += 0.2 * dt;
-        g_cameraZ -= 0.9 * dt;
-        g_cameraPitch += 4.5 * dt;
-        const double x = g_cameraX;
-        const double z = g_cameraZ;
+        show.cameraX += 0.3 * dt;
+        show.cameraY += 0.2 * dt;
+        show.cameraZ -= 0.9 * dt;
+        show.cameraPitch += 4.5 * dt;
+        const double x = show.cameraX;
+        const double z = show.cameraZ;
         p.islandCameraRadius = std::sqrt(x * x + z * z);
         p.islandCameraAngle = std::atan(z / x) / kDegreesToRadians;
     } else if (inWindow(t, 110.0, 149.0)) {  // around it
         const double phi = p.islandCameraAngle * kDegreesToRadians;
-        g_cameraX = std::cos(phi) * p.islandCameraRadius;
-        g_cameraY -= dt * 3 / 39;
-        g_cameraZ = std::sin(phi) * p.islandCameraRadius;
+        show.cameraX = std::cos(phi) * p.islandCameraRadius;
+        show.cameraY -= dt * 3 / 39;
+        show.cameraZ = std::sin(phi) * p.islandCameraRadius;
         p.islandCameraAngle -= dt * 500 / 39;
-        g_cameraPitch += dt * 10 / 39;
-        g_cameraYaw -= dt * 490 / 39;
+        show.cameraPitch += dt * 10 / 39;
+        show.cameraYaw -= dt * 490 / 39;
     } else if (inWindow(t, 149.0, 165.0)) {  // drift off
-        g_cameraX += dt * 18 * 0.0625;
-        g_cameraZ -= dt * 5 * 0.0625;
-        g_cameraPitch += dt * 10 * 0.0625;
-        g_cameraYaw += dt * 110 * 0.0625;
+        show.cameraX += dt * 18 * 0.0625;
+        show.cameraZ -= dt * 5 * 0.0625;
+        show.cameraPitch += dt * 10 * 0.0625;
+        show.cameraYaw += dt * 110 * 0.0625;
     } else if (inWindow(t, 165.0, 190.0)) {
-        g_cameraX += 0.6 * dt;
-        g_cameraY += 0.12 * dt;
-        g_cameraZ += 0.2 * dt;
-        g_cameraPitch -= 4 * dt;
-        g_cameraYaw -= 2.8 * dt;
+        show.cameraX += 0.6 * dt;
+        show.cameraY += 0.12 * dt;
+        show.cameraZ += 0.2 * dt;
+        show.cameraPitch -= 4 * dt;
+        show.cameraYaw -= 2.8 * dt;
     }
 }
 
-void fadeFlash(double t, double dt) {
+void fadeFlash(ShowState& show, double t, double dt) {
     if (t <= 108.0) {
-        for (int i = 0; i < 3; ++i) g_flashColor[i] -= 0.125 * dt;
+        for (int i = 0; i < 3; ++i) show.flashColor[i] -= 0.125 * dt;
     } else if (inWindow(t, 185.0, 190.0)) {
-        for (int i = 0; i < 3; ++i) g_flashColor[i] += dt / 5;
+        for (int i = 0; i < 3; ++i) show.flashColor[i] += dt / 5;
     }
 }
 
-void moveLight(double t, double dt) {
-    TimelinePath& p = g_timelinePath;
-    float* light = g_lightPosition;
+void moveLight(ShowState& show, double t, double dt) {
+    TimelinePath& p = show.timelinePath;
+    float* light = show.lightPosition;
     if (inWindow(t, 100.0, 119.0)) {  // swoop down on a quarter circle
         const double psi = p.orbitAngle * kDegreesToRadians;
         light[0] = std::cos(psi) * p.orbitRadius;
@@ -99,9 +96,16 @@ void moveLight(double t, double dt) {
 
 }  // namespace
 
-void runIslandScript(double t, double dt) {
-    g_musicTrack2->update();
-    moveCamera(t, dt);
-    fadeFlash(t, dt);
-    moveLight(t, dt);
+void enterIsland(ShowState& show) {
+    setCamera(show, 12.0f, -7.0f, -1.0f, -30.0f, 50.0f);
+    setLight(show, -30.0f, 35.0f, -30.0f);
+    setFlash(show, 1.0f);
+    show.timelinePath.orbitRadius = 30.0;
+    show.timelinePath.orbitAngle = 0.0;
+}
+
+void runIslandScript(ShowState& show, double t, double dt, ShowEvents&) {
+    moveCamera(show, t, dt);
+    fadeFlash(show, t, dt);
+    moveLight(show, t, dt);
 }

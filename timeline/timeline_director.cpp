@@ -1,113 +1,67 @@
-// The director: fires the scene changes at show times 0, 100, 190 and 280 s
-// and runs the script of the current scene. The changes test the phase flags
-// as the earlier changes of the same call left them, so one long frame can
-// pass several changes in order and the new scene's script runs at once.
-#include <GL/gl.h>
-
-#include <cstdlib>
-
-#include "audio/music_track.h"
-#include "audio/show_music.h"
+// The director: the opening change, one change per later row of the scene
+// table and the end change, then the script of the scene being played.
 #include "timeline/scene_scripts.h"
-#include "timeline/timeline.h"
-#include "timeline/timeline_state.h"
+#include "timeline/show_director.h"
 
-namespace {
-
-constexpr double kIslandChangeSeconds = 100.0;
-constexpr double kSphereChangeSeconds = 190.0;
-constexpr double kEndSeconds = 280.0;
-
-void setCamera(float x, float y, float z, float pitch, float yaw) {
-    g_cameraX = x;
-    g_cameraY = y;
-    g_cameraZ = z;
-    g_cameraPitch = pitch;
-    g_cameraYaw = yaw;
+void setCamera(ShowState& show, float x, float y, float z, float pitch, float yaw) {
+    show.cameraX = x;
+    show.cameraY = y;
+    show.cameraZ = z;
+    show.cameraPitch = pitch;
+    show.cameraYaw = yaw;
 }
 
-void setLight(float x, float y, float z) {
-    g_lightPosition[0] = x;
-    g_lightPosition[1] = y;
-    g_lightPosition[2] = z;
+void setLight(ShowState& show, float x, float y, float z) {
+    show.lightPosition[0] = x;
+    show.lightPosition[1] = y;
+    show.lightPosition[2] = z;
 }
 
-void setFlash(float level) {
-    g_flashColor[0] = level;
-    g_flashColor[1] = level;
-    g_flashColor[2] = level;
+void setFlash(ShowState& show, float level) {
+    show.flashColor[0] = level;
+    show.flashColor[1] = level;
+    show.flashColor[2] = level;
 }
 
-void openShow() {
-    g_musicTrack1->togglePause();
-    g_showPending = false;
-    g_gardenPhase = true;
-    g_sceneMode = kGardenScene;
-    setCamera(0.0f, -2.0f, -24.0f, 0.0f, 0.0f);
-    g_cameraDistance = 0.0f;
-    setLight(0.0f, 3.8f, 0.0f);
-    g_fadeEnabled = true;
-    g_lightGlowSize = 0.0f;
-    g_lightSpeed = 0.0f;
+// The scene before pauses its music, the new one resumes its own.
+void ShowDirector::change(const SceneRow* from, const SceneRow& to) {
+    if (from != nullptr)
+        events_.push_back({ShowEvent::kTrackToggled, from->musicTrack});
+    events_.push_back({ShowEvent::kTrackToggled, to.musicTrack});
+    state_.showPending = false;
+    state_.sceneMode = to.id;
+    to.enter(state_);
 }
 
-void changeToIsland() {
-    g_musicTrack1->togglePause();
-    g_musicTrack2->togglePause();
-    g_gardenPhase = false;
-    g_islandPhase = true;
-    g_sceneMode = kIslandScene;
-    setCamera(12.0f, -7.0f, -1.0f, -30.0f, 50.0f);
-    setLight(-30.0f, 35.0f, -30.0f);
-    setFlash(1.0f);
-    g_timelinePath.orbitRadius = 30.0;
-    g_timelinePath.orbitAngle = 0.0;
+void ShowDirector::end(const SceneRow& last) {
+    events_.push_back({ShowEvent::kTrackToggled, last.musicTrack});
+    state_.sceneMode = SceneId::kNone;
+    events_.push_back({ShowEvent::kShowEnded});
 }
 
-void changeToSphere() {
-    g_musicTrack2->togglePause();
-    g_musicTrack3->togglePause();
-    g_islandPhase = false;
-    g_spherePhase = true;
-    g_sceneMode = kMirrorScene;
-    setCamera(25.0f, 3.0f, -16.0f, -30.0f, 60.0f);
-    setLight(0.0f, 15.0f, 2.5f);
-    g_lightGlowSize = 1.5f;
-    g_lightSpeed = 0.3f;
-    setFlash(1.0f);
-    g_orbGlowVisible = true;
-    g_orbVisible = false;
-    g_orbAlpha = 0.0f;
-}
-
-void endShow() {
-    g_musicTrack3->togglePause();
-    g_spherePhase = false;
-    g_sceneMode = kNoScene;
-    glFlush();
-    std::exit(0);
-}
-
-}  // namespace
-
-void updateTimeline(double showTime, double frameTime) {
-    const double dt = frameTime;
+const ShowEvents& ShowDirector::step(double showTime, double frameTime) {
     const double t = showTime;
+    const double dt = frameTime;
+    const SceneTable& table = *scenes_;
+    events_.clear();
 
-    if (t > 0.0 && g_showPending)
-        openShow();
-    if (t > kIslandChangeSeconds && g_gardenPhase)
-        changeToIsland();
-    if (t > kSphereChangeSeconds && g_islandPhase)
-        changeToSphere();
-    if (t > kEndSeconds && g_spherePhase)
-        endShow();
-
-    if (g_gardenPhase) {
-        runGardenScript(t, dt);
-    } else if (g_islandPhase) {
-        runIslandScript(t, dt);
-    } else if (g_spherePhase) {
-        runSphereScript(t, dt);
+    if (t > table.rows[0].startSeconds && state_.showPending)
+        change(nullptr, table.rows[0]);
+    for (int i = 1; i < table.count; ++i) {
+        const SceneRow& before = table.rows[i - 1];
+        if (t > table.rows[i].startSeconds && scriptRuns(state_) && state_.sceneMode == before.id)
+            change(&before, table.rows[i]);
     }
+    const SceneRow& last = table.rows[table.count - 1];
+    if (t > table.endSeconds && scriptRuns(state_) && state_.sceneMode == last.id)
+        end(last);
+
+    if (scriptRuns(state_)) {
+        const SceneRow* row = findSceneRow(table, state_.sceneMode);
+        if (row != nullptr) {
+            events_.push_back({ShowEvent::kTrackUpdated, row->musicTrack});
+            row->script(state_, t, dt, events_);
+        }
+    }
+    return events_;
 }

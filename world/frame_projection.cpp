@@ -1,10 +1,9 @@
 // The perspective every frame is drawn with, set when the window changes size
 // and again after the mirror scene's cube-map views have replaced it, and the
-// camera the script moves.
+// camera the script moves, as the frame gives it.
 #include <GL/gl.h>
 #include <GL/glu.h>
 
-#include "timeline/timeline_state.h"
 #include "world/world.h"
 
 namespace {
@@ -27,12 +26,12 @@ void setFrameProjection(int width, int height) {
     glLoadIdentity();
 }
 
-void rotateFrameCamera() {
-    glRotatef(g_cameraPitch, 1, 0, 0);
-    glRotatef(g_cameraYaw, 0, 1, 0);
+void rotateFrameCamera(float pitch, float yaw) {
+    glRotatef(pitch, 1, 0, 0);
+    glRotatef(yaw, 0, 1, 0);
 }
 
-void translateFrameCamera() {
-    glTranslatef(0, 0, g_cameraDistance);
-    glTranslatef(g_cameraX, g_cameraY, g_cameraZ);
+void translateFrameCamera(float distance, float x, float y, float z) {
+    glTranslatef(0, 0, distance);
+    glTranslatef(x, y, z);
 }

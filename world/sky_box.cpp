@@ -3,7 +3,6 @@
 // texture once.
 #include <GL/gl.h>
 
-#include "timeline/timeline_state.h"
 #include "world/world.h"
 #include "world/world_state.h"
 
@@ -56,14 +55,4 @@ void drawSkybox(float x, float y, float z, float width, float height, float leng
     glDisable(GL_TEXTURE_2D);
     if (g_useLighting)
         glEnable(GL_LIGHTING);
-}
-
-void selectFrameSkybox(int sceneMode) {
-    if (sceneMode == kGardenScene) {
-        g_skyboxSet = 0;
-    } else if (sceneMode == kIslandScene) {
-        g_skyboxSet = 1;
-    } else {
-        g_skyboxSet = 2;
-    }
 }

@@ -87,16 +87,12 @@ constexpr float kSkyboxSize = 500.0f;
 // window as viewport, a 45-degree vertical field of view, depth from 0.7 to
 // 1000. Leaves matrix mode GL_MODELVIEW with an identity matrix.
 void setFrameProjection(int width, int height);
-// The frame camera's rotation, pitch about x then yaw about y, which the sky
-// is drawn under; the cube-map views turn their sky by it too.
-void rotateFrameCamera();
-// The frame camera's translation, applied after its rotation and the sky.
-void translateFrameCamera();
-
-// Chooses the frame's sky-box set (g_skyboxSet) from the scene the frame
-// starts in: the garden's, the island's, and the third for the mirror scene
-// and after the show.
-void selectFrameSkybox(int sceneMode);
+// The frame camera's rotation, pitch about x then yaw about y (degrees),
+// which the sky is drawn under; the cube-map views turn their sky by it too.
+void rotateFrameCamera(float pitch, float yaw);
+// The frame camera's translation, applied after its rotation and the sky:
+// distance along z, then (x, y, z).
+void translateFrameCamera(float distance, float x, float y, float z);
 
 // Draws the unlit textured box centred on (x, y, z) with the given extents.
 // Leaves texturing off, lighting on when g_useLighting, colour white.

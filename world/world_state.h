@@ -26,7 +26,7 @@ extern GLuint g_glowTexture;                                        // 16 x 16 l
 extern unsigned char* g_heightMap;
 
 extern GLuint g_terrainList;  // display list; recordTerrainList (world/terrain.cpp)
-extern int g_skyboxSet;       // sky-box set of this frame; selectFrameSkybox (world/sky_box.cpp)
+extern int g_skyboxSet;       // sky-box set of this frame; the frame sets it from its scene
 // The passes switch lighting back on after their unlit parts when this is
 // set. The show never clears it; tests do, to see that nothing else turns
 // lighting on.

@@ -16,7 +16,6 @@
 #include <algorithm>
 #include <cmath>
 
-#include "app/program_state.h"
 #include "effects/fast_path_needs.h"
 #include "models/models.h"
 #include "platform/platform_state.h"
@@ -32,7 +31,7 @@ constexpr float kFloorMarkInset = 1.0f;  // world units inside the opaque middle
 
 // The floor's opaque middle, less the inset, under the frame's camera, into
 // the floor bit of the stencil buffer; nothing else is touched.
-void markFloorMiddle() {
+void markFloorMiddle(const ShowState& show) {
     glPushAttrib(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_ENABLE_BIT);
     stopColourAndShading();
     glDepthMask(GL_FALSE);
@@ -42,7 +41,7 @@ void markFloorMiddle() {
     glStencilFunc(GL_ALWAYS, kFloorStencilBit, kFloorStencilBit);
     glStencilOp(GL_REPLACE, GL_REPLACE, GL_REPLACE);
     glPushMatrix();
-    translateFrameCamera();
+    translateFrameCamera(show.cameraDistance, show.cameraX, show.cameraY, show.cameraZ);
     drawLevelSquare(kGardenFloorHalfSize - kFloorMarkInset, 0.0f);
     glPopMatrix();
     glPopAttrib();
@@ -56,10 +55,10 @@ struct FrameCamera {
     GLint viewport[4];
 };
 
-FrameCamera frameCamera() {
+FrameCamera frameCamera(const ShowState& show) {
     FrameCamera camera;
     glPushMatrix();
-    translateFrameCamera();
+    translateFrameCamera(show.cameraDistance, show.cameraX, show.cameraY, show.cameraZ);
     glGetDoublev(GL_MODELVIEW_MATRIX, camera.modelview);
     glGetDoublev(GL_PROJECTION_MATRIX, camera.projection);
     glGetIntegerv(GL_VIEWPORT, camera.viewport);
@@ -88,8 +87,8 @@ bool rayMeetsMarkedFloor(const FrameCamera& camera, double x, double y) {
 // How many of the window's bottom rows the floor's mark covers whole. The
 // floor square seen through the camera is convex, so a window rectangle lies
 // inside it when its four corners do.
-int rowsUnderFloorMark() {
-    const FrameCamera camera = frameCamera();
+int rowsUnderFloorMark(const ShowState& show) {
+    const FrameCamera camera = frameCamera(show);
     const double left = camera.viewport[0];
     const double right = left + camera.viewport[2];
     const double bottom = camera.viewport[1];
@@ -114,9 +113,9 @@ int rowsUnderFloorMark() {
 
 }  // namespace
 
-void drawFrameSky(int skyboxSet) {
+void drawFrameSky(const ShowState& show, int skyboxSet) {
     const bool underFloorLeftOut =
-        g_sceneMode == kGardenScene && g_fastPaths.gardenSkyMark && g_gardenList != 0;
+        show.sceneMode == SceneId::kGarden && g_fastPaths.gardenSkyMark && g_gardenList != 0;
     if (!underFloorLeftOut) {
         drawSkybox(0, 0, 0, kSkyboxSize, kSkyboxSize, kSkyboxSize, skyboxSet);
         return;
@@ -126,11 +125,11 @@ void drawFrameSky(int skyboxSet) {
     beginFastPathCheck();
     GLint viewport[4];
     glGetIntegerv(GL_VIEWPORT, viewport);
-    const int coveredRows = std::min(rowsUnderFloorMark(), viewport[3]);
+    const int coveredRows = std::min(rowsUnderFloorMark(show), viewport[3]);
     glPushAttrib(GL_STENCIL_BUFFER_BIT | GL_SCISSOR_BIT);
     glScissor(viewport[0], viewport[1] + coveredRows, viewport[2], viewport[3] - coveredRows);
     glEnable(GL_SCISSOR_TEST);
-    markFloorMiddle();
+    markFloorMiddle(show);
     glEnable(GL_STENCIL_TEST);
     glStencilFunc(GL_EQUAL, 0, kFloorStencilBit);
     glStencilOp(GL_KEEP, GL_KEEP, GL_KEEP);

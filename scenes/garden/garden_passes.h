@@ -4,12 +4,14 @@
 
 #include <GL/gl.h>
 
+#include "timeline/show_state.h"
+
 // Both pools' reflections of the fountain, the sky and the jets, after the
 // fountain; they leave the stencil and clip-plane tests off and the
 // fountain's depth where the reflections were drawn.
 void drawPoolReflections();
 // The caustic water over both pools, blended; leaves blending and texturing off.
-void drawWaterSurfaces();
+void drawWaterSurfaces(const ShowState& show);
 
 // Lets the rasterizer start on what has been sent so far.
 void startRasterizing();

@@ -15,12 +15,17 @@
 
 #include <GL/gl.h>
 
-#include "app/program_state.h"
 #include "effects/effects.h"
 #include "models/models.h"
 #include "particles/fountains.h"
 #include "platform/platform_state.h"
 #include "scenes/garden/garden_passes.h"
+
+const Vector3 kLampGlowPositions[kLampGlowCount] = {
+    {-1.4f, 3.5f, 14.8f}, {1.4f, 3.5f, 14.8f},   {0.85f, 3.1f, 10.7f},  {-0.15f, 3.1f, 9.8f},
+    {-1.1f, 3.1f, 10.7f}, {-0.15f, 3.1f, 11.7f}, {-0.15f, 3.7f, 10.7f},
+};
+const float kLampGlowSizes[kLampGlowCount] = {1.0f, 1.0f, 1.0f, 1.0f, 1.0f, 1.0f, 1.0f};
 
 namespace {
 
@@ -39,12 +44,12 @@ void drawLampBulbs() {
 }
 
 // Drawn with the depth mask still off from the bulbs.
-void drawLampGlows() {
-    if (!g_showStarted)
+void drawLampGlows(const ShowState& show) {
+    if (!show.showStarted)
         return;
     for (int lamp = 0; lamp < kLampGlowCount; ++lamp) {
-        if (g_lampGlowEnabled[lamp]) {
-            drawGlowSprite(&g_lampGlowPositions[lamp].x, g_lampGlowSizes[lamp]);
+        if (show.lampGlowEnabled[lamp]) {
+            drawGlowSprite(&kLampGlowPositions[lamp].x, kLampGlowSizes[lamp]);
         }
     }
 }
@@ -57,11 +62,11 @@ void drawLampGlass() {
     glDisable(GL_BLEND);
 }
 
-void drawMovingLight() {
-    if (!g_lightGlowVisible)
+void drawMovingLight(const ShowState& show) {
+    if (!show.lightGlowVisible)
         return;
-    drawGlowSprite(g_lightPosition, g_lightGlowSize);
-    drawFlash(g_flashColor);
+    drawGlowSprite(show.lightPosition, show.lightGlowSize);
+    drawFlash(show.flashColor);
 }
 
 }  // namespace
@@ -102,18 +107,18 @@ void drawJets() {
     }
 }
 
-void drawGardenScene() {
+void drawGardenScene(const ShowState& show) {
     drawFountain();
     startRasterizing();
     drawPoolReflections();
     startRasterizing();
-    drawWaterSurfaces();
+    drawWaterSurfaces(show);
     startRasterizing();
     glCallList(g_gardenList);
     startRasterizing();
     drawLampBulbs();
-    drawLampGlows();
+    drawLampGlows(show);
     drawLampGlass();
-    drawMovingLight();
+    drawMovingLight(show);
     drawJets();
 }

@@ -31,7 +31,6 @@
 #include <algorithm>
 #include <cmath>
 
-#include "app/program_state.h"
 #include "effects/clip_space.h"
 #include "effects/fast_path_needs.h"
 #include "effects/window_projection.h"
@@ -387,11 +386,11 @@ void drawPoolReflections() {
     checkFastPathErrors("the pool reflections");
 }
 
-void drawWaterSurfaces() {
+void drawWaterSurfaces(const ShowState& show) {
     glEnable(GL_BLEND);
     glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
     glEnable(GL_TEXTURE_2D);
-    glBindTexture(GL_TEXTURE_2D, g_causticTextures[causticTextureIndex(g_causticFrame)]);
+    glBindTexture(GL_TEXTURE_2D, g_causticTextures[causticTextureIndex(show.causticFrame)]);
     glColor4f(1, 1, 1, 0.5f);
     drawPoolSurface(kLowerPool);
     drawPoolSurface(kUpperBasin);

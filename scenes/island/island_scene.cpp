@@ -11,9 +11,7 @@
 #include <GL/gl.h>
 #include <GL/glext.h>
 
-#include "app/program_state.h"
 #include "effects/effects.h"
-#include "effects/effects_state.h"
 #include "effects/fast_path_needs.h"
 #include "effects/shadow_volumes.h"
 #include "models/models.h"
@@ -28,24 +26,28 @@ constexpr float kVolumeDepthOffsetUnits = 100.0f;
 // The visible volumes show every prism; the count alone needs only the sides
 // that do not cancel, which gives the same counts save a rare lone pixel one
 // apart, where the rasterizer did not quite cancel a pair of the prisms.
-void drawBothShadowVolumes() {
-    if (g_showShadowVolumes || !g_fastPaths.silhouetteShadows) {
-        drawShadowVolume(g_lightPosition, g_shadowExtrusion, g_palmModel, g_showShadowVolumes);
-        drawShadowVolume(g_lightPosition, g_shadowExtrusion, g_rockModel, g_showShadowVolumes);
+void drawBothShadowVolumes(const ShowState& show) {
+    if (g_islandShadows.showShadowVolumes || !g_fastPaths.silhouetteShadows) {
+        drawShadowVolume(show.lightPosition, kShadowExtrusion, g_palmModel,
+                         g_islandShadows.showShadowVolumes);
+        drawShadowVolume(show.lightPosition, kShadowExtrusion, g_rockModel,
+                         g_islandShadows.showShadowVolumes);
         return;
     }
     beginFastPathCheck();
-    drawShadowVolumeSilhouette(g_lightPosition, g_shadowExtrusion, g_palmModel, &g_palmShadowEdges);
-    drawShadowVolumeSilhouette(g_lightPosition, g_shadowExtrusion, g_rockModel, &g_rockShadowEdges);
+    drawShadowVolumeSilhouette(show.lightPosition, kShadowExtrusion, g_palmModel,
+                               &g_islandShadows.palmShadowEdges);
+    drawShadowVolumeSilhouette(show.lightPosition, kShadowExtrusion, g_rockModel,
+                               &g_islandShadows.rockShadowEdges);
     checkFastPathErrors("the silhouette count");
 }
 
 }  // namespace
 
-void countShadowVolumes() {
+void countShadowVolumes(const ShowState& show) {
     glEnable(GL_BLEND);
     glBlendFunc(GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
-    if (!g_showShadowVolumes)
+    if (!g_islandShadows.showShadowVolumes)
         glColorMask(0, 0, 0, 0);
     glDepthMask(GL_FALSE);
     glEnable(GL_CULL_FACE);
@@ -58,12 +60,12 @@ void countShadowVolumes() {
     glCullFace(GL_FRONT);
     glStencilFunc(GL_ALWAYS, 0, 0xFF);
     glStencilOp(GL_KEEP, GL_INCR_WRAP_EXT, GL_KEEP);
-    drawBothShadowVolumes();
+    drawBothShadowVolumes(show);
 
     glCullFace(GL_BACK);
     glStencilFunc(GL_ALWAYS, 0, 0xFF);
     glStencilOp(GL_KEEP, GL_DECR_WRAP_EXT, GL_KEEP);
-    drawBothShadowVolumes();
+    drawBothShadowVolumes(show);
 }
 
 void shadeShadowedPixels() {
@@ -81,14 +83,14 @@ void shadeShadowedPixels() {
     glDisable(GL_STENCIL_TEST);
 }
 
-void drawIslandLight() {
-    drawGlowSprite(g_lightPosition, 1.0f);
-    drawFlash(g_flashColor);
+void drawIslandLight(const ShowState& show) {
+    drawGlowSprite(show.lightPosition, 1.0f);
+    drawFlash(show.flashColor);
 }
 
-void drawIslandScene() {
+void drawIslandScene(const ShowState& show) {
     drawLandscape();
-    countShadowVolumes();
+    countShadowVolumes(show);
     shadeShadowedPixels();
-    drawIslandLight();
+    drawIslandLight(show);
 }

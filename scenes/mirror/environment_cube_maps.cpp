@@ -44,7 +44,7 @@
 #include "models/models_state.h"
 #include "platform/platform_state.h"
 #include "scenes/mirror/cube_face_culling.h"
-#include "timeline/timeline_state.h"
+#include "scenes/mirror/mirror_scene.h"
 #include "world/world.h"
 #include "world/world_state.h"
 
@@ -170,11 +170,11 @@ void beginFaceView() {
 
 // The face's view under the camera rotation, before the translation to the
 // eye (the sky is drawn here).
-void setFaceRotation(const CubeFaceView& face) {
+void setFaceRotation(const ShowState& show, const CubeFaceView& face) {
     glLoadIdentity();
     gluLookAt(0, 0, 0, face.look[0], face.look[1], face.look[2], face.up[0], face.up[1],
               face.up[2]);
-    rotateFrameCamera();
+    rotateFrameCamera(show.cameraPitch, show.cameraYaw);
 }
 
 void drawFaceSky() {
@@ -191,15 +191,15 @@ void copyIntoFace(const CubeFaceView& face, GLuint cubeMap, int copyWidth, int c
 // Draws the view of one face from eye and copies it into that face of
 // cubeMap. copyWidth and copyHeight are less than the face only when a window
 // smaller than the face has to serve.
-void renderFace(const CubeFaceView& face, int scenePass, const float* eye, GLuint cubeMap,
-                int copyWidth, int copyHeight) {
+void renderFace(const ShowState& show, const CubeFaceView& face, MirrorPass scenePass,
+                const float* eye, GLuint cubeMap, int copyWidth, int copyHeight) {
     glPushMatrix();
     beginFaceView();
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-    setFaceRotation(face);
+    setFaceRotation(show, face);
     drawFaceSky();
     glTranslatef(-eye[0], -eye[1], -eye[2]);
-    drawMirrorSphereScene(scenePass);
+    drawMirrorScene(show, scenePass);
     copyIntoFace(face, cubeMap, copyWidth, copyHeight);
     glPopMatrix();
 }
@@ -225,18 +225,20 @@ void updateStatueExtent() {
 }
 
 // Whether anything scenePass draws may reach the view under the current
-// matrices: pass 0 draws the glow and the orb, pass 1 the statue.
-bool viewSeesObjects(int scenePass) {
+// matrices: the views from the statue draw the glow and the orb, those from
+// the orb the statue.
+bool viewSeesObjects(const ShowState& show, MirrorPass scenePass) {
     GLdouble projection[16], modelview[16];
     glGetDoublev(GL_PROJECTION_MATRIX, projection);
     glGetDoublev(GL_MODELVIEW_MATRIX, modelview);
     const ViewPlanes view = viewPlanes(projection, modelview);
-    if (scenePass == 1)
+    if (scenePass == MirrorPass::kFromOrb)
         return !boxOutsideView(view, s_statueExtent.bounds);
     const bool glow =
-        g_orbGlowVisible &&
-        !sphereOutsideView(view, g_lightPosition, kGlowReach * std::fabs(g_lightGlowSize));
-    const bool orb = g_orbVisible && !sphereOutsideView(view, g_lightPosition, kMirrorOrbRadius);
+        show.orbGlowVisible &&
+        !sphereOutsideView(view, show.lightPosition, kGlowReach * std::fabs(show.lightGlowSize));
+    const bool orb =
+        show.orbVisible && !sphereOutsideView(view, show.lightPosition, kMirrorOrbRadius);
     return glow || orb;
 }
 
@@ -350,17 +352,18 @@ bool faceDrawingReady() {
 // The objects of scenePass from eye over the skies in the faces of cubeMap,
 // in the views they may reach, each from cleared depth; the state is what
 // the objects find after a sky.
-void drawObjectsIntoFaces(int scenePass, const float* eye, GLuint cubeMap) {
+void drawObjectsIntoFaces(const ShowState& show, MirrorPass scenePass, const float* eye,
+                          GLuint cubeMap) {
     for (const CubeFaceView& face : kCubeFaceViews) {
         glPushMatrix();
         beginFaceView();
-        setFaceRotation(face);
+        setFaceRotation(show, face);
         glTranslatef(-eye[0], -eye[1], -eye[2]);
         matchStateAfterSky();
-        if (viewSeesObjects(scenePass)) {
+        if (viewSeesObjects(show, scenePass)) {
             attachFace(GL_FRAMEBUFFER, s_faces.draw, face.target, cubeMap);
             glClear(GL_DEPTH_BUFFER_BIT);
-            drawMirrorSphereScene(scenePass);
+            drawMirrorScene(show, scenePass);
         }
         glPopMatrix();
     }
@@ -370,25 +373,25 @@ void drawObjectsIntoFaces(int scenePass, const float* eye, GLuint cubeMap) {
 // it: first the six skies, copied all at once into the spare's faces, then
 // the objects where they may be seen, from cleared depth as the views from
 // the orb.
-void renderStatueFaces(const float* eye) {
+void renderStatueFaces(const ShowState& show, const float* eye) {
     for (const CubeFaceView& face : kCubeFaceViews) {
         attachFace(GL_FRAMEBUFFER, s_faces.draw, face.target, g_environmentCubeMaps[0]);
         glPushMatrix();
         beginFaceView();
         glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-        setFaceRotation(face);
+        setFaceRotation(show, face);
         drawFaceSky();
         glPopMatrix();
     }
     glCopyImageSubData(g_environmentCubeMaps[0], GL_TEXTURE_CUBE_MAP, 0, 0, 0, 0, s_faces.spare,
                        GL_TEXTURE_CUBE_MAP, 0, 0, 0, 0, kFaceSize, kFaceSize, 6);
-    drawObjectsIntoFaces(0, eye, g_environmentCubeMaps[0]);
+    drawObjectsIntoFaces(show, MirrorPass::kFromStatue, eye, g_environmentCubeMaps[0]);
 }
 
 // The views from the orb: the statue over the copied skies, in the spare's
 // faces, which then become the orb's cube map.
-void renderOrbFaces(const float* eye) {
-    drawObjectsIntoFaces(1, eye, s_faces.spare);
+void renderOrbFaces(const ShowState& show, const float* eye) {
+    drawObjectsIntoFaces(show, MirrorPass::kFromOrb, eye, s_faces.spare);
     std::swap(g_environmentCubeMaps[1], s_faces.spare);
     // As after the literal views: the orb's cube map bound, its target off.
     glBindTexture(GL_TEXTURE_CUBE_MAP, g_environmentCubeMaps[1]);
@@ -397,8 +400,8 @@ void renderOrbFaces(const float* eye) {
 
 // Renders the six faces of one cube map from eye, with the objects of
 // scenePass, one view at a time, each copied into its face.
-void renderCubeMap(int scenePass, const float* eye, GLuint cubeMap, CubeMapMipmaps mipmaps,
-                   int copyWidth, int copyHeight) {
+void renderCubeMap(const ShowState& show, MirrorPass scenePass, const float* eye, GLuint cubeMap,
+                   CubeMapMipmaps mipmaps, int copyWidth, int copyHeight) {
     // Without mipmap sampling the chain is never read, so rebuilding it on
     // every copy (the dearest step in software rendering) would change no pixel.
     const bool skipMipmaps = mipmaps == CubeMapMipmaps::kWhenSampled && !mipmapsSampled(cubeMap);
@@ -409,7 +412,7 @@ void renderCubeMap(int scenePass, const float* eye, GLuint cubeMap, CubeMapMipma
         glTexParameteri(GL_TEXTURE_CUBE_MAP, GL_GENERATE_MIPMAP, GL_FALSE);
     }
     for (const CubeFaceView& face : kCubeFaceViews) {
-        renderFace(face, scenePass, eye, cubeMap, copyWidth, copyHeight);
+        renderFace(show, face, scenePass, eye, cubeMap, copyWidth, copyHeight);
     }
     if (skipMipmaps) {
         glBindTexture(GL_TEXTURE_CUBE_MAP, cubeMap);
@@ -440,16 +443,16 @@ bool cubeMapOffscreenAvailable() {
     return offscreenReady();
 }
 
-void renderEnvironmentCubeMaps() {
+void renderEnvironmentCubeMaps(const ShowState& show) {
     CubeMapPassOptions options;
     if (!g_fastPaths.cubeMapFaceDrawing)
         options.views = CubeMapViews::kLiteral;
     if (!g_fastPaths.cubeMapMipmapSkip)
         options.mipmaps = CubeMapMipmaps::kAlways;
-    renderEnvironmentCubeMaps(options);
+    renderEnvironmentCubeMaps(show, options);
 }
 
-void renderEnvironmentCubeMaps(const CubeMapPassOptions& options) {
+void renderEnvironmentCubeMaps(const ShowState& show, const CubeMapPassOptions& options) {
     const bool offscreen = useOffscreen(options.surface);
     // Without an off-screen target a small window can only give what it has.
     const int copyWidth = offscreen ? kFaceSize : std::clamp(g_windowWidth, 0, kFaceSize);
@@ -468,19 +471,19 @@ void renderEnvironmentCubeMaps(const CubeMapPassOptions& options) {
     const float statuePlace[3] = {0.0f, 0.0f, 0.0f};
     if (intoFaces) {
         updateStatueExtent();
-        renderStatueFaces(statuePlace);
+        renderStatueFaces(show, statuePlace);
     } else {
-        renderCubeMap(0, statuePlace, g_environmentCubeMaps[0], options.mipmaps, copyWidth,
-                      copyHeight);
+        renderCubeMap(show, MirrorPass::kFromStatue, statuePlace, g_environmentCubeMaps[0],
+                      options.mipmaps, copyWidth, copyHeight);
     }
     // The orb's place is read only now, after the statue's views are done.
-    const float orbPlace[3] = {g_lightPosition[0], g_lightPosition[1], g_lightPosition[2]};
+    const float orbPlace[3] = {show.lightPosition[0], show.lightPosition[1], show.lightPosition[2]};
     if (intoFaces) {
-        renderOrbFaces(orbPlace);
+        renderOrbFaces(show, orbPlace);
         checkFastPathErrors("the cube-map faces");
     } else {
-        renderCubeMap(1, orbPlace, g_environmentCubeMaps[1], options.mipmaps, copyWidth,
-                      copyHeight);
+        renderCubeMap(show, MirrorPass::kFromOrb, orbPlace, g_environmentCubeMaps[1],
+                      options.mipmaps, copyWidth, copyHeight);
     }
 
     if (offscreen) {

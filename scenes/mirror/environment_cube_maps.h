@@ -1,6 +1,9 @@
-// Choices the cube-map pass leaves open, for the tests and the benchmark that
-// compare them; the show calls renderEnvironmentCubeMaps() with the defaults.
+// The mirror scene's two environment cube maps, rendered every frame, and the
+// choices their pass leaves open for the tests and the benchmark that compare
+// them; the show renders them with the defaults.
 #pragma once
+
+#include "timeline/show_state.h"
 
 // Renders the two environment cube maps of the mirror-sphere scene: six views
 // from the statue (the orb and its glow) into g_environmentCubeMaps[0], then
@@ -8,14 +11,9 @@
 // another texture object afterwards (with the same faces and sampling); read
 // the name anew after each pass. Runs before the frame's clear. Leaves the frame's projection and
 // viewport, matrix mode GL_MODELVIEW with an identity matrix, depth test and depth writes on and
-// lighting on when g_useLighting.
-void renderEnvironmentCubeMaps();
-
-// Draws the objects of the mirror-sphere scene under the current modelview:
-// pass 0 the orb's glow and the orb (seen from the statue), pass 1 the statue
-// (seen from the orb), pass 2 everything and then the additive flash.
-// Leaves GL_TEXTURE_2D and GL_TEXTURE_CUBE_MAP off.
-void drawMirrorSphereScene(int pass);
+// lighting on when g_useLighting. The views show the objects as show places
+// them, under its camera's rotation.
+void renderEnvironmentCubeMaps(const ShowState& show);
 
 // Where the twelve views are drawn before each is copied into its face.
 enum class CubeMapSurface {
@@ -43,7 +41,7 @@ struct CubeMapPassOptions {
     CubeMapViews views = CubeMapViews::kSharedSky;
 };
 
-void renderEnvironmentCubeMaps(const CubeMapPassOptions& options);
+void renderEnvironmentCubeMaps(const ShowState& show, const CubeMapPassOptions& options);
 
 // True when a 512 x 512 off-screen target could be made in this context.
 bool cubeMapOffscreenAvailable();

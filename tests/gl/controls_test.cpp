@@ -8,6 +8,7 @@
 #include "app/app.h"
 #include "app/program_state.h"
 #include "effects/motion_blur.h"
+#include "scenes/island/island_state.h"
 #include "support/gl_context.h"
 
 namespace {
@@ -39,26 +40,26 @@ double projectedAspect() {
 TEST_F(Controls, BSeedsTheAccumulationFromTheCurrentFrameAndBAgainSwitchesOff) {
     clearTo(0.8f);
     onKeyboard('b', 0, 0);
-    ASSERT_TRUE(g_motionBlur);
+    ASSERT_TRUE(showState().motionBlur);
     // With a decay of 1 the accumulation returns only what was seeded.
     clearTo(0.0f);
     accumulateMotionBlur(1.0f, 0.0f);
     EXPECT_NEAR(readPixel(400, 300)[0], 204, 2) << "the seed is the frame of the key press";
 
     onKeyboard('b', 0, 0);
-    EXPECT_FALSE(g_motionBlur);
+    EXPECT_FALSE(showState().motionBlur);
 }
 
 TEST_F(Controls, VFlipsTheVolumesAndOtherKeysDoNothing) {
     onKeyboard('v', 0, 0);
-    EXPECT_TRUE(g_showShadowVolumes);
+    EXPECT_TRUE(g_islandShadows.showShadowVolumes);
     for (unsigned char key : {'B', 'V', 'x', ' ', '\r', '1'}) {
         onKeyboard(key, 17, 23);
-        EXPECT_TRUE(g_showShadowVolumes) << "key " << int(key);
-        EXPECT_FALSE(g_motionBlur) << "key " << int(key);
+        EXPECT_TRUE(g_islandShadows.showShadowVolumes) << "key " << int(key);
+        EXPECT_FALSE(showState().motionBlur) << "key " << int(key);
     }
     onKeyboard('v', 0, 0);
-    EXPECT_FALSE(g_showShadowVolumes);
+    EXPECT_FALSE(g_islandShadows.showShadowVolumes);
 }
 
 TEST_F(Controls, EscapeExitsWithCodeZeroAndRunsTheExitHandlerOnce) {

@@ -19,12 +19,12 @@
 #include "support/generated_show.h"
 #include "support/gl_context.h"
 #include "support/image_fixtures.h"
-#include "timeline/timeline_state.h"
 #include "world/world.h"
 #include "world/world_state.h"
 
 #ifdef FOUNTAIN_GENERATED_DATA_PARENT
 #include "app/show_driver.h"
+#include "scenes/mirror/mirror_scene.h"
 #endif
 
 namespace {
@@ -66,13 +66,13 @@ Pictures renderWith(CubeMapViews views, const Image& orbStart) {
     writeCubeMap(g_environmentCubeMaps[1], orbStart);
     CubeMapPassOptions options;
     options.views = views;
-    renderEnvironmentCubeMaps(options);
+    renderEnvironmentCubeMaps(showState(), options);
     Pictures pictures;
     pictures.statueMap = readCubeMap(g_environmentCubeMaps[0]);
     pictures.orbMap = readCubeMap(g_environmentCubeMaps[1]);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
     placeFrameCamera(g_skyboxSet, kLight0);
-    drawMirrorSphereScene(2);
+    drawMirrorScene(showState(), MirrorPass::kFrame);
     pictures.frame = readBackBuffer();
     return pictures;
 }
@@ -147,13 +147,13 @@ class CubeMapReuse : public testing::Test {
         g_skyboxSet = kTestSet;
         g_windowWidth = kTestWidth;
         g_windowHeight = kTestHeight;
-        g_cameraDistance = 0.0f;
-        g_cameraX = 0.0f;
-        g_cameraY = -1.0f;
-        g_cameraZ = -7.0f;
-        g_flashColor[0] = g_flashColor[1] = g_flashColor[2] = 0.0f;
-        g_flashColor[3] = 1.0f;
-        g_orbAlpha = 0.8f;
+        showState().cameraDistance = 0.0f;
+        showState().cameraX = 0.0f;
+        showState().cameraY = -1.0f;
+        showState().cameraZ = -7.0f;
+        showState().flashColor[0] = showState().flashColor[1] = showState().flashColor[2] = 0.0f;
+        showState().flashColor[3] = 1.0f;
+        showState().orbAlpha = 0.8f;
         teapot_ = recordDisplayList([] { glutSolidTeapot(0.8); });
         ball_ = recordDisplayList([] { glutSolidSphere(1.0, 32, 32); });
         box_ = recordDisplayList([] { glutSolidCube(1.6); });
@@ -207,18 +207,18 @@ TEST_F(CubeMapReuse, CraftedScenesGiveTheLiteralPictures) {
         {"no statue at all", {0.0f, 2.0f, 2.5f}, 0.6f, true, true, kNone, 25, -140},
     };
     for (const Case& c : cases) {
-        g_lightPosition[0] = c.light[0];
-        g_lightPosition[1] = c.light[1];
-        g_lightPosition[2] = c.light[2];
-        g_lightGlowSize = c.glowSize;
-        g_orbVisible = c.orb;
-        g_orbGlowVisible = c.glow;
-        g_cameraPitch = c.pitch;
-        g_cameraYaw = c.yaw;
+        showState().lightPosition[0] = c.light[0];
+        showState().lightPosition[1] = c.light[1];
+        showState().lightPosition[2] = c.light[2];
+        showState().lightGlowSize = c.glowSize;
+        showState().orbVisible = c.orb;
+        showState().orbGlowVisible = c.glow;
+        showState().cameraPitch = c.pitch;
+        showState().cameraYaw = c.yaw;
         const GLuint statues[] = {teapot_, ball_, box_, empty_};
         g_elfList = statues[c.statue];
         // Last frame's view from the orb: one round of the pass.
-        renderEnvironmentCubeMaps();
+        renderEnvironmentCubeMaps(showState());
         const Pictures shared = expectSameAsLiteral(c.name);
         if (std::string(c.name) == "orb behind the statue")
             saveBackBufferPng("cube_map_reuse_crafted.png");
@@ -226,11 +226,11 @@ TEST_F(CubeMapReuse, CraftedScenesGiveTheLiteralPictures) {
         // Each case draws something into its cube maps, or it proves nothing.
         const bool anyFromStatue = c.orb || c.glow;
         const bool anyFromOrb = c.statue != kNone;
-        g_orbVisible = g_orbGlowVisible = false;
+        showState().orbVisible = showState().orbGlowVisible = false;
         g_elfList = empty_;
         CubeMapPassOptions literal;
         literal.views = CubeMapViews::kLiteral;
-        renderEnvironmentCubeMaps(literal);
+        renderEnvironmentCubeMaps(showState(), literal);
         EXPECT_EQ(differsFromSky(shared.statueMap, readCubeMap(g_environmentCubeMaps[0])),
                   anyFromStatue)
             << c.name << ": objects in the view from the statue";
@@ -245,11 +245,11 @@ TEST_F(CubeMapReuse, CraftedScenesGiveTheLiteralPictures) {
 // on every frame, and the two cube maps stay two.
 TEST_F(CubeMapReuse, TheOrbCubeMapKeepsItsSamplingAndFormat) {
     ASSERT_TRUE(cubeMapOffscreenAvailable());
-    g_lightPosition[0] = 1.2f;
-    g_lightPosition[1] = 2.0f;
-    g_lightPosition[2] = 2.5f;
-    g_lightGlowSize = 0.6f;
-    g_orbVisible = g_orbGlowVisible = true;
+    showState().lightPosition[0] = 1.2f;
+    showState().lightPosition[1] = 2.0f;
+    showState().lightPosition[2] = 2.5f;
+    showState().lightGlowSize = 0.6f;
+    showState().orbVisible = showState().orbGlowVisible = true;
     g_elfList = teapot_;
     const float border[4] = {0.25f, 0.5f, 0.75f, 1.0f};
     // Both cube maps' faces in the format given; the orb's is left bound.
@@ -271,7 +271,7 @@ TEST_F(CubeMapReuse, TheOrbCubeMapKeepsItsSamplingAndFormat) {
     for (int frame = 0; frame < 3; ++frame) {
         SCOPED_TRACE(frame);
         expectSameAsLiteral("orb cube map with its own sampling");
-        renderEnvironmentCubeMaps();
+        renderEnvironmentCubeMaps(showState());
         ASSERT_NE(g_environmentCubeMaps[0], g_environmentCubeMaps[1]);
         EXPECT_TRUE(glIsTexture(g_environmentCubeMaps[0]) && glIsTexture(g_environmentCubeMaps[1]));
         glBindTexture(GL_TEXTURE_CUBE_MAP, g_environmentCubeMaps[1]);
@@ -316,7 +316,7 @@ TEST(CubeMapReuseShow, MirrorFramesGiveTheLiteralPictures) {
     ASSERT_TRUE(cubeMapOffscreenAvailable());
     for (double showTime : {196.0, 204.0, 212.0, 216.0, 224.0, 236.0, 248.0, 258.0, 268.0, 277.0}) {
         runShowUntil(showTime, 0.1);
-        ASSERT_EQ(g_sceneMode, kMirrorScene) << "at " << showTime;
+        ASSERT_EQ(showState().sceneMode, SceneId::kMirror) << "at " << showTime;
         char name[32];
         std::snprintf(name, sizeof name, "show time %.0f s", showTime);
         expectSameAsLiteral(name);

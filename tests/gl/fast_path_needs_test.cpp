@@ -27,6 +27,7 @@
 #include "scenes/garden/garden_scene.h"
 #include "scenes/island/island_scene.h"
 #include "scenes/mirror/environment_cube_maps.h"
+#include "scenes/mirror/mirror_scene.h"
 #include "support/frame_compare.h"
 #include "support/generated_show.h"
 #include "support/gl_context.h"
@@ -52,16 +53,16 @@ std::set<std::string> expectedPlain() {
 // cube maps are drawn anew first.
 std::vector<unsigned char> redrawScene(const FastPaths& paths) {
     g_fastPaths = paths;
-    if (g_sceneMode == kMirrorScene)
-        renderEnvironmentCubeMaps();
+    if (showState().sceneMode == SceneId::kMirror)
+        renderEnvironmentCubeMaps(showState());
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
-    placeFrameCamera(g_skyboxSet, g_sceneMode == kIslandScene ? g_lightPosition : g_light0Position);
-    if (g_sceneMode == kGardenScene)
-        drawGardenScene();
-    else if (g_sceneMode == kIslandScene)
-        drawIslandScene();
+    placeFrameCamera(g_skyboxSet, frameLight0Position(showState()));
+    if (showState().sceneMode == SceneId::kGarden)
+        drawGardenScene(showState());
+    else if (showState().sceneMode == SceneId::kIsland)
+        drawIslandScene(showState());
     else
-        drawMirrorSphereScene(2);
+        drawMirrorScene(showState(), MirrorPass::kFrame);
     return readBackBuffer();
 }
 

@@ -74,60 +74,66 @@ TEST_F(FrameComposition, BeforeTheGateTheFrameIsBlack) {
     for (int i = 0; i < 5; ++i) {
         EXPECT_EQ(maxChannel(frame()), 0) << "frame " << i;
     }
-    EXPECT_FALSE(g_showStarted);
+    EXPECT_FALSE(showState().showStarted);
 }
 
 TEST_F(FrameComposition, SkyBoxSetFollowsTheSceneAndOtherModesDrawSetTwo) {
-    g_fadeLevel = 1.0f;
+    showState().fadeLevel = 1.0f;
     struct Case {
-        int mode, set;
-    } cases[] = {{kGardenScene, 0}, {kIslandScene, 1}, {kMirrorScene, 2}, {kNoScene, 2}, {7, 2}};
+        SceneId mode;
+        int set;
+    } cases[] = {{SceneId::kGarden, 0},
+                 {SceneId::kIsland, 1},
+                 {SceneId::kMirror, 2},
+                 {SceneId::kNone, 2},
+                 {static_cast<SceneId>(7), 2}};
     for (const Case& c : cases) {
-        g_sceneMode = c.mode;
+        showState().sceneMode = c.mode;
         const auto rgb = frame();
-        EXPECT_EQ(g_skyboxSet, c.set) << "mode " << c.mode;
+        EXPECT_EQ(g_skyboxSet, c.set) << "mode " << static_cast<int>(c.mode);
         // Near a corner: the mirror scene's orb covers the centre.
-        SCOPED_TRACE(testing::Message() << "mode " << c.mode);
+        SCOPED_TRACE(testing::Message() << "mode " << static_cast<int>(c.mode));
         expectNear(pixelAt(rgb, kTestWidth / 8, kTestHeight / 8),
                    skyboxFixtureColour(c.set, kSkyBack), 12);
     }
-    g_sceneMode = kNoScene;
+    showState().sceneMode = SceneId::kNone;
     frame();
-    EXPECT_FLOAT_EQ(g_light0Position[0], 0.0f);
-    EXPECT_FLOAT_EQ(g_light0Position[1], 15.0f);
-    EXPECT_FLOAT_EQ(g_light0Position[2], 5.0f);
-    EXPECT_FLOAT_EQ(g_light0Position[3], 1.0f);
+    const float* light0 = frameLight0Position(showState());
+    EXPECT_FLOAT_EQ(light0[0], 0.0f);
+    EXPECT_FLOAT_EQ(light0[1], 15.0f);
+    EXPECT_FLOAT_EQ(light0[2], 5.0f);
+    EXPECT_FLOAT_EQ(light0[3], 1.0f);
 }
 
 TEST_F(FrameComposition, FadeMultipliesTheFinishedFrame) {
-    g_sceneMode = kNoScene;
+    showState().sceneMode = SceneId::kNone;
     const Rgb full = skyboxFixtureColour(2, kSkyBack);
     for (float level : {1.0f, 0.5f, 0.25f}) {
-        g_fadeLevel = level;
+        showState().fadeLevel = level;
         const auto seen = centre(frame());
         for (int channel = 0; channel < 3; ++channel) {
             EXPECT_NEAR(seen[channel], full[channel] * level, 2) << "level " << level;
         }
     }
-    g_fadeEnabled = false;
-    g_fadeLevel = 0.0f;
+    showState().fadeEnabled = false;
+    showState().fadeLevel = 0.0f;
     expectNear(centre(frame()), full, 2);
 }
 
 TEST_F(FrameComposition, MotionBlurTrailFallsByTheDecayEveryFrame) {
-    g_sceneMode = kNoScene;
-    g_fadeLevel = 1.0f;
+    showState().sceneMode = SceneId::kNone;
+    showState().fadeLevel = 1.0f;
     frame();
     // Seed the accumulation with the bright frame, then show black frames.
     resetMotionBlur();
-    g_motionBlur = true;
+    showState().motionBlur = true;
 
     // The channel the face's colour has most of: one it lacks reads 0 whatever
     // the blur does.
     const Rgb face = skyboxFixtureColour(2, kSkyBack);
     const size_t channel =
         static_cast<size_t>(std::max_element(face.begin(), face.end()) - face.begin());
-    g_fadeLevel = 0.0f;
+    showState().fadeLevel = 0.0f;
     double expected = face[channel];
     for (int i = 1; i <= 4; ++i) {
         expected *= 0.9;

@@ -116,7 +116,7 @@ class GardenSceneTest : public testing::Test {
             madeFountains = true;
         }
         g_skyboxSet = 0;
-        g_causticFrame = 0.0;  // black water: the surface halves what the mirror shows
+        showState().causticFrame = 0.0;  // black water: the surface halves what the mirror shows
 
         // Light that returns every colour unchanged, so lit and unlit passes agree.
         const float none[4] = {0, 0, 0, 1}, full[4] = {1, 1, 1, 1};
@@ -173,7 +173,7 @@ class GardenSceneTest : public testing::Test {
         glGetDoublev(GL_MODELVIEW_MATRIX, modelview);
         glGetDoublev(GL_PROJECTION_MATRIX, projection);
         glGetIntegerv(GL_VIEWPORT, viewport);
-        drawGardenScene();
+        drawGardenScene(showState());
         frame = readBackBuffer();
     }
 
@@ -318,7 +318,7 @@ TEST_F(GardenSceneTest, WaterUsesTheCausticFrameTruncated) {
         int texture;
     } cases[] = {{0.0, 0}, {0.99, 0}, {7.5, 7}, {30.999, 30}, {31.0, 31}, {31.9, 31}};
     for (const Case& c : cases) {
-        g_causticFrame = c.frame;
+        showState().causticFrame = c.frame;
         drawScene();
         const Rgb water = {4 * c.texture + 2, 0, kSky[2] / 2};
         EXPECT_TRUE(showsColour(pixelAt({0, kLowerHeight, 0.5}), water, 1)) << "frame " << c.frame;
@@ -334,24 +334,24 @@ TEST_F(GardenSceneTest, LampGlowsAppearOnlyOnceTheShowHasStarted) {
     drawFrom(eye, centre);
     const std::vector<unsigned char> plain = frame;
 
-    for (bool& on : g_lampGlowEnabled) on = true;
-    g_showStarted = false;
+    for (bool& on : showState().lampGlowEnabled) on = true;
+    showState().showStarted = false;
     drawFrom(eye, centre);
     EXPECT_EQ(frame, plain) << "lamp glows drawn before the gate opened";
 
-    g_showStarted = true;
+    showState().showStarted = true;
     drawFrom(eye, centre);
     saveBackBufferPng("garden_scene_lamp_glows.png");
     for (int lamp = 0; lamp < kLampGlowCount; ++lamp) {
-        const Vector3& p = g_lampGlowPositions[lamp];
+        const Vector3& p = kLampGlowPositions[lamp];
         int x = 0, y = 0;
         ASSERT_TRUE(project({p.x, p.y, p.z}, x, y));
         const size_t at = (static_cast<size_t>(y) * kTestWidth + x) * 3;
         EXPECT_GE(frame[at] - plain[at], 150) << "lamp " << lamp;
     }
 
-    for (bool& on : g_lampGlowEnabled) on = false;
-    g_lampGlowEnabled[0] = true;
+    for (bool& on : showState().lampGlowEnabled) on = false;
+    showState().lampGlowEnabled[0] = true;
     drawFrom(eye, centre);
     int x0, y0, x1, y1;
     ASSERT_TRUE(project({-1.4, 3.5, 14.8}, x0, y0));
@@ -363,11 +363,11 @@ TEST_F(GardenSceneTest, LampGlowsAppearOnlyOnceTheShowHasStarted) {
 
 TEST_F(GardenSceneTest, FlashAndLightGlowOnlyWhenTheLightGlowIsVisible) {
     const Vec eye = {0, 3.3, 22}, centre = {0, 3.3, 12};
-    g_lightPosition[0] = 2.0f;
-    g_lightPosition[1] = 3.0f;
-    g_lightPosition[2] = 12.0f;
-    g_lightGlowSize = 1.0f;
-    g_lightGlowVisible = false;
+    showState().lightPosition[0] = 2.0f;
+    showState().lightPosition[1] = 3.0f;
+    showState().lightPosition[2] = 12.0f;
+    showState().lightGlowSize = 1.0f;
+    showState().lightGlowVisible = false;
     drawFrom(eye, centre);
     const std::vector<unsigned char> plain = frame;
 
@@ -382,8 +382,8 @@ TEST_F(GardenSceneTest, FlashAndLightGlowOnlyWhenTheLightGlowIsVisible) {
         {true, {0.2f, 0.2f, 0.2f, 1}, 51},
     };
     for (const Case& c : cases) {
-        g_lightGlowVisible = c.visible;
-        for (int i = 0; i < 4; ++i) g_flashColor[i] = c.flash[i];
+        showState().lightGlowVisible = c.visible;
+        for (int i = 0; i < 4; ++i) showState().flashColor[i] = c.flash[i];
         drawFrom(eye, centre);
         if (!c.visible) {
             EXPECT_EQ(frame, plain) << "flash " << c.flash[0];
@@ -398,9 +398,9 @@ TEST_F(GardenSceneTest, FlashAndLightGlowOnlyWhenTheLightGlowIsVisible) {
 
 TEST_F(GardenSceneTest, LeavesTheStateTheFrameExpects) {
     useMarkers({kRed, kGreen});
-    for (bool& on : g_lampGlowEnabled) on = true;
-    g_showStarted = true;
-    g_lightGlowVisible = true;
+    for (bool& on : showState().lampGlowEnabled) on = true;
+    showState().showStarted = true;
+    showState().lightGlowVisible = true;
     drawScene();
     EXPECT_FALSE(glIsEnabled(GL_BLEND));
     EXPECT_FALSE(glIsEnabled(GL_STENCIL_TEST));

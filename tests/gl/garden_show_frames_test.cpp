@@ -17,9 +17,9 @@
 #include "app/show_driver.h"
 #include "particles/fountains.h"
 #include "platform/platform.h"
+#include "scenes/garden/garden_scene.h"
 #include "support/generated_show.h"
 #include "support/gl_context.h"
-#include "timeline/timeline_state.h"
 
 namespace {
 
@@ -108,20 +108,19 @@ TEST(GardenShowFrames, TheGardenPlaysAsScripted) {
 
     // Fading in: the garden is already visible, not black.
     const Frame fadeIn = showFrame(2.0, "t002");
-    EXPECT_EQ(g_sceneMode, kGardenScene);
+    EXPECT_EQ(showState().sceneMode, SceneId::kGarden);
     EXPECT_GT(fadeIn.mean(), 10.0);
 
     // Lamp 2 flashes from 13.4 to 14.2 s: a halo around its globe that the
     // globe of lamp 3 on the same stand does not have; at 15 s neither has one.
     const Frame lampOn = showFrame(13.8, "t013_8");
-    ASSERT_TRUE(g_lampGlowEnabled[2]);
-    const double haloOn = lampOn.haloAround(&g_lampGlowPositions[2].x);
-    const double haloOff = lampOn.haloAround(&g_lampGlowPositions[3].x);
+    ASSERT_TRUE(showState().lampGlowEnabled[2]);
+    const double haloOn = lampOn.haloAround(&kLampGlowPositions[2].x);
+    const double haloOff = lampOn.haloAround(&kLampGlowPositions[3].x);
     EXPECT_GT(haloOn, haloOff + 150) << "lamp 2 glow";
     const Frame orbit = showFrame(15.0, "t015");
-    EXPECT_FALSE(g_lampGlowEnabled[2]);
-    EXPECT_LT(orbit.haloAround(&g_lampGlowPositions[2].x), haloOn - 150)
-        << "lamp 2 after its flash";
+    EXPECT_FALSE(showState().lampGlowEnabled[2]);
+    EXPECT_LT(orbit.haloAround(&kLampGlowPositions[2].x), haloOn - 150) << "lamp 2 after its flash";
 
     // The four lower jets run from 44 s; the upper four not before 63 s.
     const Frame lowerJets = showFrame(45.0, "t045");
@@ -143,19 +142,21 @@ TEST(GardenShowFrames, TheGardenPlaysAsScripted) {
 
     // Slow motion under motion blur.
     const Frame slow = showFrame(85.0, "t085", kBlurredFrameSeconds);
-    EXPECT_TRUE(g_motionBlur);
-    EXPECT_FLOAT_EQ(g_particleTimeScale, 0.3f);
+    EXPECT_TRUE(showState().motionBlur);
+    EXPECT_FLOAT_EQ(showState().particleTimeScale, 0.3f);
     EXPECT_GT(slow.mean(), 10.0);
 
     // The rising light and the white-out: everything brightens from 95 s.
     const Frame before = showFrame(90.0, "t090", kBlurredFrameSeconds);
     const Frame rising = showFrame(97.0, "t097");
-    EXPECT_TRUE(g_lightGlowVisible);
+    EXPECT_TRUE(showState().lightGlowVisible);
     EXPECT_GE(rising.minimum(), 95) << "the flash adds about 0.4 of white at 97 s";
     int gx = 0, gy = 0;
-    ASSERT_TRUE(rising.project(g_lightPosition, gx, gy)) << "the rising light is out of view";
+    ASSERT_TRUE(rising.project(showState().lightPosition, gx, gy))
+        << "the rising light is out of view";
     EXPECT_GE(rising.brightestAround(gx, gy, 4), 3 * 250) << "the light's glow";
-    EXPECT_GT(rising.haloAround(g_lightPosition), rising.mean() * 3 + 100) << "the light's halo";
+    EXPECT_GT(rising.haloAround(showState().lightPosition), rising.mean() * 3 + 100)
+        << "the light's halo";
     const Frame whiteOut = showFrame(99.0, "t099");
     EXPECT_GT(whiteOut.mean(), before.mean() + 80);
     EXPECT_GE(whiteOut.minimum(), 195);

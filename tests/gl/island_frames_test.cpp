@@ -38,11 +38,11 @@ struct ShadowReading {
 
 ShadowReading readShadows() {
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
-    placeFrameCamera(1, g_lightPosition);
+    placeFrameCamera(1, showState().lightPosition);
     drawLandscape();
     ShadowReading reading;
     reading.landscape = readBackBuffer();
-    countShadowVolumes();
+    countShadowVolumes(showState());
     std::vector<unsigned char> stencil(static_cast<size_t>(kTestWidth) * kTestHeight);
     glPixelStorei(GL_PACK_ALIGNMENT, 1);
     glReadPixels(0, 0, kTestWidth, kTestHeight, GL_STENCIL_INDEX, GL_UNSIGNED_BYTE, stencil.data());
@@ -101,14 +101,15 @@ TEST(IslandFrames, ShadowsOfPalmAndRockFallOnTheGroundAndFollowTheLight) {
         // The shadows are drawn afresh below; nothing on the island depends
         // on earlier frames, so only the last few are drawn.
         runShowUntil(m.showTime, 0.05);
-        ASSERT_EQ(g_sceneMode, kIslandScene);
+        ASSERT_EQ(showState().sceneMode, SceneId::kIsland);
         if (keep) {
             saveFramePng(std::string(keep) + "/island_" + std::to_string(int(m.showTime)) + ".png");
         }
-        const float camera[6] = {g_cameraPitch, g_cameraYaw, g_cameraDistance,
-                                 g_cameraX,     g_cameraY,   g_cameraZ};
+        const float camera[6] = {showState().cameraPitch,    showState().cameraYaw,
+                                 showState().cameraDistance, showState().cameraX,
+                                 showState().cameraY,        showState().cameraZ};
         std::copy(camera, camera + 6, m.camera);
-        std::copy(g_lightPosition, g_lightPosition + 4, m.light);
+        std::copy(showState().lightPosition, showState().lightPosition + 4, m.light);
         const ShadowReading reading = readShadows();
         const int counted = countOf(reading.counted);
         if (m.groundInView) {
@@ -126,15 +127,15 @@ TEST(IslandFrames, ShadowsOfPalmAndRockFallOnTheGroundAndFollowTheLight) {
     g_rockGrassList = 0;
     g_palmList = 0;
     const Moment& view = moments[1];
-    g_cameraPitch = view.camera[0];
-    g_cameraYaw = view.camera[1];
-    g_cameraDistance = view.camera[2];
-    g_cameraX = view.camera[3];
-    g_cameraY = view.camera[4];
-    g_cameraZ = view.camera[5];
+    showState().cameraPitch = view.camera[0];
+    showState().cameraYaw = view.camera[1];
+    showState().cameraDistance = view.camera[2];
+    showState().cameraX = view.camera[3];
+    showState().cameraY = view.camera[4];
+    showState().cameraZ = view.camera[5];
     std::vector<Mask> shadows;
     for (const Moment& m : moments) {
-        std::copy(m.light, m.light + 4, g_lightPosition);
+        std::copy(m.light, m.light + 4, showState().lightPosition);
         const ShadowReading reading = readShadows();
         if (keep) {
             saveBackBufferPng(std::string(keep) + "/island_view125_light" +

@@ -124,7 +124,7 @@ class IslandScene : public testing::Test {
         glMatrixMode(GL_MODELVIEW);
         glLoadIdentity();
         gluLookAt(eye.x, eye.y, eye.z, eye.cx, eye.cy, eye.cz, eye.ux, eye.uy, eye.uz);
-        glLightfv(GL_LIGHT0, GL_POSITION, g_lightPosition);
+        glLightfv(GL_LIGHT0, GL_POSITION, showState().lightPosition);
         glDisable(GL_TEXTURE_2D);
         glEnable(GL_LIGHTING);
     }
@@ -200,12 +200,12 @@ void expectHalf(std::array<int, 3> shaded, std::array<int, 3> lit, const char* w
 }  // namespace
 
 TEST_F(IslandScene, ShadowHalvesTheGroundAndLeavesTheRestAndTheStencilAlone) {
-    g_lightPosition[0] = 0;
-    g_lightPosition[1] = 10;
-    g_lightPosition[2] = 0;
+    showState().lightPosition[0] = 0;
+    showState().lightPosition[1] = 10;
+    showState().lightPosition[2] = 0;
     const Image reference = landscapeOnly(kOverview);
     beginFrame(kOverview);
-    drawIslandScene();
+    drawIslandScene(showState());
     save("island_shadow");
     const Image frame = readBackBuffer();
 
@@ -235,9 +235,9 @@ TEST_F(IslandScene, ShadowHalvesTheGroundAndLeavesTheRestAndTheStencilAlone) {
 }
 
 TEST_F(IslandScene, EyeInsideAVolumeSeesTheSameShadow) {
-    g_lightPosition[0] = 0;
-    g_lightPosition[1] = 10;
-    g_lightPosition[2] = 0;
+    showState().lightPosition[0] = 0;
+    showState().lightPosition[1] = 10;
+    showState().lightPosition[2] = 0;
     // Between the palm box and the ground, looking straight down: the eye is
     // inside the box's volume, where counting by depth pass would invert. The
     // palm's shadow is the square |x|, |z| <= 0.769 (its top corners' shadow).
@@ -248,7 +248,7 @@ TEST_F(IslandScene, EyeInsideAVolumeSeesTheSameShadow) {
     const Eye inside = {0.1, 2, -0.05, 0.1, 0, -0.05, 0, 0, -1};
     const Image reference = landscapeOnly(inside);
     beginFrame(inside);
-    drawIslandScene();
+    drawIslandScene(showState());
     save("island_eye_in_volume");
     const Image frame = readBackBuffer();
     int shaded = 0;
@@ -280,34 +280,34 @@ TEST_F(IslandScene, LightFarAwayCastsNothingIntoTheView) {
     // beyond the terrain's edge.
     // The palm box is left out of the picture (it would shade its own far
     // side, rightly); both boxes still cast.
-    g_lightPosition[0] = -60;
-    g_lightPosition[1] = 1.5f;
-    g_lightPosition[2] = 0;
+    showState().lightPosition[0] = -60;
+    showState().lightPosition[1] = 1.5f;
+    showState().lightPosition[2] = 0;
     const GLuint palmList = g_palmList;
     g_palmList = 0;
     const Image reference = landscapeOnly(kOverview);
     beginFrame(kOverview);
     drawLandscape();
-    countShadowVolumes();
+    countShadowVolumes(showState());
     shadeShadowedPixels();
     g_palmList = palmList;
     EXPECT_TRUE(readBackBuffer() == reference) << "the frame differs from the landscape alone";
 }
 
 TEST_F(IslandScene, VisibleVolumesShowAsGeometryAndCountTheSame) {
-    g_lightPosition[0] = 0;
-    g_lightPosition[1] = 10;
-    g_lightPosition[2] = 0;
+    showState().lightPosition[0] = 0;
+    showState().lightPosition[1] = 10;
+    showState().lightPosition[2] = 0;
     std::vector<unsigned char> counts[2];
     Image frames[2];
     for (int visible = 0; visible < 2; ++visible) {
-        g_showShadowVolumes = visible == 1;
+        g_islandShadows.showShadowVolumes = visible == 1;
         beginFrame(kOverview);
         drawLandscape();
-        countShadowVolumes();
+        countShadowVolumes(showState());
         counts[visible] = readStencil();
         shadeShadowedPixels();
-        drawIslandLight();
+        drawIslandLight(showState());
         save(visible ? "island_volumes_visible" : "island_volumes_hidden");
         frames[visible] = readBackBuffer();
     }
@@ -333,10 +333,12 @@ TEST_F(IslandScene, VisibleVolumesShowAsGeometryAndCountTheSame) {
             const double x = model->scale * v.x + model->position.x;
             const double y = model->scale * v.y + model->position.y;
             const double z = model->scale * v.z + model->position.z;
-            const double toGround = g_lightPosition[1] / (g_lightPosition[1] - y);
+            const double toGround =
+                showState().lightPosition[1] / (showState().lightPosition[1] - y);
             for (double t : {0.0, toGround}) {
-                const auto at = project(x + (x - g_lightPosition[0]) * t, y - y * t / toGround,
-                                        z + (z - g_lightPosition[2]) * t);
+                const auto at =
+                    project(x + (x - showState().lightPosition[0]) * t, y - y * t / toGround,
+                            z + (z - showState().lightPosition[2]) * t);
                 b = {std::min(b.x0, at[0] - 2), std::min(b.y0, at[1] - 2),
                      std::max(b.x1, at[0] + 2), std::max(b.y1, at[1] + 2)};
             }
@@ -364,9 +366,9 @@ TEST_F(IslandScene, VisibleVolumesShowAsGeometryAndCountTheSame) {
 }
 
 TEST_F(IslandScene, GlowAtTheLightAndFlashAreAddedOverEverything) {
-    g_lightPosition[0] = 0;
-    g_lightPosition[1] = 6;
-    g_lightPosition[2] = 0;
+    showState().lightPosition[0] = 0;
+    showState().lightPosition[1] = 6;
+    showState().lightPosition[2] = 0;
     // Looking up at the light, with empty sky (cleared to black) behind it.
     const Eye up = {6, 3, 9, 0, 6, 0, 0, 1, 0};
     const Image reference = landscapeOnly(up);
@@ -376,15 +378,15 @@ TEST_F(IslandScene, GlowAtTheLightAndFlashAreAddedOverEverything) {
     ASSERT_EQ(pixelOf(reference, sky), (std::array<int, 3>{0, 0, 0}));
 
     beginFrame(up);
-    drawIslandScene();
+    drawIslandScene(showState());
     const Image unflashed = readBackBuffer();
     EXPECT_GT(pixelOf(unflashed, light)[0], 200) << "the glow's bright centre";
     EXPECT_EQ(pixelOf(unflashed, sky), (std::array<int, 3>{0, 0, 0})) << "black flash adds nothing";
 
     const float flash[4] = {0.2f, 0.1f, 0.0f, 1.0f};
-    for (int i = 0; i < 4; ++i) g_flashColor[i] = flash[i];
+    for (int i = 0; i < 4; ++i) showState().flashColor[i] = flash[i];
     beginFrame(up);
-    drawIslandScene();
+    drawIslandScene(showState());
     save("island_glow_and_flash");
     const auto flashed = pixelOf(readBackBuffer(), sky);
     EXPECT_NEAR(flashed[0], 51, 1);

@@ -22,9 +22,9 @@
 #include "models/models_state.h"
 #include "platform/platform.h"
 #include "scenes/mirror/environment_cube_maps.h"
+#include "scenes/mirror/mirror_scene.h"
 #include "support/generated_show.h"
 #include "support/gl_context.h"
-#include "timeline/timeline_state.h"
 #include "world/world.h"
 #include "world/world_state.h"
 
@@ -69,11 +69,11 @@ Image showFrame(double showTime, const std::string& name) {
 // timeline: cube maps, sky box under the rotation, the scene under the
 // translation, light 0 above the statue. No fade, so only the scene counts.
 Image redrawMirrorFrame() {
-    renderEnvironmentCubeMaps();
+    renderEnvironmentCubeMaps(showState());
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
     const float light0[4] = {0, 15, 5, 1};
     placeFrameCamera(g_skyboxSet, light0);
-    drawMirrorSphereScene(2);
+    drawMirrorScene(showState(), MirrorPass::kFrame);
     return readBackBuffer();
 }
 
@@ -95,11 +95,11 @@ void expectStatueMirrorsOrb(const std::string& name) {
     const GLuint emptyList = recordDisplayList([] {});
     g_elfList = emptyList;
     const Image orbOnly = redrawMirrorFrame();
-    g_orbVisible = false;
+    showState().orbVisible = false;
     const Image skyOnly = redrawMirrorFrame();
     g_elfList = statueList;
     const Image withoutOrb = redrawMirrorFrame();
-    g_orbVisible = true;
+    showState().orbVisible = true;
     glDeleteLists(emptyList, 1);
 
     int onStatue = 0, elsewhere = 0;
@@ -128,31 +128,31 @@ TEST(MirrorShowFrames, TheMirrorSpherePlaysAsScripted) {
 
     // The light sinks as a glow; the orb is not there yet.
     const Image sinking = showFrame(200.0, "t200");
-    EXPECT_EQ(g_sceneMode, kMirrorScene);
-    EXPECT_FALSE(g_orbVisible);
+    EXPECT_EQ(showState().sceneMode, SceneId::kMirror);
+    EXPECT_FALSE(showState().orbVisible);
     int x = 0, y = 0;
-    ASSERT_TRUE(projectToWindow(g_lightPosition, x, y)) << "the light is out of view";
+    ASSERT_TRUE(projectToWindow(showState().lightPosition, x, y)) << "the light is out of view";
     EXPECT_GE(sumAt(sinking, x, y), 3 * 200) << "glow at " << x << "," << y;
 
     const Image landed = showFrame(215.0, "t215");
-    EXPECT_TRUE(g_orbVisible);
+    EXPECT_TRUE(showState().orbVisible);
     EXPECT_GT(mean(landed), 20.0);
 
     // The light rests at y = 2 while the camera spirals out.
     const Image spiralling = showFrame(235.0, "t235");
-    EXPECT_NEAR(g_lightPosition[1], 2.0f, 0.01f);
+    EXPECT_NEAR(showState().lightPosition[1], 2.0f, 0.01f);
     const Image outward = showFrame(255.0, "t255");
     EXPECT_GT(mean(outward), 20.0);
 
     // Circling at radius 7 with the glow gone: the statue mirrors the orb.
     const Image circling = showFrame(268.0, "t268");
-    ASSERT_FALSE(g_orbGlowVisible);
+    ASSERT_FALSE(showState().orbGlowVisible);
     EXPECT_GT(mean(circling), 20.0);
     expectStatueMirrorsOrb("t268");
 
     // The last seconds fade to black.
     const Image fading = showFrame(278.0, "t278");
-    EXPECT_LT(g_fadeLevel, 0.5f);
+    EXPECT_LT(showState().fadeLevel, 0.5f);
     EXPECT_LT(mean(fading), mean(outward) * 0.6);
     (void)spiralling;
 }

@@ -19,9 +19,9 @@
 #include "models/model_runs.h"
 #include "models/models_state.h"
 #include "scenes/mirror/environment_cube_maps.h"
+#include "scenes/mirror/mirror_scene.h"
 #include "support/gl_context.h"
 #include "support/image_fixtures.h"
-#include "timeline/timeline_state.h"
 #include "world/world.h"
 #include "world/world_state.h"
 
@@ -161,19 +161,19 @@ void prepareScene() {
     setSceneGlState();
     glDisable(GL_TEXTURE_2D);
     g_skyboxSet = kTestSet;
-    g_cameraPitch = 0.0f;
-    g_cameraYaw = 0.0f;
+    showState().cameraPitch = 0.0f;
+    showState().cameraYaw = 0.0f;
     g_windowWidth = kTestWidth;
     g_windowHeight = kTestHeight;
-    g_lightPosition[0] = 0.0f;
-    g_lightPosition[1] = 2.0f;
-    g_lightPosition[2] = 2.5f;
-    g_lightGlowSize = 0.6f;
-    g_orbGlowVisible = false;
-    g_orbVisible = false;
-    g_orbAlpha = 1.0f;
-    g_flashColor[0] = g_flashColor[1] = g_flashColor[2] = 0.0f;
-    g_flashColor[3] = 1.0f;
+    showState().lightPosition[0] = 0.0f;
+    showState().lightPosition[1] = 2.0f;
+    showState().lightPosition[2] = 2.5f;
+    showState().lightGlowSize = 0.6f;
+    showState().orbGlowVisible = false;
+    showState().orbVisible = false;
+    showState().orbAlpha = 1.0f;
+    showState().flashColor[0] = showState().flashColor[1] = showState().flashColor[2] = 0.0f;
+    showState().flashColor[3] = 1.0f;
     if (s_noStatueList == 0) {
         s_noStatueList = recordDisplayList([] {});
     }
@@ -240,8 +240,8 @@ Pixel lookAtSky(const float* d) {
     glLoadIdentity();
     const bool vertical = std::fabs(d[1]) > 0.9f;
     gluLookAt(0, 0, 0, d[0], d[1], d[2], 0, vertical ? 0 : 1, vertical ? 1 : 0);
-    glRotatef(g_cameraPitch, 1, 0, 0);
-    glRotatef(g_cameraYaw, 0, 1, 0);
+    glRotatef(showState().cameraPitch, 1, 0, 0);
+    glRotatef(showState().cameraYaw, 0, 1, 0);
     drawSkybox(0, 0, 0, 500, 500, 500, g_skyboxSet);
     resetTestView();
     return readPixel(400, 300);
@@ -255,7 +255,7 @@ TEST_F(EnvironmentCubeMaps, EachAxisSamplesTheSkyFaceInThatDirection) {
     loadTestSky(false);
     fillCubeMap(g_environmentCubeMaps[0], {0, 0, 0});
     fillCubeMap(g_environmentCubeMaps[1], {0, 0, 0});
-    renderEnvironmentCubeMaps();
+    renderEnvironmentCubeMaps(showState());
     for (int map = 0; map < 2; ++map) {
         for (const AxisCase& axis : kAxisCases) {
             const Rgb fixture = skyboxFixtureColour(kTestSet, axis.skyFace);
@@ -278,9 +278,9 @@ TEST_F(EnvironmentCubeMaps, OffAxisDirectionsMatchTheViewUnderTheCameraRotation)
         float pitch, yaw;
     } rotations[] = {{0, 0}, {-30, 60}, {25, -140}};
     for (const Rotation& rotation : rotations) {
-        g_cameraPitch = rotation.pitch;
-        g_cameraYaw = rotation.yaw;
-        renderEnvironmentCubeMaps();
+        showState().cameraPitch = rotation.pitch;
+        showState().cameraYaw = rotation.yaw;
+        renderEnvironmentCubeMaps(showState());
         for (const AxisCase& axis : kAxisCases) {
             for (int quadrant = 0; quadrant < 4; ++quadrant) {
                 // Half-way toward the corners of the face around this axis.
@@ -321,7 +321,7 @@ TEST_F(EnvironmentCubeMaps, LeavesTheFrameProjectionForAnyWindowSize) {
         glDisable(GL_DEPTH_TEST);
         glDepthMask(GL_FALSE);
 
-        renderEnvironmentCubeMaps();
+        renderEnvironmentCubeMaps(showState());
 
         GLfloat projection[16], modelview[16];
         glGetFloatv(GL_PROJECTION_MATRIX, projection);
@@ -350,17 +350,17 @@ TEST_F(EnvironmentCubeMaps, LeavesTheFrameProjectionForAnyWindowSize) {
 TEST_F(EnvironmentCubeMaps, OffscreenAndWindowGiveTheSameFacesAndSmallWindowsFillThem) {
     ASSERT_TRUE(cubeMapOffscreenAvailable());
     loadTestSky(true);
-    g_cameraPitch = -30.0f;
-    g_cameraYaw = 60.0f;
+    showState().cameraPitch = -30.0f;
+    showState().cameraYaw = 60.0f;
     const GLuint statue = recordDisplayList([] { glutSolidTeapot(0.8); });
     g_elfList = statue;
-    g_orbVisible = true;
-    g_orbGlowVisible = true;
+    showState().orbVisible = true;
+    showState().orbGlowVisible = true;
 
     CubeMapPassOptions window;
     window.surface = CubeMapSurface::kWindow;
     fillCubeMap(g_environmentCubeMaps[1], {200, 0, 200});
-    renderEnvironmentCubeMaps(window);
+    renderEnvironmentCubeMaps(showState(), window);
     const auto windowStatue = readCubeMapFaces(g_environmentCubeMaps[0]);
     const auto windowOrb = readCubeMapFaces(g_environmentCubeMaps[1]);
 
@@ -371,7 +371,7 @@ TEST_F(EnvironmentCubeMaps, OffscreenAndWindowGiveTheSameFacesAndSmallWindowsFil
         g_windowHeight = size * 3 / 4;
         fillCubeMap(g_environmentCubeMaps[0], {0, 0, 0});
         fillCubeMap(g_environmentCubeMaps[1], {200, 0, 200});
-        renderEnvironmentCubeMaps(offscreen);
+        renderEnvironmentCubeMaps(showState(), offscreen);
         expectSameFacesUpToEdgeTies(readCubeMapFaces(g_environmentCubeMaps[0]), windowStatue,
                                     "view from the statue, window " + std::to_string(size));
         expectSameFacesUpToEdgeTies(readCubeMapFaces(g_environmentCubeMaps[1]), windowOrb,
@@ -390,7 +390,7 @@ TEST_F(EnvironmentCubeMaps, WindowSurfaceNeverCopiesBeyondASmallWindow) {
     g_windowWidth = 300;
     g_windowHeight = 200;
     fillCubeMap(g_environmentCubeMaps[0], {7, 7, 7});
-    renderEnvironmentCubeMaps(window);
+    renderEnvironmentCubeMaps(showState(), window);
     const auto faces = readCubeMapFaces(g_environmentCubeMaps[0]);
     const Rgb left = skyboxFixtureColour(kTestSet, kSkyLeft);  // face +x
     auto texel = [&](int x, int y) {
@@ -425,11 +425,11 @@ class TestStatue {
 void drawFrame() {
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     glLoadIdentity();
-    glRotatef(g_cameraPitch, 1, 0, 0);
-    glRotatef(g_cameraYaw, 0, 1, 0);
+    glRotatef(showState().cameraPitch, 1, 0, 0);
+    glRotatef(showState().cameraYaw, 0, 1, 0);
     drawSkybox(0, 0, 0, 500, 500, 500, g_skyboxSet);
     glTranslatef(0.0f, -1.0f, -7.0f);
-    drawMirrorSphereScene(2);
+    drawMirrorScene(showState(), MirrorPass::kFrame);
 }
 
 std::vector<unsigned char> readMipmapLevel(GLuint cubeMap, int level) {
@@ -449,11 +449,11 @@ std::vector<unsigned char> readMipmapLevel(GLuint cubeMap, int level) {
 TEST_F(EnvironmentCubeMaps, UnsampledMipmapsChangeNoPixelWhenLeftAlone) {
     loadTestSky(true);
     TestStatue statue(0.8);
-    g_orbVisible = true;
-    g_orbGlowVisible = true;
-    g_orbAlpha = 0.7f;
-    g_cameraPitch = -10.0f;
-    g_cameraYaw = 30.0f;
+    showState().orbVisible = true;
+    showState().orbGlowVisible = true;
+    showState().orbAlpha = 0.7f;
+    showState().cameraPitch = -10.0f;
+    showState().cameraYaw = 30.0f;
 
     std::vector<unsigned char> faces[2][2], frame[2];
     const CubeMapMipmaps policies[2] = {CubeMapMipmaps::kAlways, CubeMapMipmaps::kWhenSampled};
@@ -461,8 +461,9 @@ TEST_F(EnvironmentCubeMaps, UnsampledMipmapsChangeNoPixelWhenLeftAlone) {
         CubeMapPassOptions options;
         options.mipmaps = policies[p];
         fillCubeMap(g_environmentCubeMaps[1], {90, 90, 90});
-        renderEnvironmentCubeMaps(options);  // two rounds: the orb sees this pass's statue
-        renderEnvironmentCubeMaps(options);
+        renderEnvironmentCubeMaps(showState(),
+                                  options);  // two rounds: the orb sees this pass's statue
+        renderEnvironmentCubeMaps(showState(), options);
         for (int map = 0; map < 2; ++map)
             faces[p][map] = readCubeMapFaces(g_environmentCubeMaps[map]);
         drawFrame();
@@ -484,7 +485,7 @@ TEST_F(EnvironmentCubeMaps, SampledMipmapsAreRebuiltAndTheSettingIsKept) {
             glTexParameteri(GL_TEXTURE_CUBE_MAP, GL_TEXTURE_MIN_FILTER, filter);
         }
         fillCubeMap(g_environmentCubeMaps[0], {0, 0, 0});  // level 1 becomes black as well
-        renderEnvironmentCubeMaps();
+        renderEnvironmentCubeMaps(showState());
         const auto level1 = readMipmapLevel(g_environmentCubeMaps[0], 1);
         const size_t centre = (static_cast<size_t>(kFace / 4) * (kFace / 2) + kFace / 4) * 3;
         const Rgb front = skyboxFixtureColour(kTestSet, kSkyFront);
@@ -514,16 +515,16 @@ class MirrorSphereScene : public EnvironmentCubeMaps {
         EnvironmentCubeMaps::SetUp();
         fillCubeMap(g_environmentCubeMaps[0], kStatueMapColour);
         fillCubeMap(g_environmentCubeMaps[1], kOrbMapColour);
-        g_lightGlowSize = 2.0f;
+        showState().lightGlowSize = 2.0f;
         const float grey = kBackground / 255.0f;
         glClearColor(grey, grey, grey, 1.0f);
     }
 
     // Pass `pass` over a grey background under the test camera.
-    std::vector<unsigned char> drawPass(int pass) {
+    std::vector<unsigned char> drawPass(MirrorPass pass) {
         glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
         placeCamera();
-        drawMirrorSphereScene(pass);
+        drawMirrorScene(showState(), pass);
         return readBackBuffer();
     }
 
@@ -560,46 +561,53 @@ const Pixel kOrbColour = {kOrbMapColour[0], kOrbMapColour[1], kOrbMapColour[2]};
 // only the statue, and the final view draws all three.
 TEST_F(MirrorSphereScene, EachPassDrawsOnlyItsObjects) {
     TestStatue statue(0.8);
-    g_orbVisible = true;
-    g_orbGlowVisible = true;
+    showState().orbVisible = true;
+    showState().orbGlowVisible = true;
     const auto statueAt = project(0.0f, 0.2f, 0.0f);
-    const auto orbAt = project(g_lightPosition[0], g_lightPosition[1], g_lightPosition[2]);
-    const auto glowAt = project(g_lightPosition[0] + 0.45f, g_lightPosition[1], g_lightPosition[2]);
+    const auto orbAt = project(showState().lightPosition[0], showState().lightPosition[1],
+                               showState().lightPosition[2]);
+    const auto glowAt = project(showState().lightPosition[0] + 0.45f, showState().lightPosition[1],
+                                showState().lightPosition[2]);
     struct Case {
-        int pass;
+        MirrorPass pass;
         bool statue, orb, glow;
-    } cases[] = {{0, false, true, true}, {1, true, false, false}, {2, true, true, true}};
+    } cases[] = {{MirrorPass::kFromStatue, false, true, true},
+                 {MirrorPass::kFromOrb, true, false, false},
+                 {MirrorPass::kFrame, true, true, true}};
     for (const Case& c : cases) {
         const auto frame = drawPass(c.pass);
         const Pixel atStatue = pixelAt(frame, statueAt);
         const Pixel atOrb = pixelAt(frame, orbAt);
         const Pixel atGlow = pixelAt(frame, glowAt);
         EXPECT_LE(distance(atStatue, c.statue ? kStatueColour : kGrey), 2)
-            << "pass " << c.pass << " statue " << show(atStatue);
+            << "pass " << static_cast<int>(c.pass) << " statue " << show(atStatue);
         EXPECT_LE(distance(atOrb, c.orb ? kOrbColour : kGrey), 2)
-            << "pass " << c.pass << " orb " << show(atOrb);
+            << "pass " << static_cast<int>(c.pass) << " orb " << show(atOrb);
         if (c.glow) {
-            EXPECT_GT(atGlow[0], kBackground + 60) << "pass " << c.pass << " glow " << show(atGlow);
+            EXPECT_GT(atGlow[0], kBackground + 60)
+                << "pass " << static_cast<int>(c.pass) << " glow " << show(atGlow);
         } else {
-            EXPECT_LE(distance(atGlow, kGrey), 0) << "pass " << c.pass << " glow " << show(atGlow);
+            EXPECT_LE(distance(atGlow, kGrey), 0)
+                << "pass " << static_cast<int>(c.pass) << " glow " << show(atGlow);
         }
-        if (c.pass == 2)
+        if (c.pass == MirrorPass::kFrame)
             saveBackBufferPng("mirror_sphere_pass2.png");
     }
 }
 
-// The orb's opacity is g_orbAlpha: at 0 the picture is the one without the
+// The orb's opacity is showState().orbAlpha: at 0 the picture is the one without the
 // orb, at 0.5 the orb is half over the background.
 TEST_F(MirrorSphereScene, OrbOpacityFollowsTheAlpha) {
     TestStatue statue(0.8);
-    const auto orbAt = project(g_lightPosition[0], g_lightPosition[1], g_lightPosition[2]);
-    g_orbVisible = false;
-    const auto withoutOrb = drawPass(2);
-    g_orbVisible = true;
-    g_orbAlpha = 0.0f;
-    EXPECT_EQ(maxDifference(drawPass(2), withoutOrb), 0);
-    g_orbAlpha = 0.5f;
-    const Pixel half = pixelAt(drawPass(2), orbAt);
+    const auto orbAt = project(showState().lightPosition[0], showState().lightPosition[1],
+                               showState().lightPosition[2]);
+    showState().orbVisible = false;
+    const auto withoutOrb = drawPass(MirrorPass::kFrame);
+    showState().orbVisible = true;
+    showState().orbAlpha = 0.0f;
+    EXPECT_EQ(maxDifference(drawPass(MirrorPass::kFrame), withoutOrb), 0);
+    showState().orbAlpha = 0.5f;
+    const Pixel half = pixelAt(drawPass(MirrorPass::kFrame), orbAt);
     for (int c = 0; c < 3; ++c) {
         EXPECT_NEAR(half[c], (kBackground + kOrbMapColour[c]) / 2.0, 2) << "channel " << c;
     }
@@ -608,16 +616,16 @@ TEST_F(MirrorSphereScene, OrbOpacityFollowsTheAlpha) {
 // The final pass adds the flash colour to every pixel; black adds nothing.
 TEST_F(MirrorSphereScene, FlashAddsItsColourAndBlackAddsNothing) {
     TestStatue statue(0.8);
-    g_orbVisible = true;
-    g_orbGlowVisible = true;
-    const auto unflashed = drawPass(2);
+    showState().orbVisible = true;
+    showState().orbGlowVisible = true;
+    const auto unflashed = drawPass(MirrorPass::kFrame);
     struct Case {
         float level;
         int added;
     } cases[] = {{0.0f, 0}, {0.2f, 51}};
     for (const Case& c : cases) {
-        g_flashColor[0] = g_flashColor[1] = g_flashColor[2] = c.level;
-        const auto flashed = drawPass(2);
+        showState().flashColor[0] = showState().flashColor[1] = showState().flashColor[2] = c.level;
+        const auto flashed = drawPass(MirrorPass::kFrame);
         int worst = 0;
         for (size_t i = 0; i < flashed.size(); ++i) {
             const int expected = std::min(255, unflashed[i] + c.added);
@@ -642,9 +650,9 @@ TEST_F(MirrorSphereScene, StatueReflectsTheOrbOnItsOrbSide) {
         int white = 0, upper = 0, outside = 0;
     };
     auto whiteOnStatue = [&](bool orbVisible) {
-        g_orbVisible = orbVisible;
+        showState().orbVisible = orbVisible;
         fillCubeMap(g_environmentCubeMaps[1], {255, 255, 255});
-        renderEnvironmentCubeMaps();
+        renderEnvironmentCubeMaps(showState());
         drawFrame();
         const auto frame = readBackBuffer();
         Counts counts;
@@ -663,8 +671,8 @@ TEST_F(MirrorSphereScene, StatueReflectsTheOrbOnItsOrbSide) {
         }
         return counts;
     };
-    g_cameraPitch = 0.0f;
-    g_cameraYaw = 0.0f;
+    showState().cameraPitch = 0.0f;
+    showState().cameraYaw = 0.0f;
     const Counts hidden = whiteOnStatue(false);
     const Counts shown = whiteOnStatue(true);
     saveBackBufferPng("mirror_sphere_statue_reflects_orb.png");
@@ -680,49 +688,51 @@ TEST_F(MirrorSphereScene, StatueReflectsTheOrbOnItsOrbSide) {
 // mirror scene, and draws the scene's final view there.
 TEST_F(MirrorSphereScene, FrameRenewsTheCubeMapsOnlyInTheMirrorScene) {
     loadTestSky(false);
-    resetTimelineState();  // the script stays put: the start gate is closed
-    g_showStarted = false;
+    showDirector().reset();  // the script stays put: the start gate is closed
+    showState().showStarted = false;
     g_showStartTime = -0.1;
     g_currentTime = g_previousTime = 0.0;
     TestStatue statue(0.8);
-    g_cameraDistance = 0.0f;
-    g_cameraX = 0.0f;
-    g_cameraY = -1.0f;
-    g_cameraZ = -7.0f;
-    g_fadeEnabled = false;
-    g_motionBlur = false;
+    showState().cameraDistance = 0.0f;
+    showState().cameraX = 0.0f;
+    showState().cameraY = -1.0f;
+    showState().cameraZ = -7.0f;
+    showState().fadeEnabled = false;
+    showState().motionBlur = false;
     // The island's lists, recorded empty: only whether the cube maps are
     // renewed matters here.
     for (GLuint* list : {&g_terrainList, &g_palmList, &g_rockGrassList}) *list = s_noStatueList;
     const auto statueAt = project(0.0f, 0.2f, 0.0f);
     struct Case {
-        int sceneMode;
+        SceneId sceneMode;
         bool renewed;
-    } cases[] = {{kMirrorScene, true}, {kIslandScene, false}, {kNoScene, false}};
+    } cases[] = {{SceneId::kMirror, true}, {SceneId::kIsland, false}, {SceneId::kNone, false}};
     for (const Case& c : cases) {
         fillCubeMap(g_environmentCubeMaps[0], {0, 0, 0});
-        g_sceneMode = c.sceneMode;
+        showState().sceneMode = c.sceneMode;
         onDisplay();
         const float down[3] = {0, -1, 0};
         const Pixel below = sampleCubeMap(g_environmentCubeMaps[0], down);
         const Rgb bottom = skyboxFixtureColour(kSkyboxSetCount - 1, kSkyBottom);
         const Pixel expected = c.renewed ? Pixel{bottom[0], bottom[1], bottom[2]} : Pixel{0, 0, 0};
-        EXPECT_LE(distance(below, expected), 2) << "scene " << c.sceneMode << ": " << show(below);
+        EXPECT_LE(distance(below, expected), 2)
+            << "scene " << static_cast<int>(c.sceneMode) << ": " << show(below);
 
         std::vector<unsigned char> front(static_cast<size_t>(kTestWidth) * kTestHeight * 3);
         readLastFrame(kTestWidth, kTestHeight, front.data());
         // The statue mirrors the renewed view from its place: sky colours.
         const Pixel atStatue = pixelAt(front, statueAt);
-        const Rgb sky = skyboxFixtureColour(c.sceneMode == kIslandScene ? 1 : 2, kSkyBack);
-        if (c.sceneMode == kMirrorScene) {
+        const Rgb sky = skyboxFixtureColour(c.sceneMode == SceneId::kIsland ? 1 : 2, kSkyBack);
+        if (c.sceneMode == SceneId::kMirror) {
             EXPECT_GT(distance(atStatue, {sky[0], sky[1], sky[2]}), 40)
                 << "the statue stands in front of the sky: " << show(atStatue);
         } else {
             EXPECT_LE(distance(atStatue, {sky[0], sky[1], sky[2]}), 2)
-                << "scene " << c.sceneMode << " draws no statue: " << show(atStatue);
+                << "scene " << static_cast<int>(c.sceneMode)
+                << " draws no statue: " << show(atStatue);
         }
     }
     for (GLuint* list : {&g_terrainList, &g_palmList, &g_rockGrassList}) *list = 0;
-    g_sceneMode = kGardenScene;
-    g_fadeEnabled = true;
+    showState().sceneMode = SceneId::kGarden;
+    showState().fadeEnabled = true;
 }

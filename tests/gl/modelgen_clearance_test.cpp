@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "app/app.h"
 #include "app/program_state.h"
 #include "audio/music_track.h"
 #include "audio/show_music.h"
@@ -18,8 +19,6 @@
 #include "support/image_fixtures.h"
 #include "support/mp3_fixtures.h"
 #include "support/placed_geometry.h"
-#include "timeline/timeline.h"
-#include "timeline/timeline_state.h"
 
 namespace {
 
@@ -131,7 +130,7 @@ TEST(ModelClearance, EyeKeepsItsDistanceFromTheModelsThroughTheWholeShow) {
     // paused tracks and the eight jets.
     ScratchDataDir scratch;
     resetProgramState();
-    resetTimelineState();
+    showDirector().reset();
     writeToneMp3("track.mp3", 0.5, 440, 660);
     MusicTrack* tracks[3];
     for (MusicTrack*& t : tracks) {
@@ -149,17 +148,18 @@ TEST(ModelClearance, EyeKeepsItsDistanceFromTheModelsThroughTheWholeShow) {
     int frames = 0;
     for (int n = 0; n * kStep <= 279.9; ++n) {
         g_showTime = n * kStep;
-        updateTimeline(g_showTime, kStep);
-        if (g_sceneMode == kNoScene) {
+        applyShowEvents(showDirector().step(g_showTime, kStep));
+        if (showState().sceneMode == SceneId::kNone) {
             continue;
         }
         ++frames;
-        WorldPoint eye{-g_cameraX, -g_cameraY, -g_cameraZ};
-        double d = grids[g_sceneMode].nearest(eye);
-        closest[g_sceneMode] = std::min(closest[g_sceneMode], d);
-        EXPECT_GE(d, kClearance) << "show time " << g_showTime << " scene " << g_sceneMode
-                                 << " eye " << eye.x << "," << eye.y << "," << eye.z;
-        if (g_sceneMode == kIslandScene) {
+        WorldPoint eye{-showState().cameraX, -showState().cameraY, -showState().cameraZ};
+        const int scene = static_cast<int>(showState().sceneMode);
+        double d = grids[scene].nearest(eye);
+        closest[scene] = std::min(closest[scene], d);
+        EXPECT_GE(d, kClearance) << "show time " << g_showTime << " scene " << scene << " eye "
+                                 << eye.x << "," << eye.y << "," << eye.z;
+        if (showState().sceneMode == SceneId::kIsland) {
             double above = eye.y - terrain.height(eye.x, eye.z);
             lowestAboveTerrain = std::min(lowestAboveTerrain, above);
             EXPECT_GT(above, 0.0) << "show time " << g_showTime;
@@ -181,5 +181,5 @@ TEST(ModelClearance, EyeKeepsItsDistanceFromTheModelsThroughTheWholeShow) {
     }
     g_musicTrack1 = g_musicTrack2 = g_musicTrack3 = nullptr;
     resetProgramState();
-    resetTimelineState();
+    showDirector().reset();
 }

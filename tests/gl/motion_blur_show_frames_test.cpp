@@ -79,27 +79,28 @@ struct Counts {
 // the blur's accumulation gets the same from the same picture.
 void stepShow(bool draw, Counts* counts) {
     const Bytes before = readWindow();
-    const bool wasOn = g_motionBlur;
+    const bool wasOn = showState().motionBlur;
     g_fastPaths.cpuMotionBlur = false;
     skipFixedStepFrame();
     g_fastPaths.cpuMotionBlur = true;
-    if (!wasOn && g_motionBlur) {
+    if (!wasOn && showState().motionBlur) {
         restoreWindow(before);
         resetMotionBlur();
         ++counts->seeds;
     }
-    if (wasOn && !g_motionBlur) {
+    if (wasOn && !showState().motionBlur) {
         clearMotionBlur();
         ++counts->clears;
     }
-    if (!draw || !g_motionBlur || g_sceneMode != kGardenScene)
+    if (!draw || !showState().motionBlur || showState().sceneMode != SceneId::kGarden)
         return;
 
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
-    placeFrameCamera(0, g_light0Position);
-    drawGardenScene();
+    placeFrameCamera(0, frameLight0Position(showState()));
+    drawGardenScene(showState());
     const Bytes frame = readWindow();
-    const float decay = std::clamp(g_motionBlurDecay, 0.0f, 1.0f);  // as the frame clamps it
+    const float decay =
+        std::clamp(showState().motionBlurDecay, 0.0f, 1.0f);  // as the frame clamps it
     g_fastPaths.cpuMotionBlur = false;
     accumulateMotionBlur(decay, 1.0f - decay);
     g_fastPaths.cpuMotionBlur = true;
@@ -122,7 +123,7 @@ TEST(MotionBlurShowFrames, TheGardenBlurFollowsTheGlAccumulationBuffer) {
 
     Counts counts;
     runShowUntil(80.8, 0.0);
-    ASSERT_FALSE(g_motionBlur);
+    ASSERT_FALSE(showState().motionBlur);
     while (g_showTime < 81.6) stepShow(true, &counts);
     // The blur runs on unchanged until 90 s; both chains skip the same frames.
     while (g_showTime < 90.0) stepShow(false, &counts);
@@ -132,7 +133,7 @@ TEST(MotionBlurShowFrames, TheGardenBlurFollowsTheGlAccumulationBuffer) {
     EXPECT_EQ(counts.clears, 1);
     EXPECT_GE(counts.compared, 70);
     EXPECT_EQ(counts.differing, 0) << "of " << counts.compared << " frames";
-    EXPECT_FALSE(g_motionBlur) << "the trail ran out";
+    EXPECT_FALSE(showState().motionBlur) << "the trail ran out";
 }
 
 // The trail fades from 90 s until the decay passes zero; in that frame the
@@ -148,7 +149,7 @@ TEST(MotionBlurShowFrames, TheFrameWhereTheTrailRunsOutKeepsItsBrightPixels) {
     GeneratedShow show(data.string(), kStep);
     ASSERT_TRUE(show.started());
     runShowUntil(92.8, 0.1);
-    ASSERT_TRUE(g_motionBlur);
+    ASSERT_TRUE(showState().motionBlur);
 
     const size_t pixels = static_cast<size_t>(kTestWidth) * kTestHeight;
     Bytes previous(pixels * 3), frame(pixels * 3);
@@ -157,12 +158,13 @@ TEST(MotionBlurShowFrames, TheFrameWhereTheTrailRunsOutKeepsItsBrightPixels) {
     while (!crossed && g_showTime < 93.5) {
         runFixedStepFrame();
         readLastFrame(kTestWidth, kTestHeight, frame.data());
-        crossed = g_motionBlur && g_motionBlurDecay < 0.0f;
+        crossed = showState().motionBlur && showState().motionBlurDecay < 0.0f;
         if (!crossed)
             previous.swap(frame);
     }
     ASSERT_TRUE(crossed) << "no frame drew the blur with the decay below zero";
-    ASSERT_LT(g_motionBlurDecay, -1e-4f) << "the step should land the decay clearly below zero";
+    ASSERT_LT(showState().motionBlurDecay, -1e-4f)
+        << "the step should land the decay clearly below zero";
 
     // Channels near white before that are near black now.
     int bright = 0, blackened = 0;
@@ -177,7 +179,7 @@ TEST(MotionBlurShowFrames, TheFrameWhereTheTrailRunsOutKeepsItsBrightPixels) {
     // A jet moving away in one step may darken a few of its edge pixels
     // (2 of some 30,000 here); the added weight above one took 172.
     EXPECT_LT(blackened, bright / 1000)
-        << "of " << bright << " white channels, decay " << g_motionBlurDecay;
+        << "of " << bright << " white channels, decay " << showState().motionBlurDecay;
 }
 
 }  // namespace

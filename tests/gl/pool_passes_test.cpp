@@ -51,8 +51,8 @@ Bytes drawGarden(Passes passes) {
     g_fastPaths = passes == Passes::kAllFast ? FastPaths{} : plainDrawing();
     g_fastPaths.confinedPoolReflections = passes != Passes::kPlain;
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
-    placeFrameCamera(0, g_light0Position);
-    drawGardenScene();
+    placeFrameCamera(0, frameLight0Position(showState()));
+    drawGardenScene(showState());
     g_fastPaths = saved;
     return readBackBuffer();
 }
@@ -137,7 +137,7 @@ TEST(PoolPasses, GardenFramesAsThePlainDrawing) {
     // earlier ones.
     for (double showTime : {2.0, 12.0, 25.0, 28.0, 40.0, 47.0, 52.0, 55.0, 60.0, 70.0}) {
         runShowUntil(showTime, 0.05);
-        if (g_sceneMode != kGardenScene)
+        if (showState().sceneMode != SceneId::kGarden)
             continue;
         inView += lowerPoolInView();
         char name[32];
@@ -156,12 +156,12 @@ TEST(PoolPasses, GardenFramesAsThePlainDrawing) {
         {"from_below_the_surface", -20, 0, -5, 0, -0.5f, 0},
     };
     for (const View& v : views) {
-        g_cameraPitch = v.pitch;
-        g_cameraYaw = v.yaw;
-        g_cameraDistance = v.distance;
-        g_cameraX = v.x;
-        g_cameraY = v.y;
-        g_cameraZ = v.z;
+        showState().cameraPitch = v.pitch;
+        showState().cameraYaw = v.yaw;
+        showState().cameraDistance = v.distance;
+        showState().cameraX = v.x;
+        showState().cameraY = v.y;
+        showState().cameraZ = v.z;
         expectSameFrame(v.name);
     }
 }

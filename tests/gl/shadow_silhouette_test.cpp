@@ -54,7 +54,7 @@ Reading countAndShade(bool literal, DrawReceivers drawReceivers) {
     drawReceivers();
     g_fastPaths.silhouetteShadows = !(literal);
     Reading reading;
-    countShadowVolumes();
+    countShadowVolumes(showState());
     reading.stencil = readStencil();
     shadeShadowedPixels();
     reading.frame = readBackBuffer();
@@ -282,7 +282,7 @@ TEST_F(ShadowSilhouette, CraftedCastersCountAsTheLiteralPrismsOnEveryPixel) {
     for (const CraftedCase& c : cases) {
         setModel(&g_palmModel, c.mesh, c.scale, c.position);
         g_rockModel.data = ModelData{};
-        std::copy(c.light, c.light + 4, g_lightPosition);
+        std::copy(c.light, c.light + 4, showState().lightPosition);
         int shadowed = 0;
         for (const Eye& eye : eyes) {
             SCOPED_TRACE(testing::Message() << c.name << ", eye " << eye.x << " " << eye.y);
@@ -290,7 +290,7 @@ TEST_F(ShadowSilhouette, CraftedCastersCountAsTheLiteralPrismsOnEveryPixel) {
                 glMatrixMode(GL_MODELVIEW);
                 glLoadIdentity();
                 gluLookAt(eye.x, eye.y, eye.z, eye.cx, eye.cy, eye.cz, 0, 1, 0);
-                glLightfv(GL_LIGHT0, GL_POSITION, g_lightPosition);
+                glLightfv(GL_LIGHT0, GL_POSITION, showState().lightPosition);
                 drawCraftedReceivers(g_palmModel);
             };
             const Reading literal = countAndShade(true, receivers);
@@ -361,15 +361,15 @@ TEST(ShadowSilhouetteShow, PalmAndRockCountAsTheLiteralPrismsThroughTheIsland) {
     }
     GeneratedShow show(data.string(), 1.0 / 60);
     ASSERT_TRUE(show.started());
-    ASSERT_FALSE(g_palmShadowEdges.corners.empty());
-    ASSERT_FALSE(g_rockShadowEdges.corners.empty());
+    ASSERT_FALSE(g_islandShadows.palmShadowEdges.corners.empty());
+    ASSERT_FALSE(g_islandShadows.rockShadowEdges.corners.empty());
 
     for (double showTime : {105.0, 112.0, 118.0, 125.0, 133.0, 140.0, 152.0, 160.0}) {
         SCOPED_TRACE(testing::Message() << "show time " << showTime);
         runShowUntil(showTime, 0.05);  // both countings draw their own frames
-        ASSERT_EQ(g_sceneMode, kIslandScene);
+        ASSERT_EQ(showState().sceneMode, SceneId::kIsland);
         auto receivers = [] {
-            placeFrameCamera(1, g_lightPosition);
+            placeFrameCamera(1, showState().lightPosition);
             drawLandscape();
         };
         const Reading literal = countAndShade(true, receivers);

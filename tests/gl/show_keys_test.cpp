@@ -25,7 +25,6 @@
 #include "scenes/island/island_scene.h"
 #include "support/generated_show.h"
 #include "support/gl_context.h"
-#include "timeline/timeline_state.h"
 #include "world/world_state.h"
 
 namespace {
@@ -56,12 +55,12 @@ Bytes shownFrame() {
 // and the blur (neither of which this moment has without the keys).
 Bytes redrawnFrame() {
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
-    if (g_sceneMode == kGardenScene) {
-        placeFrameCamera(g_skyboxSet, g_light0Position);
-        drawGardenScene();
+    if (showState().sceneMode == SceneId::kGarden) {
+        placeFrameCamera(g_skyboxSet, frameLight0Position(showState()));
+        drawGardenScene(showState());
     } else {
-        placeFrameCamera(g_skyboxSet, g_lightPosition);
-        drawIslandScene();
+        placeFrameCamera(g_skyboxSet, showState().lightPosition);
+        drawIslandScene(showState());
     }
     return readBackBuffer();
 }
@@ -113,9 +112,9 @@ TEST_F(ShowKeys, BLeavesATrailInTheGardenAndBAgainEndsIt) {
     GeneratedShow show(data_.string(), kStepSeconds);
     ASSERT_TRUE(show.started());
     runShowUntil(20.0, 0.1);
-    ASSERT_EQ(g_sceneMode, kGardenScene);
-    ASSERT_FALSE(g_motionBlur);
-    ASSERT_FALSE(g_fadeEnabled);
+    ASSERT_EQ(showState().sceneMode, SceneId::kGarden);
+    ASSERT_FALSE(showState().motionBlur);
+    ASSERT_FALSE(showState().fadeEnabled);
 
     // Without the key each frame is the moment drawn as it is: the redraw
     // stands for the picture without the blur.
@@ -174,9 +173,9 @@ TEST_F(ShowKeys, VShowsTheShadowVolumesOnTheIslandAndVAgainHidesThem) {
     GeneratedShow show(data_.string(), kStepSeconds);
     ASSERT_TRUE(show.started());
     runShowUntil(125.0, 0.05);
-    ASSERT_EQ(g_sceneMode, kIslandScene);
-    ASSERT_FALSE(g_motionBlur);
-    ASSERT_FALSE(g_showShadowVolumes);
+    ASSERT_EQ(showState().sceneMode, SceneId::kIsland);
+    ASSERT_FALSE(showState().motionBlur);
+    ASSERT_FALSE(g_islandShadows.showShadowVolumes);
 
     // Each frame matches the moment drawn with the volumes as the keys left
     // them, and not the moment drawn the other way.
@@ -187,12 +186,12 @@ TEST_F(ShowKeys, VShowsTheShadowVolumesOnTheIslandAndVAgainHidesThem) {
         Reading r;
         r.shown = shownFrame();
         keep(name);
-        const bool was = g_showShadowVolumes;
-        g_showShadowVolumes = false;
+        const bool was = g_islandShadows.showShadowVolumes;
+        g_islandShadows.showShadowVolumes = false;
         r.hidden = redrawnFrame();
-        g_showShadowVolumes = true;
+        g_islandShadows.showShadowVolumes = true;
         r.visible = redrawnFrame();
-        g_showShadowVolumes = was;
+        g_islandShadows.showShadowVolumes = was;
         return r;
     };
 

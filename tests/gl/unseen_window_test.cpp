@@ -19,7 +19,6 @@
 #include "audio/show_music.h"
 #include "platform/platform.h"
 #include "support/generated_show.h"
-#include "timeline/timeline_state.h"
 
 namespace {
 
@@ -53,7 +52,7 @@ TEST(UnseenWindow, IdleTurnsStepTheScriptOfAWindowThatIsNotDrawn) {
     GeneratedShow show(FOUNTAIN_GENERATED_DATA_PARENT, 1.0 / 60);
     ASSERT_TRUE(show.started());
     runShowUntil(99.0, 0.1);
-    ASSERT_TRUE(g_gardenPhase);
+    ASSERT_TRUE(scenePlays(showState(), SceneId::kGarden));
     takeClockOver();
     advanceClock(kIdleTurnSeconds);
     onIdle();
@@ -82,7 +81,7 @@ TEST(UnseenWindow, IdleTurnsStepTheScriptOfAWindowThatIsNotDrawn) {
         }
         // Each step's frame time spans from the step before it.
         EXPECT_NEAR(g_frameTimeHistory[0], g_showTime - previousStep, kClockTolerance);
-        if (g_islandPhase && islandAt < 0.0) {
+        if (scenePlays(showState(), SceneId::kIsland) && islandAt < 0.0) {
             islandAt = g_showTime;
             islandStep = g_showTime - previousStep;
         }
@@ -92,7 +91,7 @@ TEST(UnseenWindow, IdleTurnsStepTheScriptOfAWindowThatIsNotDrawn) {
     ASSERT_GT(islandAt, 0.0) << "the script never reached the island";
     EXPECT_GT(islandAt, 100.0);
     EXPECT_LE(islandAt - islandStep, 100.0);
-    EXPECT_EQ(g_sceneMode, kIslandScene);
+    EXPECT_EQ(showState().sceneMode, SceneId::kIsland);
     EXPECT_TRUE(g_musicTrack1->isPaused());
     EXPECT_FALSE(g_musicTrack2->isPaused());
     // The script stands where the clock is, a step at most behind it.

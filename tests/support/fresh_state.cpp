@@ -18,8 +18,8 @@
 #include "particles/fountains.h"
 #include "platform/platform.h"
 #include "platform/platform_state.h"
+#include "scenes/island/island_state.h"
 #include "support/gl_context.h"
-#include "timeline/timeline_state.h"
 #include "world/world.h"
 #include "world/world_state.h"
 
@@ -39,9 +39,9 @@ void resetProgram() {
     unloadTerrainHeightMap();
     resetSceneModels();
     resetProgramState();
-    resetTimelineState();
-    g_palmShadowEdges = ShadowCasterEdges{};
-    g_rockShadowEdges = ShadowCasterEdges{};
+    showDirector().reset();
+    g_islandShadows.palmShadowEdges = ShadowCasterEdges{};
+    g_islandShadows.rockShadowEdges = ShadowCasterEdges{};
     g_fastPaths = FastPaths{};
     g_checkFastPathErrors = false;
     g_fastPathErrors = 0;

@@ -14,7 +14,6 @@
 #include "models/models.h"
 #include "platform/platform.h"
 #include "scenes/garden/garden_scene.h"
-#include "timeline/timeline_state.h"
 #include "world/world.h"
 
 namespace fs = std::filesystem;
@@ -25,7 +24,7 @@ GeneratedShow::GeneratedShow(const std::string& dataParent, double stepSeconds)
     // A model reads its file once only: an earlier show's would stay empty.
     resetSceneModels();
     resetProgramState();
-    resetTimelineState();
+    showDirector().reset();
     resetTestView();
     setNoticeRecorder([this](const std::string& text, const std::string& caption) {
         notices_.push_back(caption + ": " + text);
@@ -55,9 +54,10 @@ GeneratedShow::~GeneratedShow() {
 
 void placeFrameCamera(int skyboxSet, const float* light0Position) {
     glLoadIdentity();
-    rotateFrameCamera();
-    drawFrameSky(skyboxSet);
-    translateFrameCamera();
+    rotateFrameCamera(showState().cameraPitch, showState().cameraYaw);
+    drawFrameSky(showState(), skyboxSet);
+    translateFrameCamera(showState().cameraDistance, showState().cameraX, showState().cameraY,
+                         showState().cameraZ);
     glLightfv(GL_LIGHT0, GL_POSITION, light0Position);
 }
 
@@ -65,8 +65,9 @@ void frameCameraMatrices(double modelview[16], double projection[16], int viewpo
     glMatrixMode(GL_MODELVIEW);
     glPushMatrix();
     glLoadIdentity();
-    rotateFrameCamera();
-    translateFrameCamera();
+    rotateFrameCamera(showState().cameraPitch, showState().cameraYaw);
+    translateFrameCamera(showState().cameraDistance, showState().cameraX, showState().cameraY,
+                         showState().cameraZ);
     glGetDoublev(GL_MODELVIEW_MATRIX, modelview);
     glPopMatrix();
     glGetDoublev(GL_PROJECTION_MATRIX, projection);

@@ -69,19 +69,19 @@ TEST_F(FrameTiming, GateOpensAfterSevenSecondsAndShowTimeStartsOneFrameLater) {
     g_musicTrack3 = tracks[2].get();
 
     frameAt(6.9);
-    EXPECT_FALSE(g_showStarted);
+    EXPECT_FALSE(showState().showStarted);
     EXPECT_EQ(g_showStartTime, -0.1);
     frameAt(7.0);
-    EXPECT_FALSE(g_showStarted) << "the gate needs more than 7 s";
+    EXPECT_FALSE(showState().showStarted) << "the gate needs more than 7 s";
 
     frameAt(7.02);
-    EXPECT_TRUE(g_showStarted);
+    EXPECT_TRUE(showState().showStarted);
     EXPECT_EQ(g_showStartTime, 7.02);
     EXPECT_EQ(g_showTime, 0.0) << "the first frame of the show is at show time 0";
 
     frameAt(7.05);
     EXPECT_NEAR(g_showTime, 0.03, 1e-12);
-    EXPECT_TRUE(g_showStarted);
+    EXPECT_TRUE(showState().showStarted);
     deleteFountains();
     resetProgramState();  // drops the pointers before the tracks go
 }

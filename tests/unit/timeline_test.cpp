@@ -1,7 +1,6 @@
 // The show's script, driven through the real frame timing at a steady 1/60 s.
 // Expected values come from the closed forms of the camera and light paths
 // (rates integrated over the windows), not from the code under test.
-#include "timeline/timeline.h"
 
 #include <gtest/gtest.h>
 
@@ -11,6 +10,7 @@
 #include <cstdlib>
 #include <memory>
 
+#include "app/app.h"
 #include "app/frame_clock.h"
 #include "app/program_state.h"
 #include "app/show_driver.h"
@@ -19,7 +19,6 @@
 #include "particles/fountains.h"
 #include "support/image_fixtures.h"
 #include "support/mp3_fixtures.h"
-#include "timeline/timeline_state.h"
 
 namespace {
 
@@ -185,7 +184,7 @@ double sphereLightY(double t) {
 }
 
 struct Expected {
-    int sceneMode;
+    SceneId sceneMode;
     Pose camera;
     Point light;
     double flash;
@@ -218,7 +217,7 @@ Expected expectedAt(double t) {
         e.blurDecay = 0.9 - 0.3 * std::min(3.0, since);
     }
     if (t <= 100) {
-        e.sceneMode = kGardenScene;
+        e.sceneMode = SceneId::kGarden;
         e.camera = gardenCamera(t);
         const double speedUp = 94.5 + 0.5 / 0.12;
         const double y = t <= speedUp
@@ -229,14 +228,14 @@ Expected expectedAt(double t) {
         e.glowSize = std::min(0.5, std::max(0.0, 0.1 * (t - 92)));
         e.playing[0] = true;
     } else if (t <= 190) {
-        e.sceneMode = kIslandScene;
+        e.sceneMode = SceneId::kIsland;
         e.camera = islandCamera(t);
         e.light = islandLight(t);
         e.flash = t <= 108 ? 1 - 0.125 * (t - 100) : std::max(0.0, (t - 185) / 5);
         e.glowSize = 0.5;
         e.playing[1] = true;
     } else {
-        e.sceneMode = kMirrorScene;
+        e.sceneMode = SceneId::kMirror;
         e.camera = sphereCamera(t);
         e.light = {0, sphereLightY(t), 2.5};
         e.flash = std::max(0.0, 1 - (t - 190) / 5);
@@ -264,7 +263,7 @@ class TimelineTest : public testing::Test {
     void SetUp() override {
         for (int i = 0; i < 3; ++i) writeToneMp3(kMusicFiles[i], 0.3, 300.0 + 100 * i, 500.0);
         resetProgramState();
-        resetTimelineState();
+        showDirector().reset();
         g_fullScreen = false;
         installFixedStepClock(kStep);
         initFrameClock();
@@ -293,7 +292,7 @@ class TimelineTest : public testing::Test {
     // One timeline call at a chosen show time and frame time.
     void callAt(double t, double dt) {
         g_showTime = t;
-        updateTimeline(t, dt);
+        applyShowEvents(showDirector().step(t, dt));
     }
     bool playing(int track) const { return !tracks_[track]->isPaused(); }
 
@@ -318,47 +317,48 @@ TEST_F(TimelineTest, StateFollowsTheScriptThroughTheWholeShow) {
         const double t = g_showTime;
         const Expected e = expectedAt(t);
         SCOPED_TRACE(testing::Message() << "show time " << t);
-        EXPECT_EQ(g_sceneMode, e.sceneMode);
-        EXPECT_NEAR(g_cameraX, e.camera.x, kPositionTolerance);
-        EXPECT_NEAR(g_cameraY, e.camera.y, kPositionTolerance);
-        EXPECT_NEAR(g_cameraZ, e.camera.z, kPositionTolerance);
-        EXPECT_NEAR(g_cameraPitch, e.camera.pitch, kAngleTolerance);
-        EXPECT_NEAR(g_cameraYaw, e.camera.yaw, kAngleTolerance);
-        EXPECT_EQ(g_cameraDistance, 0.0f);
-        EXPECT_NEAR(g_lightPosition[0], e.light.x, kPositionTolerance);
-        EXPECT_NEAR(g_lightPosition[1], e.light.y, kPositionTolerance);
-        EXPECT_NEAR(g_lightPosition[2], e.light.z, kPositionTolerance);
-        EXPECT_EQ(g_lightPosition[3], 1.0f);
-        for (int i = 0; i < 3; ++i) EXPECT_NEAR(g_flashColor[i], e.flash, 0.01);
-        EXPECT_EQ(g_flashColor[3], 1.0f);
-        EXPECT_NEAR(g_lightGlowSize, e.glowSize, 0.01);
-        EXPECT_EQ(g_lightGlowVisible, e.lightGlowVisible);
-        EXPECT_EQ(g_motionBlur, e.blur);
-        EXPECT_NEAR(g_motionBlurDecay, e.blurDecay, 0.02);
-        EXPECT_FLOAT_EQ(g_particleTimeScale, static_cast<float>(e.particleScale));
+        EXPECT_EQ(showState().sceneMode, e.sceneMode);
+        EXPECT_NEAR(showState().cameraX, e.camera.x, kPositionTolerance);
+        EXPECT_NEAR(showState().cameraY, e.camera.y, kPositionTolerance);
+        EXPECT_NEAR(showState().cameraZ, e.camera.z, kPositionTolerance);
+        EXPECT_NEAR(showState().cameraPitch, e.camera.pitch, kAngleTolerance);
+        EXPECT_NEAR(showState().cameraYaw, e.camera.yaw, kAngleTolerance);
+        EXPECT_EQ(showState().cameraDistance, 0.0f);
+        EXPECT_NEAR(showState().lightPosition[0], e.light.x, kPositionTolerance);
+        EXPECT_NEAR(showState().lightPosition[1], e.light.y, kPositionTolerance);
+        EXPECT_NEAR(showState().lightPosition[2], e.light.z, kPositionTolerance);
+        EXPECT_EQ(showState().lightPosition[3], 1.0f);
+        for (int i = 0; i < 3; ++i) EXPECT_NEAR(showState().flashColor[i], e.flash, 0.01);
+        EXPECT_EQ(showState().flashColor[3], 1.0f);
+        EXPECT_NEAR(showState().lightGlowSize, e.glowSize, 0.01);
+        EXPECT_EQ(showState().lightGlowVisible, e.lightGlowVisible);
+        EXPECT_EQ(showState().motionBlur, e.blur);
+        EXPECT_NEAR(showState().motionBlurDecay, e.blurDecay, 0.02);
+        EXPECT_FLOAT_EQ(showState().particleTimeScale, static_cast<float>(e.particleScale));
         for (int i = 0; i < 3; ++i) EXPECT_EQ(playing(i), e.playing[i]) << "track " << i + 1;
-        EXPECT_NEAR(g_orbAlpha, e.orbAlpha, 0.01);
-        EXPECT_EQ(g_orbVisible, e.orbVisible);
-        EXPECT_EQ(g_orbGlowVisible, e.orbGlowVisible);
+        EXPECT_NEAR(showState().orbAlpha, e.orbAlpha, 0.01);
+        EXPECT_EQ(showState().orbVisible, e.orbVisible);
+        EXPECT_EQ(showState().orbGlowVisible, e.orbGlowVisible);
         // Fade: in from black over 2.5 s, off, and back to black after 275 s.
         if (t < 2.49) {
-            EXPECT_TRUE(g_fadeEnabled);
-            EXPECT_NEAR(g_fadeLevel, 0.4 * t, 0.01);
+            EXPECT_TRUE(showState().fadeEnabled);
+            EXPECT_NEAR(showState().fadeLevel, 0.4 * t, 0.01);
         } else if (t <= 275) {
-            EXPECT_EQ(g_fadeEnabled, t < 2.55);
-            EXPECT_NEAR(g_fadeLevel, 1.0, 0.01);
+            EXPECT_EQ(showState().fadeEnabled, t < 2.55);
+            EXPECT_NEAR(showState().fadeLevel, 1.0, 0.01);
         } else {
-            EXPECT_TRUE(g_fadeEnabled);
-            EXPECT_NEAR(g_fadeLevel, 1.0 - (t - 275) / 5, 0.01);
+            EXPECT_TRUE(showState().fadeEnabled);
+            EXPECT_NEAR(showState().fadeLevel, 1.0 - (t - 275) / 5, 0.01);
         }
         for (int lamp = 0; lamp < kLampGlowCount; ++lamp) {
-            EXPECT_EQ(g_lampGlowEnabled[lamp], lampExpectedOn(lamp, t)) << "lamp " << lamp;
+            EXPECT_EQ(showState().lampGlowEnabled[lamp], lampExpectedOn(lamp, t))
+                << "lamp " << lamp;
         }
         for (int jet = 0; jet < kFountainCount; ++jet) {
             EXPECT_EQ(g_fountains[jet]->active, jetExpectedActive(jet, t)) << "jet " << jet;
         }
-        EXPECT_GE(g_causticFrame, 0.0);
-        EXPECT_LE(g_causticFrame, 31.0);
+        EXPECT_GE(showState().causticFrame, 0.0);
+        EXPECT_LE(showState().causticFrame, 31.0);
         if (t > 59 && t < 61) {
             // 300 particles a second living 1.6 s: about 480 in each lower jet.
             for (int jet = 0; jet < 4; ++jet) EXPECT_NEAR(g_fountains[jet]->liveCount, 480, 12);
@@ -378,18 +378,18 @@ TEST_F(TimelineTest, CausticsRunAtTwentyFiveFramesAndSlowDownInSlowMotion) {
     } cases[] = {{40, 25}, {83, 7.5}, {92, 25}};
     for (const Case& c : cases) {
         runTo(c.from);
-        double previous = g_causticFrame;
+        double previous = showState().causticFrame;
         int wraps = 0;
         for (int frame = 0; frame < 60; ++frame) {
             skipFixedStepFrame();
-            if (g_causticFrame < previous) {
+            if (showState().causticFrame < previous) {
                 ++wraps;
-                EXPECT_EQ(g_causticFrame, 0.0);
+                EXPECT_EQ(showState().causticFrame, 0.0);
                 EXPECT_GT(previous + c.rate * kStep, 31.0) << "wrapped only past 31";
             } else {
-                EXPECT_NEAR(g_causticFrame - previous, c.rate * kStep, 1e-3) << c.from;
+                EXPECT_NEAR(showState().causticFrame - previous, c.rate * kStep, 1e-3) << c.from;
             }
-            previous = g_causticFrame;
+            previous = showState().causticFrame;
         }
         EXPECT_LE(wraps, 1);
     }
@@ -401,7 +401,8 @@ TEST_F(TimelineTest, TheShowEndsByItselfWithExitCodeZeroJustAfter280Seconds) {
         {
             std::atexit([] {
                 std::fprintf(stderr, "ended at %.3f in mode %d, third track %s\n", g_showTime,
-                             g_sceneMode, g_musicTrack3->isPaused() ? "paused" : "playing");
+                             static_cast<int>(showState().sceneMode),
+                             g_musicTrack3->isPaused() ? "paused" : "playing");
             });
             runTo(400);
         },
@@ -413,32 +414,33 @@ TEST_F(TimelineTest, TheShowEndsByItselfWithExitCodeZeroJustAfter280Seconds) {
 TEST_F(TimelineTest, TheFirstCallAtZeroChangesNothingAndTheOpeningFiresOnTheNext) {
     while (g_showStartTime == -0.1) skipFixedStepFrame();
     EXPECT_EQ(g_showTime, 0.0);
-    EXPECT_TRUE(g_showPending);
-    EXPECT_FALSE(g_gardenPhase);
-    EXPECT_EQ(g_fadeLevel, 0.0f);
-    EXPECT_EQ(g_cameraZ, -24.0f);
-    EXPECT_EQ(g_causticFrame, 0.0);
+    EXPECT_TRUE(showState().showPending);
+    EXPECT_FALSE(scenePlays(showState(), SceneId::kGarden));
+    EXPECT_EQ(showState().fadeLevel, 0.0f);
+    EXPECT_EQ(showState().cameraZ, -24.0f);
+    EXPECT_EQ(showState().causticFrame, 0.0);
     for (int i = 0; i < 3; ++i) EXPECT_FALSE(playing(i));
 
     skipFixedStepFrame();
     EXPECT_NEAR(g_showTime, kStep, 1e-4);
-    EXPECT_FALSE(g_showPending);
-    EXPECT_TRUE(g_gardenPhase);
+    EXPECT_FALSE(showState().showPending);
+    EXPECT_TRUE(scenePlays(showState(), SceneId::kGarden));
     EXPECT_TRUE(playing(0));
     EXPECT_FALSE(playing(1));
-    EXPECT_NEAR(g_fadeLevel, 0.4 * kStep, 1e-4) << "the garden script runs in the opening call";
-    EXPECT_EQ(g_cameraZ, -24.0f) << "no camera move before 1 s";
+    EXPECT_NEAR(showState().fadeLevel, 0.4 * kStep, 1e-4)
+        << "the garden script runs in the opening call";
+    EXPECT_EQ(showState().cameraZ, -24.0f) << "no camera move before 1 s";
 }
 
 TEST_F(TimelineTest, ShowTimeHundredExactlyStillRunsTheGarden) {
     runTo(99.5);
-    const float pitch = g_cameraPitch;
-    const float flash = g_flashColor[0];
+    const float pitch = showState().cameraPitch;
+    const float flash = showState().flashColor[0];
     callAt(100.0, 0.1);
-    EXPECT_TRUE(g_gardenPhase);
-    EXPECT_EQ(g_sceneMode, kGardenScene);
-    EXPECT_NEAR(g_cameraPitch, pitch - 0.1 * 50 / 7, 1e-4);
-    EXPECT_NEAR(g_flashColor[0], flash + 0.1 / 5, 1e-5);
+    EXPECT_TRUE(scenePlays(showState(), SceneId::kGarden));
+    EXPECT_EQ(showState().sceneMode, SceneId::kGarden);
+    EXPECT_NEAR(showState().cameraPitch, pitch - 0.1 * 50 / 7, 1e-4);
+    EXPECT_NEAR(showState().flashColor[0], flash + 0.1 / 5, 1e-5);
     EXPECT_TRUE(playing(0));
     EXPECT_FALSE(playing(1));
 }
@@ -446,41 +448,40 @@ TEST_F(TimelineTest, ShowTimeHundredExactlyStillRunsTheGarden) {
 TEST_F(TimelineTest, OneCallAt195FromTheGardenRunsBothChangesAndTheSphereScript) {
     runTo(50);
     callAt(195.0, 0.5);
-    EXPECT_FALSE(g_gardenPhase);
-    EXPECT_FALSE(g_islandPhase);
-    EXPECT_TRUE(g_spherePhase);
-    EXPECT_EQ(g_sceneMode, kMirrorScene);
+    EXPECT_FALSE(scenePlays(showState(), SceneId::kGarden));
+    EXPECT_FALSE(scenePlays(showState(), SceneId::kIsland));
+    EXPECT_TRUE(scenePlays(showState(), SceneId::kMirror));
+    EXPECT_EQ(showState().sceneMode, SceneId::kMirror);
     EXPECT_FALSE(playing(0));
     EXPECT_FALSE(playing(1));
     EXPECT_TRUE(playing(2));
     // The sphere change, then one sphere step of 0.5 s.
-    EXPECT_NEAR(g_cameraX, 25 - 0.5 * 25 / 20, 1e-5);
-    EXPECT_NEAR(g_cameraY, 3 - 0.5 * 6.5 / 20, 1e-5);
-    EXPECT_NEAR(g_cameraZ, -16 + 0.5 * 11 / 20, 1e-5);
-    EXPECT_NEAR(g_cameraPitch, -30 + 0.5 * 25 / 20, 1e-5);
-    EXPECT_NEAR(g_cameraYaw, 60 - 0.5 * 18 / 20, 1e-5);
-    EXPECT_NEAR(g_lightPosition[1], 15 - 2 * 0.3 * 0.5, 1e-5);
-    EXPECT_NEAR(g_flashColor[0], 1 - 0.5 / 5, 1e-5);
-    EXPECT_TRUE(g_orbGlowVisible);
-    EXPECT_FALSE(g_orbVisible);
-    EXPECT_EQ(g_lightGlowSize, 1.5f);
+    EXPECT_NEAR(showState().cameraX, 25 - 0.5 * 25 / 20, 1e-5);
+    EXPECT_NEAR(showState().cameraY, 3 - 0.5 * 6.5 / 20, 1e-5);
+    EXPECT_NEAR(showState().cameraZ, -16 + 0.5 * 11 / 20, 1e-5);
+    EXPECT_NEAR(showState().cameraPitch, -30 + 0.5 * 25 / 20, 1e-5);
+    EXPECT_NEAR(showState().cameraYaw, 60 - 0.5 * 18 / 20, 1e-5);
+    EXPECT_NEAR(showState().lightPosition[1], 15 - 2 * 0.3 * 0.5, 1e-5);
+    EXPECT_NEAR(showState().flashColor[0], 1 - 0.5 / 5, 1e-5);
+    EXPECT_TRUE(showState().orbGlowVisible);
+    EXPECT_FALSE(showState().orbVisible);
+    EXPECT_EQ(showState().lightGlowSize, 1.5f);
 }
 
 TEST_F(TimelineTest, NothingRunsAfterTheEndChange) {
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     runTo(1);
-    g_showPending = false;
-    g_gardenPhase = false;
-    g_spherePhase = true;
-    g_sceneMode = kMirrorScene;
+    showState().showPending = false;
+    showState().sceneMode = SceneId::kMirror;
     g_musicTrack1->togglePause();
     g_musicTrack3->togglePause();
-    g_cameraX = 5.0f;
+    showState().cameraX = 5.0f;
     EXPECT_EXIT(
         {
             std::atexit([] {
                 std::fprintf(stderr, "mode %d sphere %d camera x %.2f third track %s\n",
-                             g_sceneMode, g_spherePhase, g_cameraX,
+                             static_cast<int>(showState().sceneMode),
+                             scenePlays(showState(), SceneId::kMirror), showState().cameraX,
                              g_musicTrack3->isPaused() ? "paused" : "playing");
             });
             callAt(280.01, 0.1);
@@ -493,41 +494,42 @@ TEST_F(TimelineTest, NothingRunsAfterTheEndChange) {
 TEST_F(TimelineTest, GardenCameraHoldsAtOneSecondExactly) {
     runTo(0.5);
     callAt(1.0, 0.1);
-    EXPECT_EQ(g_cameraZ, -24.0f);
-    EXPECT_EQ(g_cameraYaw, 0.0f);
+    EXPECT_EQ(showState().cameraZ, -24.0f);
+    EXPECT_EQ(showState().cameraYaw, 0.0f);
     callAt(1.05, 0.1);
-    EXPECT_NEAR(g_cameraZ, -24 + 0.2, 1e-5);
-    EXPECT_NEAR(g_cameraYaw, -0.5, 1e-5);
+    EXPECT_NEAR(showState().cameraZ, -24 + 0.2, 1e-5);
+    EXPECT_NEAR(showState().cameraYaw, -0.5, 1e-5);
 }
 
 TEST_F(TimelineTest, WhenTheTurnEndsByTimeTheLampOrbitStillFollows) {
     runTo(5);  // in the turn toward the lamps
-    const float x = g_cameraX;
-    const float yaw = g_cameraYaw;
+    const float x = showState().cameraX;
+    const float yaw = showState().cameraYaw;
     ASSERT_GT(yaw, -110.0f);
     callAt(11.5, 0.1);  // a long pause of the frames: the turn's time is over
-    EXPECT_NEAR(g_timelinePath.orbitAngle, -180 + 17 * 0.1, 1e-6);
-    EXPECT_NEAR(g_cameraYaw, yaw - 14.5 * 0.1, 1e-4);
-    EXPECT_NEAR(g_cameraX, x, 1e-4)
+    EXPECT_NEAR(showState().timelinePath.orbitAngle, -180 + 17 * 0.1, 1e-6);
+    EXPECT_NEAR(showState().cameraYaw, yaw - 14.5 * 0.1, 1e-4);
+    EXPECT_NEAR(showState().cameraX, x, 1e-4)
         << "placed on the orbit at -180 degrees: where the turn left it";
 }
 
 TEST_F(TimelineTest, ALongFrameLeavesNoLampOn) {
     runTo(4);
     callAt(12.0, 0.1);  // lamps 0 and 1 were both missed
-    for (int lamp = 0; lamp < kLampGlowCount; ++lamp) EXPECT_FALSE(g_lampGlowEnabled[lamp]);
+    for (int lamp = 0; lamp < kLampGlowCount; ++lamp)
+        EXPECT_FALSE(showState().lampGlowEnabled[lamp]);
     callAt(13.5, 0.1);
-    EXPECT_TRUE(g_lampGlowEnabled[2]);
+    EXPECT_TRUE(showState().lampGlowEnabled[2]);
 }
 
 TEST_F(TimelineTest, TheFadeStepOnlyClearsTheOverlayOnceTheLevelIsFull) {
     runTo(1);
-    g_fadeLevel = 1.0f;
+    showState().fadeLevel = 1.0f;
     callAt(1.5, 0.1);
-    EXPECT_EQ(g_fadeLevel, 1.0f);
-    EXPECT_FALSE(g_fadeEnabled);
+    EXPECT_EQ(showState().fadeLevel, 1.0f);
+    EXPECT_FALSE(showState().fadeEnabled);
     callAt(1.6, 0.1);
-    EXPECT_EQ(g_fadeLevel, 1.0f);
+    EXPECT_EQ(showState().fadeLevel, 1.0f);
 }
 
 TEST_F(TimelineTest, CausticFrameThirtyOneStaysAndAnythingAboveStartsOver) {
@@ -541,96 +543,100 @@ TEST_F(TimelineTest, CausticFrameThirtyOneStaysAndAnythingAboveStartsOver) {
     };
     runTo(2);
     for (const Case& c : cases) {
-        g_causticFrame = c.before;
+        showState().causticFrame = c.before;
         callAt(2.0, c.dt);
-        EXPECT_EQ(g_causticFrame, c.after) << c.before << " + " << c.dt;
+        EXPECT_EQ(showState().causticFrame, c.after) << c.before << " + " << c.dt;
     }
 }
 
 TEST_F(TimelineTest, SlowMotionKeepsTheBlurOnAndTheFadeOutSwitchesItOff) {
     runTo(85);
-    EXPECT_TRUE(g_motionBlur);
-    g_motionBlur = false;  // the viewer presses b
+    EXPECT_TRUE(showState().motionBlur);
+    showState().motionBlur = false;  // the viewer presses b
     skipFixedStepFrame();
-    EXPECT_TRUE(g_motionBlur) << "switched back on in the next frame";
+    EXPECT_TRUE(showState().motionBlur) << "switched back on in the next frame";
 
-    g_motionBlurDecay = 0.9f;
+    showState().motionBlurDecay = 0.9f;
     callAt(90.5, 0.1);
-    EXPECT_NEAR(g_motionBlurDecay, 0.87f, 1e-6);
-    EXPECT_TRUE(g_motionBlur);
-    EXPECT_EQ(g_particleTimeScale, 1.0f);
-    g_motionBlurDecay = 0.01f;
+    EXPECT_NEAR(showState().motionBlurDecay, 0.87f, 1e-6);
+    EXPECT_TRUE(showState().motionBlur);
+    EXPECT_EQ(showState().particleTimeScale, 1.0f);
+    showState().motionBlurDecay = 0.01f;
     callAt(90.6, 0.1);
-    EXPECT_TRUE(g_motionBlur) << "still above 0 when tested";
-    EXPECT_LE(g_motionBlurDecay, 0.0f);
+    EXPECT_TRUE(showState().motionBlur) << "still above 0 when tested";
+    EXPECT_LE(showState().motionBlurDecay, 0.0f);
     callAt(90.7, 0.1);
-    EXPECT_FALSE(g_motionBlur);
-    EXPECT_EQ(g_motionBlurDecay, 0.9f);
+    EXPECT_FALSE(showState().motionBlur);
+    EXPECT_EQ(showState().motionBlurDecay, 0.9f);
 }
 
 // ---- the island's edges ------------------------------------------------------------------
 
 TEST_F(TimelineTest, IslandWindowEdges) {
     runTo(107.9);
-    const float flash = g_flashColor[0];
+    const float flash = showState().flashColor[0];
     callAt(108.0, 0.1);
-    EXPECT_NEAR(g_flashColor[0], flash - 0.0125, 1e-5) << "at 108 the flash still fades";
+    EXPECT_NEAR(showState().flashColor[0], flash - 0.0125, 1e-5) << "at 108 the flash still fades";
     callAt(108.05, 0.1);
-    EXPECT_NEAR(g_flashColor[0], flash - 0.0125, 1e-5) << "after 108 it holds";
+    EXPECT_NEAR(showState().flashColor[0], flash - 0.0125, 1e-5) << "after 108 it holds";
 
     runTo(109.95);
-    const float x = g_cameraX;
+    const float x = showState().cameraX;
     callAt(110.0, 0.1);
-    EXPECT_NEAR(g_cameraX, x + 0.03, 1e-5) << "at 110 the first row still moves the camera";
-    const double radius = g_timelinePath.islandCameraRadius;
-    const double angle = g_timelinePath.islandCameraAngle * kDeg;
+    EXPECT_NEAR(showState().cameraX, x + 0.03, 1e-5)
+        << "at 110 the first row still moves the camera";
+    const double radius = showState().timelinePath.islandCameraRadius;
+    const double angle = showState().timelinePath.islandCameraAngle * kDeg;
     callAt(110.05, 0.1);
-    EXPECT_NEAR(g_cameraX, std::cos(angle) * radius, 1e-3) << "then it is placed on its circle";
-    EXPECT_NEAR(g_cameraZ, std::sin(angle) * radius, 1e-3);
+    EXPECT_NEAR(showState().cameraX, std::cos(angle) * radius, 1e-3)
+        << "then it is placed on its circle";
+    EXPECT_NEAR(showState().cameraZ, std::sin(angle) * radius, 1e-3);
 
     runTo(149.95);
     callAt(150.0, 0.1);
-    EXPECT_EQ(g_timelinePath.orbitAngle, 90.0);
+    EXPECT_EQ(showState().timelinePath.orbitAngle, 90.0);
     callAt(150.05, 0.1);
-    EXPECT_NEAR(g_lightPosition[2], 1.0, 1e-6) << "the weave starts at sin 90 = 1";
+    EXPECT_NEAR(showState().lightPosition[2], 1.0, 1e-6) << "the weave starts at sin 90 = 1";
 }
 
 // ---- the sphere's edges --------------------------------------------------------------------
 
 TEST_F(TimelineTest, SphereApproachRowsAndTheOrbitStart) {
     runTo(209.9);
-    const float pitch = g_cameraPitch;
-    const float yaw = g_cameraYaw;
+    const float pitch = showState().cameraPitch;
+    const float yaw = showState().cameraYaw;
     callAt(210.0, 0.1);
-    EXPECT_NEAR(g_cameraPitch, pitch + 0.1 * 25 / 20 + 0.1 * 23 / 5, 1e-4) << "both rows";
-    EXPECT_NEAR(g_cameraYaw, yaw - 0.1 * 18 / 20 - 0.1 * 40 / 5, 1e-4);
-    const double x = g_cameraX;
-    const double z = g_cameraZ;
-    EXPECT_NEAR(g_timelinePath.orbitAngle, std::atan(x / z) / kDeg + 180, 1e-3);
-    EXPECT_NEAR(g_timelinePath.orbitRadius, std::hypot(x, z + 2.5), 1e-4);
-    EXPECT_NEAR(g_timelinePath.orbitRadius, 2.5, 0.05);
-    const float pitchAt210 = g_cameraPitch;
+    EXPECT_NEAR(showState().cameraPitch, pitch + 0.1 * 25 / 20 + 0.1 * 23 / 5, 1e-4) << "both rows";
+    EXPECT_NEAR(showState().cameraYaw, yaw - 0.1 * 18 / 20 - 0.1 * 40 / 5, 1e-4);
+    const double x = showState().cameraX;
+    const double z = showState().cameraZ;
+    EXPECT_NEAR(showState().timelinePath.orbitAngle, std::atan(x / z) / kDeg + 180, 1e-3);
+    EXPECT_NEAR(showState().timelinePath.orbitRadius, std::hypot(x, z + 2.5), 1e-4);
+    EXPECT_NEAR(showState().timelinePath.orbitRadius, 2.5, 0.05);
+    const float pitchAt210 = showState().cameraPitch;
     callAt(210.05, 0.1);
-    EXPECT_NEAR(g_cameraPitch, pitchAt210 + 0.1 * 70 / 30, 1e-4) << "only the orbit row now";
+    EXPECT_NEAR(showState().cameraPitch, pitchAt210 + 0.1 * 70 / 30, 1e-4)
+        << "only the orbit row now";
 }
 
 TEST_F(TimelineTest, TheOrbAppearsBelow5Point2AndTheLightSettlesAtTwo) {
     runTo(191);
-    g_lightPosition[1] = 5.203f;
-    g_lightSpeed = 0.3f;
+    showState().lightPosition[1] = 5.203f;
+    showState().lightSpeed = 0.3f;
     callAt(199.0, 0.01);  // sinks by 0.006, below 5.2
-    EXPECT_TRUE(g_orbVisible);
-    EXPECT_NEAR(g_orbAlpha, 0.0011, 1e-6) << "grows in the same call";
-    EXPECT_TRUE(g_orbGlowVisible) << "the glow stays while the orb is under half opaque";
-    EXPECT_EQ(g_lightGlowSize, 1.5f);
+    EXPECT_TRUE(showState().orbVisible);
+    EXPECT_NEAR(showState().orbAlpha, 0.0011, 1e-6) << "grows in the same call";
+    EXPECT_TRUE(showState().orbGlowVisible) << "the glow stays while the orb is under half opaque";
+    EXPECT_EQ(showState().lightGlowSize, 1.5f);
 
-    g_lightPosition[1] = 2.0f;
-    g_lightSpeed = 0.03f;
+    showState().lightPosition[1] = 2.0f;
+    showState().lightSpeed = 0.03f;
     callAt(220.0, 0.1);
-    EXPECT_NEAR(g_lightPosition[1], 2.0 - 2 * 0.03 * 0.1, 1e-6) << "exactly 2 still sinks once";
-    const float settled = g_lightPosition[1];
+    EXPECT_NEAR(showState().lightPosition[1], 2.0 - 2 * 0.03 * 0.1, 1e-6)
+        << "exactly 2 still sinks once";
+    const float settled = showState().lightPosition[1];
     callAt(220.1, 0.1);
-    EXPECT_EQ(g_lightPosition[1], settled);
+    EXPECT_EQ(showState().lightPosition[1], settled);
 }
 
 TEST_F(TimelineTest, TheSceneScriptsReachTheirLandmarks) {
@@ -644,29 +650,34 @@ TEST_F(TimelineTest, TheSceneScriptsReachTheirLandmarks) {
         double about;
         double within;
     } cases[] = {
-        {10.0, "eye x at the lamp orbit", [] { return double(-g_cameraX); }, 7, 0.05},
-        {10.0, "eye y", [] { return double(-g_cameraY); }, 2, 0.01},
-        {10.0, "eye z", [] { return double(-g_cameraZ); }, 11, 0.05},
-        {40.1, "fountain orbit radius at its start", [] { return g_timelinePath.orbitRadius; }, 7.1,
-         0.1},
-        {79.8, "fountain orbit radius at its end", [] { return g_timelinePath.orbitRadius; }, 1.3,
-         0.1},
-        {110.0, "island camera x before the circle", [] { return double(g_cameraX); }, 15, 0.02},
-        {110.0, "island camera z before the circle", [] { return double(g_cameraZ); }, -10, 0.02},
-        {112.0, "island camera circle radius", [] { return g_timelinePath.islandCameraRadius; }, 18,
-         0.1},
-        {119.0, "island light y after the swoop", [] { return double(g_lightPosition[1]); }, 5,
+        {10.0, "eye x at the lamp orbit", [] { return double(-showState().cameraX); }, 7, 0.05},
+        {10.0, "eye y", [] { return double(-showState().cameraY); }, 2, 0.01},
+        {10.0, "eye z", [] { return double(-showState().cameraZ); }, 11, 0.05},
+        {40.1, "fountain orbit radius at its start",
+         [] { return showState().timelinePath.orbitRadius; }, 7.1, 0.1},
+        {79.8, "fountain orbit radius at its end",
+         [] { return showState().timelinePath.orbitRadius; }, 1.3, 0.1},
+        {110.0, "island camera x before the circle", [] { return double(showState().cameraX); }, 15,
+         0.02},
+        {110.0, "island camera z before the circle", [] { return double(showState().cameraZ); },
+         -10, 0.02},
+        {112.0, "island camera circle radius",
+         [] { return showState().timelinePath.islandCameraRadius; }, 18, 0.1},
+        {119.0, "island light y after the swoop",
+         [] { return double(showState().lightPosition[1]); }, 5, 0.05},
+        {119.0, "island light z after the swoop",
+         [] { return double(showState().lightPosition[2]); }, -7, 0.05},
+        {210.0, "sphere camera x at the orbit start", [] { return double(showState().cameraX); }, 0,
          0.05},
-        {119.0, "island light z after the swoop", [] { return double(g_lightPosition[2]); }, -7,
-         0.05},
-        {210.0, "sphere camera x at the orbit start", [] { return double(g_cameraX); }, 0, 0.05},
-        {210.0, "sphere camera y", [] { return double(g_cameraY); }, -3.5, 0.02},
-        {210.0, "sphere camera z", [] { return double(g_cameraZ); }, -5, 0.05},
-        {240.0, "pitch over the orb", [] { return double(g_cameraPitch); }, 88, 0.3},
-        {260.0, "pitch after the spiral out", [] { return double(g_cameraPitch); }, -12, 0.3},
-        {260.0, "radius after the spiral out", [] { return g_timelinePath.orbitRadius; }, 7, 0.05},
-        {217.5, "light settled", [] { return double(g_lightPosition[1]); }, 2, 0.01},
-        {216.0, "orb opaque", [] { return double(g_orbAlpha); }, 1, 0.01},
+        {210.0, "sphere camera y", [] { return double(showState().cameraY); }, -3.5, 0.02},
+        {210.0, "sphere camera z", [] { return double(showState().cameraZ); }, -5, 0.05},
+        {240.0, "pitch over the orb", [] { return double(showState().cameraPitch); }, 88, 0.3},
+        {260.0, "pitch after the spiral out", [] { return double(showState().cameraPitch); }, -12,
+         0.3},
+        {260.0, "radius after the spiral out", [] { return showState().timelinePath.orbitRadius; },
+         7, 0.05},
+        {217.5, "light settled", [] { return double(showState().lightPosition[1]); }, 2, 0.01},
+        {216.0, "orb opaque", [] { return double(showState().orbAlpha); }, 1, 0.01},
     };
     std::sort(std::begin(cases), std::end(cases),
               [](const Case& a, const Case& b) { return a.t < b.t; });

@@ -19,7 +19,6 @@
 #include "audio/show_music.h"
 #include "capture_run_support.h"
 #include "models/models.h"
-#include "timeline/timeline_state.h"
 
 namespace {
 
@@ -181,7 +180,7 @@ TEST(CaptureStill, EqualsTheDriversFrameOfTheNewSceneAtTheSceneChanges) {
     // script and the program's state carry on from where they were.
     resetSceneModels();
     resetProgramState();
-    resetTimelineState();
+    showDirector().reset();
     g_windowWidth = kRunWidth;
     g_windowHeight = kRunHeight;
     installFixedStepClock(1.0 / 60.0);
@@ -194,7 +193,7 @@ TEST(CaptureStill, EqualsTheDriversFrameOfTheNewSceneAtTheSceneChanges) {
     } changes[] = {{"100", 1}, {"190", 2}};
     for (const auto& [time, scene] : changes) {
         runShowUntil(std::atof(time));
-        EXPECT_EQ(g_sceneMode, scene) << time;
+        EXPECT_EQ(static_cast<int>(showState().sceneMode), scene) << time;
         std::vector<unsigned char> drawn(static_cast<size_t>(kRunWidth) * kRunHeight * 3);
         readLastFrame(kRunWidth, kRunHeight, drawn.data());
         int width = 0, height = 0;

@@ -1,8 +1,10 @@
-// The mirror-sphere scene: a chrome statue and a translucent orb that show
+// The mirror scene: a chrome statue and a translucent orb that show
 // their surroundings through reflection-mapped cube maps. The statue samples
 // the view from its own place (cube map 0), the orb the view from the orb
 // (cube map 1). The cube-map pass calls this same drawing from both places,
 // each time leaving out the object the eye sits in.
+#include "scenes/mirror/mirror_scene.h"
+
 #include <GL/freeglut.h>
 #include <GL/gl.h>
 
@@ -11,7 +13,6 @@
 #include "effects/effects.h"
 #include "models/models_state.h"
 #include "scenes/mirror/cube_face_culling.h"
-#include "timeline/timeline_state.h"
 #include "world/world_state.h"
 
 namespace {
@@ -37,36 +38,36 @@ void drawStatue() {
 // NOTE: the glow is drawn under the GL_REPLACE environment set for the cube
 // maps; with its luminance texture that gives the same pixels as a white
 // GL_MODULATE.
-void drawOrbGlow() {
+void drawOrbGlow(const ShowState& show) {
     setReflectionTexGen(false);
     glDisable(GL_TEXTURE_CUBE_MAP);
-    drawGlowSprite(g_lightPosition, g_lightGlowSize);
+    drawGlowSprite(show.lightPosition, show.lightGlowSize);
 }
 
 // The cube maps carry no alpha, so with GL_REPLACE the orb's opacity is the
-// fragment alpha, g_orbAlpha.
-void drawOrb() {
+// fragment alpha, show.orbAlpha.
+void drawOrb(const ShowState& show) {
     setReflectionTexGen(true);
     glDisable(GL_TEXTURE_2D);
     glEnable(GL_TEXTURE_CUBE_MAP);
     glPushMatrix();
     glEnable(GL_BLEND);
     glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
-    glColor4f(1.0f, 1.0f, 1.0f, g_orbAlpha);
+    glColor4f(1.0f, 1.0f, 1.0f, show.orbAlpha);
     glBindTexture(GL_TEXTURE_CUBE_MAP, g_environmentCubeMaps[1]);
-    glTranslatef(g_lightPosition[0], g_lightPosition[1], g_lightPosition[2]);
+    glTranslatef(show.lightPosition[0], show.lightPosition[1], show.lightPosition[2]);
     glutSolidSphere(kMirrorOrbRadius, kOrbSlices, kOrbStacks);
     glDisable(GL_BLEND);
     glPopMatrix();
 }
 
-void addFlash() {
-    drawFlash(g_flashColor);
+void addFlash(const ShowState& show) {
+    drawFlash(show.flashColor);
 }
 
 }  // namespace
 
-void drawMirrorSphereScene(int pass) {
+void drawMirrorScene(const ShowState& show, MirrorPass pass) {
     // Restores the texture environment, the texgen modes and enables and the
     // bindings; the 2D and cube-map enables are not in this group and are
     // switched off explicitly below.
@@ -80,19 +81,23 @@ void drawMirrorSphereScene(int pass) {
     glEnable(GL_TEXTURE_CUBE_MAP);
     glColor3f(1.0f, 1.0f, 1.0f);
 
-    if (pass == 1 || pass == 2)
+    if (pass == MirrorPass::kFromOrb || pass == MirrorPass::kFrame)
         drawStatue();
-    if (pass == 0 || pass == 2) {
-        if (g_orbGlowVisible)
-            drawOrbGlow();
-        if (g_orbVisible)
-            drawOrb();
+    if (pass == MirrorPass::kFromStatue || pass == MirrorPass::kFrame) {
+        if (show.orbGlowVisible)
+            drawOrbGlow(show);
+        if (show.orbVisible)
+            drawOrb(show);
     }
 
     setReflectionTexGen(false);
     glDisable(GL_TEXTURE_CUBE_MAP);
     glPopAttrib();
 
-    if (pass == 2)
-        addFlash();
+    if (pass == MirrorPass::kFrame)
+        addFlash(show);
+}
+
+void drawMirrorFrame(const ShowState& show) {
+    drawMirrorScene(show, MirrorPass::kFrame);
 }

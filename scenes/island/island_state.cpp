@@ -1,0 +1,3 @@
+#include "scenes/island/island_state.h"
+
+IslandShadows g_islandShadows;
