@@ -7,6 +7,8 @@
 #include <cstring>
 #include <utility>
 
+#include "scenes/scene_table.h"
+
 namespace {
 
 struct Change {
@@ -14,8 +16,16 @@ struct Change {
     int track;        // heard from that frame on
 };
 
-// The script's music changes: opening, island, sphere, end.
-const Change kChanges[] = {{0.0, 1}, {100.0, 2}, {190.0, 3}, {280.0, 0}};
+// The script's music changes, in their order: each scene's start with its
+// track, then the end, after which nothing plays.
+std::vector<Change> musicChanges() {
+    const SceneTable& scenes = sceneTable();
+    std::vector<Change> changes;
+    for (int i = 0; i < scenes.count; ++i)
+        changes.push_back({scenes.rows[i].startSeconds, scenes.rows[i].musicTrack});
+    changes.push_back({scenes.endSeconds, 0});
+    return changes;
+}
 
 // Tolerance for a frame that lands on a change time within rounding.
 constexpr double kFrameEpsilon = 1e-6;
@@ -24,7 +34,7 @@ constexpr double kFrameEpsilon = 1e-6;
 
 int trackHeardAt(double showTime) {
     int track = 0;
-    for (const Change& change : kChanges) {
+    for (const Change& change : musicChanges()) {
         if (showTime > change.showTime)
             track = change.track;
     }
@@ -42,7 +52,7 @@ PlayingTracks scheduledTracks(double showTime) {
 double trackStartTime(double showTime, double step) {
     double threshold = 0.0;
     bool found = false;
-    for (const Change& change : kChanges) {
+    for (const Change& change : musicChanges()) {
         if (showTime > change.showTime)
             threshold = change.showTime, found = true;
     }
