@@ -26,7 +26,7 @@ void onKeyboard(unsigned char key, int, int) {
             break;
         }
         case 'v':
-            g_islandShadows.showShadowVolumes = !g_islandShadows.showShadowVolumes;
+            islandShadows().showShadowVolumes = !islandShadows().showShadowVolumes;
             break;
         default:
             break;
@@ -34,8 +34,8 @@ void onKeyboard(unsigned char key, int, int) {
 }
 
 void onReshape(int width, int height) {
-    g_windowWidth = width;
-    g_windowHeight = height;
+    g_window.width = width;
+    g_window.height = height;
     if (showState().motionBlur)
         clearMotionBlur();
     setFrameProjection(width, height);

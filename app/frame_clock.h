@@ -33,6 +33,21 @@ struct UnseenWindowWatch {
     double lastStepTime = 0.0;  // seconds, g_currentTime of the last frame timing step
 };
 
+// The show's clock as the frames sample it.
+struct FrameTiming {
+    FrameClock frameClock;      // started by initScene
+    double currentTime = 0.0;   // seconds, latest clock sample; onIdle
+    double previousTime = 0.0;  // seconds, previous sample, or the last step's; onIdle
+    // Seconds, newest first; updateFrameTiming. 0.1 until the first frame.
+    double frameTimeHistory[20] = {0.1, 0.1, 0.1, 0.1, 0.1, 0.1, 0.1, 0.1, 0.1, 0.1,
+                                   0.1, 0.1, 0.1, 0.1, 0.1, 0.1, 0.1, 0.1, 0.1, 0.1};
+    double showStartTime = -0.1;  // seconds; -0.1 until the show starts
+    double showTime = 0.0;        // seconds since the show started; updateFrameTiming
+    // Frames drawn against idle turns, which tell a window that is not drawn;
+    // onDisplay and onIdle.
+    UnseenWindowWatch unseenWindow;
+};
+
 void initFrameClock();
 // Milliseconds since initFrameClock.
 float frameClockMilliseconds();

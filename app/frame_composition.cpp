@@ -54,7 +54,10 @@ struct SyncLog {
     int trackBefore = 0;
     double timelineDone = 0.0;
 };
-SyncLog s_syncLog;
+SyncLog& syncLog() {
+    static SyncLog value;
+    return value;
+}
 
 double monotonicSeconds() {
     timespec now{};
@@ -72,23 +75,24 @@ int scriptTrack() {
 }
 
 void markStepApplied() {
-    if (s_syncLog.enabled)
-        s_syncLog.timelineDone = monotonicSeconds();
+    if (syncLog().enabled)
+        syncLog().timelineDone = monotonicSeconds();
 }
 
 void endFrameStep(bool drawn) {
     if (drawn)
-        g_unseenWindow.frameDrawn = true;
-    if (!s_syncLog.enabled)
+        g_frameTiming.unseenWindow.frameDrawn = true;
+    if (!syncLog().enabled)
         return;
     const double end = monotonicSeconds();
-    if (scriptTrack() != s_syncLog.trackBefore) {
+    if (scriptTrack() != syncLog().trackBefore) {
         std::fprintf(stderr,
                      "sync: track %d timeline %.6f %s %.6f previous %.6f show %.6f step %.6f\n",
-                     scriptTrack(), s_syncLog.timelineDone, drawn ? "shown" : "undrawn", end,
-                     s_syncLog.previousEnd, g_showTime, g_currentTime - g_previousTime);
+                     scriptTrack(), syncLog().timelineDone, drawn ? "shown" : "undrawn", end,
+                     syncLog().previousEnd, g_frameTiming.showTime,
+                     g_frameTiming.currentTime - g_frameTiming.previousTime);
     }
-    s_syncLog.previousEnd = end;
+    syncLog().previousEnd = end;
 }
 
 }  // namespace
@@ -103,9 +107,9 @@ ShowFrame stepShowFrame() {
     frame.start = showState();
     // The sky-box set follows the scene the frame starts with, even if the
     // step switches scenes.
-    g_skyboxSet = frameSceneRow(sceneTable(), frame.start.sceneMode).skyboxSet;
-    if (s_syncLog.enabled)
-        s_syncLog.trackBefore = scriptTrack();
+    g_world.skyboxSet = frameSceneRow(sceneTable(), frame.start.sceneMode).skyboxSet;
+    if (syncLog().enabled)
+        syncLog().trackBefore = scriptTrack();
     frame.events = &updateFrameTiming();
     return frame;
 }
@@ -124,7 +128,7 @@ void drawShowFrame(const ShowFrame& frame) {
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
     glLoadIdentity();
     rotateFrameCamera(show.cameraPitch, show.cameraYaw);
-    drawFrameSky(show, g_skyboxSet);
+    drawFrameSky(show, g_world.skyboxSet);
     translateFrameCamera(show.cameraDistance, show.cameraX, show.cameraY, show.cameraZ);
     glLightfv(GL_LIGHT0, GL_POSITION, frameLight0Position(show));
     // After the show's end only the sky is drawn.

@@ -61,12 +61,15 @@ void skipFixedStepFrame() {
 
 void runShowUntil(double showTime, double drawSeconds) {
     const double step = static_cast<double>(s_clock.step) / kVirtualTicksPerSecond;
-    auto reached = [showTime] { return g_showStartTime != -0.1 && g_showTime >= showTime; };
+    auto reached = [showTime] {
+        return g_frameTiming.showStartTime != -0.1 && g_frameTiming.showTime >= showTime;
+    };
     auto nearEnough = [&] {
         // The show starts one frame after the gate opens; until then count
         // from where it will start.
-        const double start = g_showStartTime != -0.1 ? g_showStartTime : kStartGateSeconds + step;
-        return g_currentTime + drawSeconds >= start + showTime;
+        const double start = g_frameTiming.showStartTime != -0.1 ? g_frameTiming.showStartTime
+                                                                 : kStartGateSeconds + step;
+        return g_frameTiming.currentTime + drawSeconds >= start + showTime;
     };
     while (!reached() && !nearEnough()) skipFixedStepFrame();
     while (!reached()) runFixedStepFrame();
@@ -79,8 +82,8 @@ void readLastFrame(int width, int height, unsigned char* rgb) {
 }
 
 bool saveFramePng(const std::string& path) {
-    const int width = g_windowWidth;
-    const int height = g_windowHeight;
+    const int width = g_window.width;
+    const int height = g_window.height;
     if (width <= 0 || height <= 0)
         return false;
     std::vector<unsigned char> rgb(static_cast<size_t>(width) * height * 3);

@@ -22,7 +22,7 @@ void runFixedStepFrame();
 // drawing (stepFrameWithoutDrawing): the frame timing and the timeline.
 void skipFixedStepFrame();
 
-// Brings the show to the frame at which g_showTime first reaches showTime:
+// Brings the show to the frame at which g_frameTiming.showTime first reaches showTime:
 // frames are skipped up to drawSeconds before it and drawn from there, so
 // motion-blur trails and the previous frame's cube maps are what they would be.
 void runShowUntil(double showTime, double drawSeconds = 1.0);

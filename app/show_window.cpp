@@ -34,8 +34,8 @@ void startGlut(const WindowRequest& request) {
 // Enters game mode where it is possible.
 bool enterGameMode() {
     glutGameModeString(kGameModeString);
-    g_windowWidth = kGameModeWidth;
-    g_windowHeight = kGameModeHeight;
+    g_window.width = kGameModeWidth;
+    g_window.height = kGameModeHeight;
     if (!glutGameModeGet(GLUT_GAME_MODE_POSSIBLE))
         return false;
     glutEnterGameMode();
@@ -43,8 +43,8 @@ bool enterGameMode() {
 }
 
 void createWindow(const WindowRequest& request) {
-    g_windowWidth = request.width;
-    g_windowHeight = request.height;
+    g_window.width = request.width;
+    g_window.height = request.height;
     glutInitWindowPosition(request.x, request.y);
     glutInitWindowSize(request.width, request.height);
     glutCreateWindow(request.title);
@@ -77,7 +77,7 @@ OpenedWindow openShowWindow(const WindowRequest& request) {
     opened.gameMode = request.tryGameMode && enterGameMode();
     if (!opened.gameMode)
         createWindow(request);
-    g_fullScreen = opened.gameMode;
+    g_window.fullScreen = opened.gameMode;
     if (request.waitUntilMapped)
         waitUntilMapped();
     opened.width = glutGet(GLUT_WINDOW_WIDTH);

@@ -55,7 +55,7 @@ struct OpenedWindow {
 };
 
 // Starts GLUT when needed, sets the display mode and enters game mode or
-// creates the window. Sets g_windowWidth and g_windowHeight to the size asked
-// for (kGameModeWidth x kGameModeHeight in game mode) and g_fullScreen to
+// creates the window. Sets g_window.width and g_window.height to the size asked
+// for (kGameModeWidth x kGameModeHeight in game mode) and g_window.fullScreen to
 // whether game mode was entered.
 OpenedWindow openShowWindow(const WindowRequest& request);

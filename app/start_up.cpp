@@ -40,8 +40,8 @@ void setUpLight0() {
 }
 
 void buildShadowCasters() {
-    buildShadowCasterEdges(g_palmModel, &g_islandShadows.palmShadowEdges);
-    buildShadowCasterEdges(g_rockModel, &g_islandShadows.rockShadowEdges);
+    buildShadowCasterEdges(sceneModels().palmModel, &islandShadows().palmShadowEdges);
+    buildShadowCasterEdges(sceneModels().rockModel, &islandShadows().rockShadowEdges);
 }
 
 }  // namespace
@@ -72,8 +72,8 @@ bool initScene() {
     setFixedGlState();
     checkFastPathNeeds();
     setUpLight0();
-    g_currentTime = 0.0;
-    g_previousTime = 0.0;
+    g_frameTiming.currentTime = 0.0;
+    g_frameTiming.previousTime = 0.0;
 
     for (int step = 0; step < kResourceStepCount; ++step) kResourceSteps[step].run();
     return true;

@@ -8,9 +8,8 @@ class MusicTrack;
 constexpr int kMusicTrackCount = 3;
 extern const char* const kMusicTrackFiles[kMusicTrackCount];
 
-extern MusicTrack* g_musicTrack1;  // garden music; openMusicTracks
-extern MusicTrack* g_musicTrack2;  // island music; openMusicTracks
-extern MusicTrack* g_musicTrack3;  // mirror music; openMusicTracks
+// The garden's, the island's and the mirror's music; openMusicTracks.
+extern MusicTrack* g_musicTracks[kMusicTrackCount];
 
 // Track 1, 2 or 3 (the scenes' order); nullptr for any other number or a
 // track not opened.

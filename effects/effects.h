@@ -8,14 +8,14 @@ class SceneModel;
 // (x, y, z, w), extrusion times as far from it as the triangle. The caller
 // sets the stencil, cull, depth and colour-mask state. Lighting is switched
 // off unless the volumes are shown (drawn to be seen, the v key), and on at
-// the end when g_useLighting.
+// the end when g_world.useLighting.
 void drawShadowVolume(const float* lightPosition, float extrusion, const SceneModel& model,
                       bool shown);
 
 // Covers the viewport with one quad of colour rgba (red, green, blue, alpha);
 // the caller chooses the blend and makes sure no texture, fog or stencil test
 // is on. Leaves both matrices as they were, the matrix mode GL_MODELVIEW, the
-// colour rgba, the depth test on and lighting on when g_useLighting.
+// colour rgba, the depth test on and lighting on when g_world.useLighting.
 void drawScreenOverlay(const float* rgba);
 
 // Adds rgba to every pixel of the viewport, blended (GL_ONE, GL_ONE). Leaves
@@ -23,7 +23,7 @@ void drawScreenOverlay(const float* rgba);
 void drawFlash(const float* rgba);
 
 // Adds a camera-facing square glow of half-width size at position (three
-// floats), textured with g_glowTexture. The current modelview decides the
+// floats), textured with g_textures.glowTexture. The current modelview decides the
 // orientation; depth test and depth mask are the caller's. Leaves blending and
-// GL_TEXTURE_2D off, the colour white and lighting on when g_useLighting.
+// GL_TEXTURE_2D off, the colour white and lighting on when g_world.useLighting.
 void drawGlowSprite(const float* position, float size);

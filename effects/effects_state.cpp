@@ -1,4 +1,3 @@
 #include "effects/effects_state.h"
 
-bool g_checkFastPathErrors = false;
-int g_fastPathErrors = 0;
+FastPathCheck g_fastPathCheck;

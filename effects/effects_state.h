@@ -2,5 +2,8 @@
 // errors.
 #pragma once
 
-extern bool g_checkFastPathErrors;  // tests only; see beginFastPathCheck
-extern int g_fastPathErrors;        // errors found since start; tests read it
+struct FastPathCheck {
+    bool enabled = false;  // tests only; see beginFastPathCheck
+    int errors = 0;        // errors found since start; tests read it
+};
+extern FastPathCheck g_fastPathCheck;

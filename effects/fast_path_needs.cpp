@@ -48,17 +48,17 @@ void checkFastPathNeeds() {
 }
 
 void beginFastPathCheck() {
-    if (!g_checkFastPathErrors)
+    if (!g_fastPathCheck.enabled)
         return;
     while (glGetError() != GL_NO_ERROR) {
     }
 }
 
 void checkFastPathErrors(const char* path) {
-    if (!g_checkFastPathErrors)
+    if (!g_fastPathCheck.enabled)
         return;
     for (GLenum error = glGetError(); error != GL_NO_ERROR; error = glGetError()) {
-        ++g_fastPathErrors;
+        ++g_fastPathCheck.errors;
         std::fprintf(stderr, "fountain: GL error 0x%04x after %s\n", error, path);
     }
 }

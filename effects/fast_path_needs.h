@@ -7,7 +7,7 @@
 // carry, one line on stderr for each. Called by initScene.
 void checkFastPathNeeds();
 
-// For tests: when g_checkFastPathErrors is set, beginFastPathCheck clears the
+// For tests: when g_fastPathCheck.enabled is set, beginFastPathCheck clears the
 // GL error state before a fast path's calls and checkFastPathErrors reads it
 // after them, counting (and naming on stderr) any error it finds. The show
 // never sets it: reading the error state may wait for the driver. The

@@ -12,7 +12,7 @@
 void drawGlowSprite(const float* position, float size) {
     glDisable(GL_LIGHTING);
     glEnable(GL_TEXTURE_2D);
-    glBindTexture(GL_TEXTURE_2D, g_glowTexture);
+    glBindTexture(GL_TEXTURE_2D, g_textures.glowTexture);
     glEnable(GL_BLEND);
     glBlendFunc(GL_SRC_COLOR, GL_ONE);
 
@@ -44,6 +44,6 @@ void drawGlowSprite(const float* position, float size) {
 
     glDisable(GL_BLEND);
     glDisable(GL_TEXTURE_2D);
-    if (g_useLighting)
+    if (g_world.useLighting)
         glEnable(GL_LIGHTING);
 }

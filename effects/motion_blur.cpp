@@ -8,7 +8,7 @@
 // glReadPixels and written once by a texture upload and a 1:1 NEAREST blit,
 // so no depth, stencil or fragment state takes part; the texture holds the
 // rows top first and the blit turns them over. The accumulation follows
-// g_windowWidth x g_windowHeight and starts from zeros at a new size, as a
+// g_window.width x g_window.height and starts from zeros at a new size, as a
 // freshly made GL buffer reads; the clear, the seed and the blur are where
 // the callers put them.
 #define GL_GLEXT_PROTOTYPES 1
@@ -348,8 +348,8 @@ void buildConversions(bool srgb, bool alpha, Conversions* conversions) {
 // The accumulation follows the window; a new size starts from zeros, as a
 // freshly made GL buffer reads.
 void matchWindowSize() {
-    const int width = std::max(0, g_windowWidth);
-    const int height = std::max(0, g_windowHeight);
+    const int width = std::max(0, g_window.width);
+    const int height = std::max(0, g_window.height);
     if (width == s_blur.width && height == s_blur.height)
         return;
     s_blur.width = width;

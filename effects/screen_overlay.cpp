@@ -23,7 +23,7 @@ void drawScreenOverlay(const float* rgba) {
     glVertex2i(1, 1);
     glVertex2i(1, 0);
     glEnd();
-    if (g_useLighting)
+    if (g_world.useLighting)
         glEnable(GL_LIGHTING);
     glEnable(GL_DEPTH_TEST);
 

@@ -385,7 +385,7 @@ void drawShadowVolume(const float* lightPosition, float extrusion, const SceneMo
             emitShadowPrism(prism);
         }
     }
-    if (g_useLighting)
+    if (g_world.useLighting)
         glEnable(GL_LIGHTING);
 }
 
@@ -402,7 +402,7 @@ int drawShadowVolumeSilhouette(const float* lightPosition, float extrusion, cons
     glDisable(GL_LIGHTING);
     sendCapsAndSides(b);
     leaveLastSideState(*edges, b, light, extrusion);
-    if (g_useLighting)
+    if (g_world.useLighting)
         glEnable(GL_LIGHTING);
     return static_cast<int>(b.sides.size() / 12);
 }

@@ -70,7 +70,7 @@ void buildShadowCasterEdges(const SceneModel& model, ShadowCasterEdges* edges);
 // normals are not sent (lighting is switched off and colour writes are masked
 // for the count; volumes that are shown go through drawShadowVolume). Ends
 // with the colour and normal drawShadowVolume leaves, and lighting on when
-// g_useLighting. Rebuilds
+// g_world.useLighting. Rebuilds
 // edges first when they no longer match the model. Returns the sides sent.
 int drawShadowVolumeSilhouette(const float* lightPosition, float extrusion, const SceneModel& model,
                                ShadowCasterEdges* edges);

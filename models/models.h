@@ -29,12 +29,13 @@ const std::vector<std::string>& textureFolders();
 // The folders as one line, for messages: "Data/Textures/" for the show.
 std::string textureFoldersText();
 
-// Loads the six garden models, places them and records g_lampLampList,
-// g_gardenList and g_springList. Needs g_marbleTexture to exist.
+// Loads the six garden models, places them and records sceneModels().lampLampList,
+// sceneModels().gardenList and sceneModels().springList. Needs g_textures.marbleTexture to exist.
 void loadSceneModels();
 // Loads and places the palm, the rock, the rock with grass and the statue.
 void loadRemainingSceneModels();
-// Records g_elfList, g_palmList and g_rockGrassList (after the terrain list).
+// Records sceneModels().elfList, sceneModels().palmList and sceneModels().rockGrassList (after the
+// terrain list).
 void recordSceneModelLists();
 
 // Puts the ten models back to their constructed state and the three list

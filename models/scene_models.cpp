@@ -41,29 +41,30 @@ constexpr int kFountainFacesPerRun = 256;
 // The garden's models are often out of view whole, or in part.
 
 void recordLampGlass() {
-    g_lampLampModel.draw();
-    g_lampLampModel.position = toVector3(model_manifest::kSecondGateLampFoot);
-    g_lampLampModel.draw();
+    sceneModels().lampLampModel.draw();
+    sceneModels().lampLampModel.position = toVector3(model_manifest::kSecondGateLampFoot);
+    sceneModels().lampLampModel.draw();
 }
 
 void recordFloor() {
     glEnable(GL_BLEND);
     glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
-    drawGroundPlane(kGardenFloorHalfSize, kGardenFloorBorder, g_marbleTexture, 10.0f, 2.0f);
+    drawGroundPlane(kGardenFloorHalfSize, kGardenFloorBorder, g_textures.marbleTexture, 10.0f,
+                    2.0f);
     glDisable(GL_BLEND);
 }
 
 void recordGarden() {
     recordFloor();
-    g_lampModel.draw();
-    g_lampModel.position = toVector3(model_manifest::kSecondGateLampFoot);
-    g_lampModel.draw();
-    g_lampX5Model.draw();
-    g_gardenDoorModel.draw();
+    sceneModels().lampModel.draw();
+    sceneModels().lampModel.position = toVector3(model_manifest::kSecondGateLampFoot);
+    sceneModels().lampModel.draw();
+    sceneModels().lampX5Model.draw();
+    sceneModels().gardenDoorModel.draw();
 }
 
 void recordFountain() {
-    g_springModel.draw();
+    sceneModels().springModel.draw();
 }
 
 }  // namespace
@@ -76,41 +77,45 @@ void placeSceneModel(SceneModel& model, model_manifest::ModelId id) {
 }
 
 void loadSceneModels() {
-    loadPlaced(g_springModel, ModelId::Fountain);
-    loadPlaced(g_gardenDoorModel, ModelId::GardenGate);
-    loadPlaced(g_lampModel, ModelId::GateLamp);
-    loadPlaced(g_lampLampModel, ModelId::GateLampGlass);
-    loadPlaced(g_lampX5Model, ModelId::FiveLampStand);
-    loadPlaced(g_lampX5LampsModel, ModelId::FiveLampGlobes);
+    loadPlaced(sceneModels().springModel, ModelId::Fountain);
+    loadPlaced(sceneModels().gardenDoorModel, ModelId::GardenGate);
+    loadPlaced(sceneModels().lampModel, ModelId::GateLamp);
+    loadPlaced(sceneModels().lampLampModel, ModelId::GateLampGlass);
+    loadPlaced(sceneModels().lampX5Model, ModelId::FiveLampStand);
+    loadPlaced(sceneModels().lampX5LampsModel, ModelId::FiveLampGlobes);
 
-    g_lampLampList = recordDisplayList(recordLampGlass);
-    g_gardenList = recordDisplayList(recordGarden);
-    g_springList = recordDisplayList(recordFountain);
-    recordModelRuns(g_springModel, g_springList, kFountainFacesPerRun, &g_springRuns);
+    sceneModels().lampLampList = recordDisplayList(recordLampGlass);
+    sceneModels().gardenList = recordDisplayList(recordGarden);
+    sceneModels().springList = recordDisplayList(recordFountain);
+    recordModelRuns(sceneModels().springModel, sceneModels().springList, kFountainFacesPerRun,
+                    &sceneModels().springRuns);
 }
 
 void loadRemainingSceneModels() {
-    loadPlaced(g_palmModel, ModelId::Palm);
-    loadPlaced(g_rockModel, ModelId::Rock);
-    loadPlaced(g_rockGrassModel, ModelId::RockWithGrass);
-    loadPlaced(g_elfModel, ModelId::Statue);
+    loadPlaced(sceneModels().palmModel, ModelId::Palm);
+    loadPlaced(sceneModels().rockModel, ModelId::Rock);
+    loadPlaced(sceneModels().rockGrassModel, ModelId::RockWithGrass);
+    loadPlaced(sceneModels().elfModel, ModelId::Statue);
 }
 
 // The plain rock gets no list: it only casts the island's shadow.
 void recordSceneModelLists() {
-    g_elfList = recordDisplayList([] { drawInOwnMatrix(g_elfModel); });
-    g_palmList = recordDisplayList([] { drawInOwnMatrix(g_palmModel); });
-    g_rockGrassList = recordDisplayList([] { drawInOwnMatrix(g_rockGrassModel); });
+    sceneModels().elfList = recordDisplayList([] { drawInOwnMatrix(sceneModels().elfModel); });
+    sceneModels().palmList = recordDisplayList([] { drawInOwnMatrix(sceneModels().palmModel); });
+    sceneModels().rockGrassList =
+        recordDisplayList([] { drawInOwnMatrix(sceneModels().rockGrassModel); });
 }
 
 void resetSceneModels() {
     for (SceneModel* model :
-         {&g_springModel, &g_gardenDoorModel, &g_lampModel, &g_lampLampModel, &g_lampX5Model,
-          &g_lampX5LampsModel, &g_palmModel, &g_rockModel, &g_rockGrassModel, &g_elfModel}) {
+         {&sceneModels().springModel, &sceneModels().gardenDoorModel, &sceneModels().lampModel,
+          &sceneModels().lampLampModel, &sceneModels().lampX5Model, &sceneModels().lampX5LampsModel,
+          &sceneModels().palmModel, &sceneModels().rockModel, &sceneModels().rockGrassModel,
+          &sceneModels().elfModel}) {
         *model = SceneModel();
     }
-    g_springList = 0;
-    g_gardenList = 0;
-    g_lampLampList = 0;
-    g_springRuns = ModelRuns();
+    sceneModels().springList = 0;
+    sceneModels().gardenList = 0;
+    sceneModels().lampLampList = 0;
+    sceneModels().springRuns = ModelRuns();
 }

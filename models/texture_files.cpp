@@ -19,7 +19,10 @@ constexpr const char* kTextureFolder = "Data/Textures/";
 constexpr const char* kImageExtensions[] = {".tga", ".png", ".jpg", ".jpeg", ".bmp"};
 
 // The folders searched, in order, each ending in '/'.
-std::vector<std::string> s_textureFolders = {kTextureFolder};
+std::vector<std::string>& textureFolderList() {
+    static std::vector<std::string> value = {kTextureFolder};
+    return value;
+}
 
 bool isFile(const std::string& path) {
     std::error_code error;
@@ -78,34 +81,35 @@ std::string findTextureFileIn(const std::string& folder, const std::string& stor
 }  // namespace
 
 void setTextureFolders(const std::vector<std::string>& folders) {
-    s_textureFolders.clear();
+    textureFolderList().clear();
     for (std::string folder : folders) {
         if (folder.empty())
             folder = "./";
         if (folder.back() != '/')
             folder += '/';
-        if (std::find(s_textureFolders.begin(), s_textureFolders.end(), folder) ==
-            s_textureFolders.end())
-            s_textureFolders.push_back(folder);
+        if (std::find(textureFolderList().begin(), textureFolderList().end(), folder) ==
+            textureFolderList().end())
+            textureFolderList().push_back(folder);
     }
-    if (s_textureFolders.empty())
-        s_textureFolders.push_back(kTextureFolder);
+    if (textureFolderList().empty())
+        textureFolderList().push_back(kTextureFolder);
 }
 
 const std::vector<std::string>& textureFolders() {
-    return s_textureFolders;
+    return textureFolderList();
 }
 
 std::string textureFoldersText() {
     std::string text;
-    for (const std::string& folder : s_textureFolders) text += (text.empty() ? "" : ", ") + folder;
+    for (const std::string& folder : textureFolderList())
+        text += (text.empty() ? "" : ", ") + folder;
     return text;
 }
 
 std::string findTextureFile(const std::string& storedName) {
     if (storedName.empty())
         return "";
-    for (const std::string& folder : s_textureFolders) {
+    for (const std::string& folder : textureFolderList()) {
         const std::string found = findTextureFileIn(folder, storedName);
         if (!found.empty())
             return found;

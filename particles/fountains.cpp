@@ -44,7 +44,7 @@ void createFountains() {
         g_fountainEmissionRate[i] = kEmissionRate;
         g_fountains[i] = new ParticleFountain(jet.capacity, jet.particleLife, jet.origin,
                                               jet.baseVelocity, kBillboards, jet.floorHeight);
-        g_fountains[i]->texture = g_particleTexture;
+        g_fountains[i]->texture = g_textures.particleTexture;
     }
 }
 

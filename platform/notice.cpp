@@ -6,15 +6,18 @@
 
 namespace {
 
-NoticeRecorder s_recorder;
+NoticeRecorder& noticeRecorder() {
+    static NoticeRecorder value;
+    return value;
+}
 
 }  // namespace
 
 void showNotice(const std::string& text, const std::string& caption) {
     std::fprintf(stderr, "%s: %s\n", caption.c_str(), text.c_str());
     std::fflush(stderr);
-    if (s_recorder) {
-        s_recorder(text, caption);
+    if (noticeRecorder()) {
+        noticeRecorder()(text, caption);
         return;
     }
     // Works without SDL_Init; returns -1 where no display is available, and
@@ -24,5 +27,5 @@ void showNotice(const std::string& text, const std::string& caption) {
 }
 
 void setNoticeRecorder(NoticeRecorder recorder) {
-    s_recorder = std::move(recorder);
+    noticeRecorder() = std::move(recorder);
 }

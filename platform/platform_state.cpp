@@ -1,5 +1,4 @@
 #include "platform/platform_state.h"
 
 FastPaths g_fastPaths;
-int g_windowWidth = 0;
-int g_windowHeight = 0;
+ShowWindowState g_window;

@@ -1,5 +1,5 @@
 // Program-wide state of the platform layer: the fast paths in use and the
-// size of the show's window.
+// show's window.
 #pragma once
 
 #include "platform/fast_paths.h"
@@ -13,5 +13,9 @@ extern FastPaths g_fastPaths;
 // accumulation of the window's size, and the cube-map pass, which draws into
 // the window where it has no off-screen target and gives the frame its
 // projection back afterwards.
-extern int g_windowWidth;   // pixels; 0 until the window opens
-extern int g_windowHeight;  // pixels; 0 until the window opens
+struct ShowWindowState {
+    int width = 0;           // pixels; 0 until the window opens
+    int height = 0;          // pixels; 0 until the window opens
+    bool fullScreen = true;  // game mode in use; set by openShowWindow
+};
+extern ShowWindowState g_window;

@@ -4,10 +4,13 @@
 
 namespace {
 
-TimeSourceOverride s_override;
+TimeSourceOverride& timeSourceOverride() {
+    static TimeSourceOverride value;
+    return value;
+}
 
 bool haveOverride() {
-    return static_cast<bool>(s_override.ticks);
+    return static_cast<bool>(timeSourceOverride().ticks);
 }
 
 bool readMonotonic(int64_t* nanoseconds) {
@@ -22,9 +25,9 @@ bool readMonotonic(int64_t* nanoseconds) {
 
 bool queryPerformanceFrequency(int64_t* frequency) {
     if (haveOverride()) {
-        if (s_override.frequency <= 0)
+        if (timeSourceOverride().frequency <= 0)
             return false;
-        *frequency = s_override.frequency;
+        *frequency = timeSourceOverride().frequency;
         return true;
     }
     int64_t probe = 0;
@@ -36,16 +39,17 @@ bool queryPerformanceFrequency(int64_t* frequency) {
 
 bool queryPerformanceCounter(int64_t* counter) {
     if (haveOverride()) {
-        *counter = s_override.ticks();
-        return s_override.frequency > 0;
+        *counter = timeSourceOverride().ticks();
+        return timeSourceOverride().frequency > 0;
     }
     return readMonotonic(counter);
 }
 
 uint32_t millisecondTimer() {
     if (haveOverride()) {
-        const int64_t ticks = s_override.ticks();
-        const int64_t frequency = s_override.frequency > 0 ? s_override.frequency : 1000;
+        const int64_t ticks = timeSourceOverride().ticks();
+        const int64_t frequency =
+            timeSourceOverride().frequency > 0 ? timeSourceOverride().frequency : 1000;
         return static_cast<uint32_t>(ticks * 1000 / frequency);
     }
     timespec now{};
@@ -54,9 +58,9 @@ uint32_t millisecondTimer() {
 }
 
 void setTimeSourceOverride(const TimeSourceOverride& source) {
-    s_override = source;
+    timeSourceOverride() = source;
 }
 
 void clearTimeSourceOverride() {
-    s_override = TimeSourceOverride{};
+    timeSourceOverride() = TimeSourceOverride{};
 }

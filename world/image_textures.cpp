@@ -77,22 +77,23 @@ void setFilters(GLint magFilter, GLint minFilter) {
 
 void loadImageTextures() {
     const ILuint particleImage = bindNewImage();
-    g_particleTexture = loadTextureFile("Data/Particles/foggrey.png", Mipmaps::kNone);
+    g_textures.particleTexture = loadTextureFile("Data/Particles/foggrey.png", Mipmaps::kNone);
     setFilters(GL_NEAREST, GL_NEAREST);
 
     const ILuint marbleImage = bindNewImage();
-    g_marbleTexture = loadTextureFile("Data/Textures/Smashed Gray Marble.jpg", Mipmaps::kFull);
+    g_textures.marbleTexture =
+        loadTextureFile("Data/Textures/Smashed Gray Marble.jpg", Mipmaps::kFull);
     setFilters(GL_LINEAR, GL_LINEAR_MIPMAP_NEAREST);
 
     // The caustic frames reuse the marble's DevIL image and keep ILUT's filters.
     for (int frame = 0; frame < kCausticFrameCount; ++frame) {
         char path[32];
         std::snprintf(path, sizeof path, "Data/water/caust%02d.bmp", frame);
-        g_causticTextures[frame] = loadTextureFile(path, Mipmaps::kFull);
+        g_textures.causticTextures[frame] = loadTextureFile(path, Mipmaps::kFull);
     }
 
     const ILuint grassImage = bindNewImage();
-    g_dryGrassTexture = loadTextureFile("Data/Textures/drygrass.jpg", Mipmaps::kFull);
+    g_textures.dryGrassTexture = loadTextureFile("Data/Textures/drygrass.jpg", Mipmaps::kFull);
     setFilters(GL_LINEAR, GL_LINEAR_MIPMAP_NEAREST);
 
     ilDeleteImages(1, &particleImage);
@@ -104,7 +105,8 @@ void loadSkyboxTextures() {
     for (int set = 0; set < kSkyboxSetCount; ++set) {
         for (int face = 0; face < kSkyboxFaceCount; ++face) {
             const ILuint image = bindNewImage();
-            g_skyboxTextures[set][face] = loadTextureFile(kSkyboxFiles[set][face], Mipmaps::kFull);
+            g_textures.skyboxTextures[set][face] =
+                loadTextureFile(kSkyboxFiles[set][face], Mipmaps::kFull);
             glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
             glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
             ilDeleteImages(1, &image);
@@ -113,7 +115,7 @@ void loadSkyboxTextures() {
 }
 
 void createEnvironmentCubeMaps() {
-    for (GLuint& cubeMap : g_environmentCubeMaps) {
+    for (GLuint& cubeMap : g_textures.environmentCubeMaps) {
         glGenTextures(1, &cubeMap);
         glBindTexture(GL_TEXTURE_CUBE_MAP, cubeMap);
         glTexParameteri(GL_TEXTURE_CUBE_MAP, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
@@ -129,8 +131,8 @@ void createEnvironmentCubeMaps() {
 }
 
 void createGlowTexture() {
-    glGenTextures(1, &g_glowTexture);
-    glBindTexture(GL_TEXTURE_2D, g_glowTexture);
+    glGenTextures(1, &g_textures.glowTexture);
+    glBindTexture(GL_TEXTURE_2D, g_textures.glowTexture);
     glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_LINEAR);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);

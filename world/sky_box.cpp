@@ -44,7 +44,7 @@ void drawSkybox(float x, float y, float z, float width, float height, float leng
     glDisable(GL_LIGHTING);
     glEnable(GL_TEXTURE_2D);
     for (int face = 0; face < kSkyboxFaceCount; ++face) {
-        glBindTexture(GL_TEXTURE_2D, g_skyboxTextures[set][face]);
+        glBindTexture(GL_TEXTURE_2D, g_textures.skyboxTextures[set][face]);
         glBegin(GL_QUADS);
         for (const SkyCorner& corner : kSkyFaces[face]) {
             glTexCoord2f(corner.s, corner.t);
@@ -53,6 +53,6 @@ void drawSkybox(float x, float y, float z, float width, float height, float leng
         glEnd();
     }
     glDisable(GL_TEXTURE_2D);
-    if (g_useLighting)
+    if (g_world.useLighting)
         glEnable(GL_LIGHTING);
 }

@@ -52,13 +52,13 @@ void loadRawFile(const char* path, int size, unsigned char* buffer) {
 }
 
 void loadTerrainHeightMap() {
-    g_heightMap = new (std::nothrow) unsigned char[kHeightMapBytes];
-    loadHeightMap(g_heightMap);
+    g_world.heightMap = new (std::nothrow) unsigned char[kHeightMapBytes];
+    loadHeightMap(g_world.heightMap);
 }
 
 void unloadTerrainHeightMap() {
-    delete[] g_heightMap;
-    g_heightMap = nullptr;
+    delete[] g_world.heightMap;
+    g_world.heightMap = nullptr;
 }
 
 unsigned char* loadHeightMap(unsigned char* buffer) {
@@ -116,13 +116,13 @@ void buildTerrainMesh(const unsigned char* heightMap) {
 }
 
 void recordTerrainList() {
-    g_terrainList = glGenLists(1);
-    glNewList(g_terrainList, GL_COMPILE);
+    g_world.terrainList = glGenLists(1);
+    glNewList(g_world.terrainList, GL_COMPILE);
     glPushMatrix();
     glEnable(GL_TEXTURE_2D);
-    glBindTexture(GL_TEXTURE_2D, g_dryGrassTexture);
+    glBindTexture(GL_TEXTURE_2D, g_textures.dryGrassTexture);
     glColor4f(0.4f, 0.4f, 0.4f, 1.0f);
-    buildTerrainMesh(g_heightMap);
+    buildTerrainMesh(g_world.heightMap);
     glDisable(GL_TEXTURE_2D);
     glPopMatrix();
     glEndList();

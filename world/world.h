@@ -61,10 +61,10 @@ constexpr int kTerrainEnd = 480;                                  // quads start
 void loadRawFile(const char* path, int size, unsigned char* buffer);
 // Fills buffer (kHeightMapBytes) from the show's height map; returns buffer.
 unsigned char* loadHeightMap(unsigned char* buffer);
-// Allocates g_heightMap and fills it from the show's height map. A failed
+// Allocates g_world.heightMap and fills it from the show's height map. A failed
 // allocation leaves it null, and the terrain list is then recorded empty.
 void loadTerrainHeightMap();
-// Frees g_heightMap and leaves it null.
+// Frees g_world.heightMap and leaves it null.
 void unloadTerrainHeightMap();
 // Height of sample (x, z) as a float; x and z wrap at 512.
 float terrainHeight(const unsigned char* heightMap, int x, int z);
@@ -74,7 +74,7 @@ Vector4 terrainNormal(const unsigned char* heightMap, int x, int z);
 // Emits the 841 quads of the grid from 16 to 480 with normals and texture
 // coordinates; nothing for a null map. Sets no colour, texture or enable.
 void buildTerrainMesh(const unsigned char* heightMap);
-// Records g_terrainList: the mesh of g_heightMap, dry-grass textured, grey.
+// Records g_world.terrainList: the mesh of g_world.heightMap, dry-grass textured, grey.
 void recordTerrainList();
 
 // ---- the frame's projection and sky ------------------------------------------
@@ -95,5 +95,5 @@ void rotateFrameCamera(float pitch, float yaw);
 void translateFrameCamera(float distance, float x, float y, float z);
 
 // Draws the unlit textured box centred on (x, y, z) with the given extents.
-// Leaves texturing off, lighting on when g_useLighting, colour white.
+// Leaves texturing off, lighting on when g_world.useLighting, colour white.
 void drawSkybox(float x, float y, float z, float width, float height, float length, int set);

@@ -114,8 +114,8 @@ int rowsUnderFloorMark(const ShowState& show) {
 }  // namespace
 
 void drawFrameSky(const ShowState& show, int skyboxSet) {
-    const bool underFloorLeftOut =
-        show.sceneMode == SceneId::kGarden && g_fastPaths.gardenSkyMark && g_gardenList != 0;
+    const bool underFloorLeftOut = show.sceneMode == SceneId::kGarden &&
+                                   g_fastPaths.gardenSkyMark && sceneModels().gardenList != 0;
     if (!underFloorLeftOut) {
         drawSkybox(0, 0, 0, kSkyboxSize, kSkyboxSize, kSkyboxSize, skyboxSet);
         return;

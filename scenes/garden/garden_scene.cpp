@@ -31,7 +31,7 @@ namespace {
 
 void drawFountain() {
     glEnable(GL_TEXTURE_2D);
-    glCallList(g_springList);
+    glCallList(sceneModels().springList);
     glDisable(GL_TEXTURE_2D);
 }
 
@@ -39,7 +39,7 @@ void drawLampBulbs() {
     glDepthMask(GL_FALSE);
     glEnable(GL_BLEND);
     glBlendFunc(GL_SRC_ALPHA, GL_ONE);
-    g_lampX5LampsModel.draw();
+    sceneModels().lampX5LampsModel.draw();
     glDisable(GL_BLEND);
 }
 
@@ -58,7 +58,7 @@ void drawLampGlass() {
     glDepthMask(GL_TRUE);
     glEnable(GL_BLEND);
     glBlendFunc(GL_SRC_ALPHA, GL_ONE);
-    glCallList(g_lampLampList);
+    glCallList(sceneModels().lampLampList);
     glDisable(GL_BLEND);
 }
 
@@ -114,7 +114,7 @@ void drawGardenScene(const ShowState& show) {
     startRasterizing();
     drawWaterSurfaces(show);
     startRasterizing();
-    glCallList(g_gardenList);
+    glCallList(sceneModels().gardenList);
     startRasterizing();
     drawLampBulbs();
     drawLampGlows(show);

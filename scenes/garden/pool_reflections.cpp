@@ -266,16 +266,16 @@ void drawMirroredWorld(const Pool& pool, const Confinement& confinement) {
     glPushMatrix();
     glScalef(1, -1, 1);
     glDisable(GL_LIGHTING);
-    drawSkybox(0, 0, 0, kSkyboxSize, kSkyboxSize, kSkyboxSize, g_skyboxSet);
-    if (g_useLighting)
+    drawSkybox(0, 0, 0, kSkyboxSize, kSkyboxSize, kSkyboxSize, g_world.skyboxSet);
+    if (g_world.useLighting)
         glEnable(GL_LIGHTING);
     glTranslatef(0, -2.0f * pool.height, 0);
     if (!g_fastPaths.confinedPoolReflections) {
-        glCallList(g_springList);
+        glCallList(sceneModels().springList);
     } else {
         constexpr double kPlaneMargin = 1e-3;  // world units, for rounding
         const WindowProjection projection;
-        drawListParts(g_springList, g_springRuns, [&](const WorldBox& box) {
+        drawListParts(sceneModels().springList, sceneModels().springRuns, [&](const WorldBox& box) {
             if (box.high[1] < pool.height - kPlaneMargin)
                 return false;
             return !confinement.scissored || projection.mayReach(box, confinement.box);
@@ -315,12 +315,12 @@ void finishMirroredPass(const Pool& pool, const Confinement& confinement) {
     if (confinement.scissored) {
         const WindowProjection projection;
         scissorToBox(confinement);
-        drawListParts(g_springList, g_springRuns, [&](const WorldBox& box) {
+        drawListParts(sceneModels().springList, sceneModels().springRuns, [&](const WorldBox& box) {
             return projection.mayReach(box, confinement.box);
         });
         glDisable(GL_SCISSOR_TEST);
     } else {
-        glCallList(g_springList);
+        glCallList(sceneModels().springList);
     }
     glColorMask(1, 1, 1, 1);
 }
@@ -390,7 +390,8 @@ void drawWaterSurfaces(const ShowState& show) {
     glEnable(GL_BLEND);
     glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
     glEnable(GL_TEXTURE_2D);
-    glBindTexture(GL_TEXTURE_2D, g_causticTextures[causticTextureIndex(show.causticFrame)]);
+    glBindTexture(GL_TEXTURE_2D,
+                  g_textures.causticTextures[causticTextureIndex(show.causticFrame)]);
     glColor4f(1, 1, 1, 0.5f);
     drawPoolSurface(kLowerPool);
     drawPoolSurface(kUpperBasin);

@@ -27,18 +27,18 @@ constexpr float kVolumeDepthOffsetUnits = 100.0f;
 // that do not cancel, which gives the same counts save a rare lone pixel one
 // apart, where the rasterizer did not quite cancel a pair of the prisms.
 void drawBothShadowVolumes(const ShowState& show) {
-    if (g_islandShadows.showShadowVolumes || !g_fastPaths.silhouetteShadows) {
-        drawShadowVolume(show.lightPosition, kShadowExtrusion, g_palmModel,
-                         g_islandShadows.showShadowVolumes);
-        drawShadowVolume(show.lightPosition, kShadowExtrusion, g_rockModel,
-                         g_islandShadows.showShadowVolumes);
+    if (islandShadows().showShadowVolumes || !g_fastPaths.silhouetteShadows) {
+        drawShadowVolume(show.lightPosition, kShadowExtrusion, sceneModels().palmModel,
+                         islandShadows().showShadowVolumes);
+        drawShadowVolume(show.lightPosition, kShadowExtrusion, sceneModels().rockModel,
+                         islandShadows().showShadowVolumes);
         return;
     }
     beginFastPathCheck();
-    drawShadowVolumeSilhouette(show.lightPosition, kShadowExtrusion, g_palmModel,
-                               &g_islandShadows.palmShadowEdges);
-    drawShadowVolumeSilhouette(show.lightPosition, kShadowExtrusion, g_rockModel,
-                               &g_islandShadows.rockShadowEdges);
+    drawShadowVolumeSilhouette(show.lightPosition, kShadowExtrusion, sceneModels().palmModel,
+                               &islandShadows().palmShadowEdges);
+    drawShadowVolumeSilhouette(show.lightPosition, kShadowExtrusion, sceneModels().rockModel,
+                               &islandShadows().rockShadowEdges);
     checkFastPathErrors("the silhouette count");
 }
 
@@ -47,7 +47,7 @@ void drawBothShadowVolumes(const ShowState& show) {
 void countShadowVolumes(const ShowState& show) {
     glEnable(GL_BLEND);
     glBlendFunc(GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
-    if (!g_islandShadows.showShadowVolumes)
+    if (!islandShadows().showShadowVolumes)
         glColorMask(0, 0, 0, 0);
     glDepthMask(GL_FALSE);
     glEnable(GL_CULL_FACE);

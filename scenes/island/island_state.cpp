@@ -1,3 +1,6 @@
 #include "scenes/island/island_state.h"
 
-IslandShadows g_islandShadows;
+IslandShadows& islandShadows() {
+    static IslandShadows shadows;
+    return shadows;
+}

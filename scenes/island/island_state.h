@@ -10,4 +10,5 @@ struct IslandShadows {
     ShadowCasterEdges palmShadowEdges;  // the palm's edges; built by initScene
     ShadowCasterEdges rockShadowEdges;  // the rock's edges; built by initScene
 };
-extern IslandShadows g_islandShadows;
+// The island's, made on first use (not before main).
+IslandShadows& islandShadows();

@@ -12,11 +12,11 @@ void drawLandscape() {
     glPushMatrix();
     glTranslatef(-38.0f, -10.5f, -42.0f);
     glScalef(0.15f, 0.15f, 0.15f);
-    glCallList(g_terrainList);
+    glCallList(g_world.terrainList);
     glPopMatrix();
-    glCallList(g_rockGrassList);
+    glCallList(sceneModels().rockGrassList);
     glEnable(GL_LIGHTING);
     glBindTexture(GL_TEXTURE_2D, 0);
-    glCallList(g_palmList);
+    glCallList(sceneModels().palmList);
     glDisable(GL_TEXTURE_2D);
 }

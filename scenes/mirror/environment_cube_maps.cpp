@@ -178,7 +178,7 @@ void setFaceRotation(const ShowState& show, const CubeFaceView& face) {
 }
 
 void drawFaceSky() {
-    drawSkybox(0, 0, 0, kSkyboxSize, kSkyboxSize, kSkyboxSize, g_skyboxSet);
+    drawSkybox(0, 0, 0, kSkyboxSize, kSkyboxSize, kSkyboxSize, g_world.skyboxSet);
 }
 
 void copyIntoFace(const CubeFaceView& face, GLuint cubeMap, int copyWidth, int copyHeight) {
@@ -210,17 +210,17 @@ void renderFace(const ShowState& show, const CubeFaceView& face, MirrorPass scen
 void matchStateAfterSky() {
     glColor3f(1.0f, 1.0f, 1.0f);
     glDisable(GL_TEXTURE_2D);
-    if (g_useLighting)
+    if (g_world.useLighting)
         glEnable(GL_LIGHTING);
 }
 
 // NOTE: the extent is kept per list name; a list recorded anew under the
 // same name would keep the old one. The show records the statue's list once.
 void updateStatueExtent() {
-    if (s_statueExtent.measured && s_statueExtent.list == g_elfList)
+    if (s_statueExtent.measured && s_statueExtent.list == sceneModels().elfList)
         return;
-    s_statueExtent.bounds = measureListBounds(g_elfList);
-    s_statueExtent.list = g_elfList;
+    s_statueExtent.bounds = measureListBounds(sceneModels().elfList);
+    s_statueExtent.list = sceneModels().elfList;
     s_statueExtent.measured = true;
 }
 
@@ -306,12 +306,13 @@ bool hasFaceSizedLevels(GLuint cubeMap, GLint* format) {
 bool prepareSpare() {
     GLint statueFormat = 0, orbFormat = 0;
     // The skies are copied texel for texel, which needs one format.
-    if (!hasFaceSizedLevels(g_environmentCubeMaps[0], &statueFormat) ||
-        !hasFaceSizedLevels(g_environmentCubeMaps[1], &orbFormat) || statueFormat != orbFormat) {
+    if (!hasFaceSizedLevels(g_textures.environmentCubeMaps[0], &statueFormat) ||
+        !hasFaceSizedLevels(g_textures.environmentCubeMaps[1], &orbFormat) ||
+        statueFormat != orbFormat) {
         return false;
     }
-    if (!glIsTexture(s_faces.spare) || s_faces.spare == g_environmentCubeMaps[0] ||
-        s_faces.spare == g_environmentCubeMaps[1]) {
+    if (!glIsTexture(s_faces.spare) || s_faces.spare == g_textures.environmentCubeMaps[0] ||
+        s_faces.spare == g_textures.environmentCubeMaps[1]) {
         glGenTextures(1, &s_faces.spare);
     }
     GLint spareFormat = 0;
@@ -322,7 +323,7 @@ bool prepareSpare() {
                          GL_UNSIGNED_BYTE, nullptr);
         }
     }
-    matchSamplingParameters(g_environmentCubeMaps[1], s_faces.spare);
+    matchSamplingParameters(g_textures.environmentCubeMaps[1], s_faces.spare);
     return true;
 }
 
@@ -345,7 +346,8 @@ bool faceDrawingReady() {
     }
     if (!s_faces.ready || !prepareSpare())
         return false;
-    attachFace(GL_FRAMEBUFFER, s_faces.draw, kCubeFaceViews[0].target, g_environmentCubeMaps[0]);
+    attachFace(GL_FRAMEBUFFER, s_faces.draw, kCubeFaceViews[0].target,
+               g_textures.environmentCubeMaps[0]);
     return glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
 }
 
@@ -375,7 +377,7 @@ void drawObjectsIntoFaces(const ShowState& show, MirrorPass scenePass, const flo
 // the orb.
 void renderStatueFaces(const ShowState& show, const float* eye) {
     for (const CubeFaceView& face : kCubeFaceViews) {
-        attachFace(GL_FRAMEBUFFER, s_faces.draw, face.target, g_environmentCubeMaps[0]);
+        attachFace(GL_FRAMEBUFFER, s_faces.draw, face.target, g_textures.environmentCubeMaps[0]);
         glPushMatrix();
         beginFaceView();
         glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
@@ -383,18 +385,18 @@ void renderStatueFaces(const ShowState& show, const float* eye) {
         drawFaceSky();
         glPopMatrix();
     }
-    glCopyImageSubData(g_environmentCubeMaps[0], GL_TEXTURE_CUBE_MAP, 0, 0, 0, 0, s_faces.spare,
-                       GL_TEXTURE_CUBE_MAP, 0, 0, 0, 0, kFaceSize, kFaceSize, 6);
-    drawObjectsIntoFaces(show, MirrorPass::kFromStatue, eye, g_environmentCubeMaps[0]);
+    glCopyImageSubData(g_textures.environmentCubeMaps[0], GL_TEXTURE_CUBE_MAP, 0, 0, 0, 0,
+                       s_faces.spare, GL_TEXTURE_CUBE_MAP, 0, 0, 0, 0, kFaceSize, kFaceSize, 6);
+    drawObjectsIntoFaces(show, MirrorPass::kFromStatue, eye, g_textures.environmentCubeMaps[0]);
 }
 
 // The views from the orb: the statue over the copied skies, in the spare's
 // faces, which then become the orb's cube map.
 void renderOrbFaces(const ShowState& show, const float* eye) {
     drawObjectsIntoFaces(show, MirrorPass::kFromOrb, eye, s_faces.spare);
-    std::swap(g_environmentCubeMaps[1], s_faces.spare);
+    std::swap(g_textures.environmentCubeMaps[1], s_faces.spare);
     // As after the literal views: the orb's cube map bound, its target off.
-    glBindTexture(GL_TEXTURE_CUBE_MAP, g_environmentCubeMaps[1]);
+    glBindTexture(GL_TEXTURE_CUBE_MAP, g_textures.environmentCubeMaps[1]);
     glDisable(GL_TEXTURE_CUBE_MAP);
 }
 
@@ -428,13 +430,13 @@ void renderCubeMap(const ShowState& show, MirrorPass scenePass, const float* eye
 bool drawIntoFaces(const CubeMapPassOptions& options) {
     return options.views == CubeMapViews::kSharedSky &&
            options.mipmaps == CubeMapMipmaps::kWhenSampled && !glIsEnabled(GL_SCISSOR_TEST) &&
-           !glIsEnabled(GL_STENCIL_TEST) && !mipmapsSampled(g_environmentCubeMaps[0]) &&
-           !mipmapsSampled(g_environmentCubeMaps[1]) && faceDrawingReady();
+           !glIsEnabled(GL_STENCIL_TEST) && !mipmapsSampled(g_textures.environmentCubeMaps[0]) &&
+           !mipmapsSampled(g_textures.environmentCubeMaps[1]) && faceDrawingReady();
 }
 
 // The projection onReshape sets for the window.
 void restoreFrameProjection() {
-    setFrameProjection(g_windowWidth, g_windowHeight);
+    setFrameProjection(g_window.width, g_window.height);
 }
 
 }  // namespace
@@ -455,8 +457,8 @@ void renderEnvironmentCubeMaps(const ShowState& show) {
 void renderEnvironmentCubeMaps(const ShowState& show, const CubeMapPassOptions& options) {
     const bool offscreen = useOffscreen(options.surface);
     // Without an off-screen target a small window can only give what it has.
-    const int copyWidth = offscreen ? kFaceSize : std::clamp(g_windowWidth, 0, kFaceSize);
-    const int copyHeight = offscreen ? kFaceSize : std::clamp(g_windowHeight, 0, kFaceSize);
+    const int copyWidth = offscreen ? kFaceSize : std::clamp(g_window.width, 0, kFaceSize);
+    const int copyHeight = offscreen ? kFaceSize : std::clamp(g_window.height, 0, kFaceSize);
     GLint previousDraw = 0, previousRead = 0;
     if (offscreen) {
         glGetIntegerv(GL_DRAW_FRAMEBUFFER_BINDING, &previousDraw);
@@ -473,7 +475,7 @@ void renderEnvironmentCubeMaps(const ShowState& show, const CubeMapPassOptions& 
         updateStatueExtent();
         renderStatueFaces(show, statuePlace);
     } else {
-        renderCubeMap(show, MirrorPass::kFromStatue, statuePlace, g_environmentCubeMaps[0],
+        renderCubeMap(show, MirrorPass::kFromStatue, statuePlace, g_textures.environmentCubeMaps[0],
                       options.mipmaps, copyWidth, copyHeight);
     }
     // The orb's place is read only now, after the statue's views are done.
@@ -482,7 +484,7 @@ void renderEnvironmentCubeMaps(const ShowState& show, const CubeMapPassOptions& 
         renderOrbFaces(show, orbPlace);
         checkFastPathErrors("the cube-map faces");
     } else {
-        renderCubeMap(show, MirrorPass::kFromOrb, orbPlace, g_environmentCubeMaps[1],
+        renderCubeMap(show, MirrorPass::kFromOrb, orbPlace, g_textures.environmentCubeMaps[1],
                       options.mipmaps, copyWidth, copyHeight);
     }
 

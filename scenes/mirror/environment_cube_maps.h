@@ -6,12 +6,12 @@
 #include "timeline/show_state.h"
 
 // Renders the two environment cube maps of the mirror-sphere scene: six views
-// from the statue (the orb and its glow) into g_environmentCubeMaps[0], then
-// six from the orb (the statue) into g_environmentCubeMaps[1], which may name
+// from the statue (the orb and its glow) into g_textures.environmentCubeMaps[0], then
+// six from the orb (the statue) into g_textures.environmentCubeMaps[1], which may name
 // another texture object afterwards (with the same faces and sampling); read
 // the name anew after each pass. Runs before the frame's clear. Leaves the frame's projection and
 // viewport, matrix mode GL_MODELVIEW with an identity matrix, depth test and depth writes on and
-// lighting on when g_useLighting. The views show the objects as show places
+// lighting on when g_world.useLighting. The views show the objects as show places
 // them, under its camera's rotation.
 void renderEnvironmentCubeMaps(const ShowState& show);
 

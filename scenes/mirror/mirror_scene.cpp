@@ -31,8 +31,8 @@ void setReflectionTexGen(bool enabled) {
 }
 
 void drawStatue() {
-    glBindTexture(GL_TEXTURE_CUBE_MAP, g_environmentCubeMaps[0]);
-    glCallList(g_elfList);
+    glBindTexture(GL_TEXTURE_CUBE_MAP, g_textures.environmentCubeMaps[0]);
+    glCallList(sceneModels().elfList);
 }
 
 // NOTE: the glow is drawn under the GL_REPLACE environment set for the cube
@@ -54,7 +54,7 @@ void drawOrb(const ShowState& show) {
     glEnable(GL_BLEND);
     glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
     glColor4f(1.0f, 1.0f, 1.0f, show.orbAlpha);
-    glBindTexture(GL_TEXTURE_CUBE_MAP, g_environmentCubeMaps[1]);
+    glBindTexture(GL_TEXTURE_CUBE_MAP, g_textures.environmentCubeMaps[1]);
     glTranslatef(show.lightPosition[0], show.lightPosition[1], show.lightPosition[2]);
     glutSolidSphere(kMirrorOrbRadius, kOrbSlices, kOrbStacks);
     glDisable(GL_BLEND);

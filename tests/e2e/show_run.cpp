@@ -67,9 +67,9 @@ bool parseOptions(int argc, char** argv, Options& options) {
 // Show time of the coming frame; before the gate opens, counted from the
 // moment it will open, so that the last frames of the gate are drawn too.
 double showSecondsNow() {
-    if (g_showStartTime != -0.1)
-        return g_showTime;
-    return g_currentTime - kStartGateSeconds;
+    if (g_frameTiming.showStartTime != -0.1)
+        return g_frameTiming.showTime;
+    return g_frameTiming.currentTime - kStartGateSeconds;
 }
 
 // Index of the drawn moment within drawSeconds of now, or -1.

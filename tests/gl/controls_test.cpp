@@ -52,14 +52,14 @@ TEST_F(Controls, BSeedsTheAccumulationFromTheCurrentFrameAndBAgainSwitchesOff) {
 
 TEST_F(Controls, VFlipsTheVolumesAndOtherKeysDoNothing) {
     onKeyboard('v', 0, 0);
-    EXPECT_TRUE(g_islandShadows.showShadowVolumes);
+    EXPECT_TRUE(islandShadows().showShadowVolumes);
     for (unsigned char key : {'B', 'V', 'x', ' ', '\r', '1'}) {
         onKeyboard(key, 17, 23);
-        EXPECT_TRUE(g_islandShadows.showShadowVolumes) << "key " << int(key);
+        EXPECT_TRUE(islandShadows().showShadowVolumes) << "key " << int(key);
         EXPECT_FALSE(showState().motionBlur) << "key " << int(key);
     }
     onKeyboard('v', 0, 0);
-    EXPECT_FALSE(g_islandShadows.showShadowVolumes);
+    EXPECT_FALSE(islandShadows().showShadowVolumes);
 }
 
 TEST_F(Controls, EscapeExitsWithCodeZeroAndRunsTheExitHandlerOnce) {
@@ -81,8 +81,8 @@ TEST_F(Controls, ReshapeSetsViewportAndAspectAlsoForZeroHeight) {
     } cases[] = {{800, 600, 800.0 / 600}, {640, 0, 640.0}, {300, 500, 0.6}};
     for (const Case& c : cases) {
         onReshape(c.width, c.height);
-        EXPECT_EQ(g_windowWidth, c.width);
-        EXPECT_EQ(g_windowHeight, c.height);
+        EXPECT_EQ(g_window.width, c.width);
+        EXPECT_EQ(g_window.height, c.height);
         GLint viewport[4];
         glGetIntegerv(GL_VIEWPORT, viewport);
         EXPECT_EQ(viewport[2], c.width);

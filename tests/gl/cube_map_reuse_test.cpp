@@ -63,15 +63,15 @@ struct Pictures {
 // One frame's cube maps by the given method, from orbStart as last frame's
 // view from the orb, and the window frame that samples them.
 Pictures renderWith(CubeMapViews views, const Image& orbStart) {
-    writeCubeMap(g_environmentCubeMaps[1], orbStart);
+    writeCubeMap(g_textures.environmentCubeMaps[1], orbStart);
     CubeMapPassOptions options;
     options.views = views;
     renderEnvironmentCubeMaps(showState(), options);
     Pictures pictures;
-    pictures.statueMap = readCubeMap(g_environmentCubeMaps[0]);
-    pictures.orbMap = readCubeMap(g_environmentCubeMaps[1]);
+    pictures.statueMap = readCubeMap(g_textures.environmentCubeMaps[0]);
+    pictures.orbMap = readCubeMap(g_textures.environmentCubeMaps[1]);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
-    placeFrameCamera(g_skyboxSet, kLight0);
+    placeFrameCamera(g_world.skyboxSet, kLight0);
     drawMirrorScene(showState(), MirrorPass::kFrame);
     pictures.frame = readBackBuffer();
     return pictures;
@@ -101,7 +101,7 @@ int countDifferences(const Image& a, const Image& b, int faces, std::string& fir
 // Renders the state as it stands both ways and requires the same pictures.
 // Returns the shared pass's pictures.
 Pictures expectSameAsLiteral(const std::string& what) {
-    const Image orbStart = readCubeMap(g_environmentCubeMaps[1]);
+    const Image orbStart = readCubeMap(g_textures.environmentCubeMaps[1]);
     const Pictures literal = renderWith(CubeMapViews::kLiteral, orbStart);
     const Pictures shared = renderWith(CubeMapViews::kSharedSky, orbStart);
     struct Compared {
@@ -144,9 +144,9 @@ class CubeMapReuse : public testing::Test {
         while (glGetError() != GL_NO_ERROR) {
         }
         setSceneGlState();
-        g_skyboxSet = kTestSet;
-        g_windowWidth = kTestWidth;
-        g_windowHeight = kTestHeight;
+        g_world.skyboxSet = kTestSet;
+        g_window.width = kTestWidth;
+        g_window.height = kTestHeight;
         showState().cameraDistance = 0.0f;
         showState().cameraX = 0.0f;
         showState().cameraY = -1.0f;
@@ -162,7 +162,7 @@ class CubeMapReuse : public testing::Test {
     }
     void TearDown() override {
         EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR)) << "no GL error along the way";
-        g_elfList = 0;
+        sceneModels().elfList = 0;
         glDeleteLists(teapot_, 1);
         glDeleteLists(ball_, 1);
         glDeleteLists(box_, 1);
@@ -216,7 +216,7 @@ TEST_F(CubeMapReuse, CraftedScenesGiveTheLiteralPictures) {
         showState().cameraPitch = c.pitch;
         showState().cameraYaw = c.yaw;
         const GLuint statues[] = {teapot_, ball_, box_, empty_};
-        g_elfList = statues[c.statue];
+        sceneModels().elfList = statues[c.statue];
         // Last frame's view from the orb: one round of the pass.
         renderEnvironmentCubeMaps(showState());
         const Pictures shared = expectSameAsLiteral(c.name);
@@ -227,14 +227,15 @@ TEST_F(CubeMapReuse, CraftedScenesGiveTheLiteralPictures) {
         const bool anyFromStatue = c.orb || c.glow;
         const bool anyFromOrb = c.statue != kNone;
         showState().orbVisible = showState().orbGlowVisible = false;
-        g_elfList = empty_;
+        sceneModels().elfList = empty_;
         CubeMapPassOptions literal;
         literal.views = CubeMapViews::kLiteral;
         renderEnvironmentCubeMaps(showState(), literal);
-        EXPECT_EQ(differsFromSky(shared.statueMap, readCubeMap(g_environmentCubeMaps[0])),
+        EXPECT_EQ(differsFromSky(shared.statueMap, readCubeMap(g_textures.environmentCubeMaps[0])),
                   anyFromStatue)
             << c.name << ": objects in the view from the statue";
-        EXPECT_EQ(differsFromSky(shared.orbMap, readCubeMap(g_environmentCubeMaps[1])), anyFromOrb)
+        EXPECT_EQ(differsFromSky(shared.orbMap, readCubeMap(g_textures.environmentCubeMaps[1])),
+                  anyFromOrb)
             << c.name << ": objects in the view from the orb";
     }
 }
@@ -250,11 +251,11 @@ TEST_F(CubeMapReuse, TheOrbCubeMapKeepsItsSamplingAndFormat) {
     showState().lightPosition[2] = 2.5f;
     showState().lightGlowSize = 0.6f;
     showState().orbVisible = showState().orbGlowVisible = true;
-    g_elfList = teapot_;
+    sceneModels().elfList = teapot_;
     const float border[4] = {0.25f, 0.5f, 0.75f, 1.0f};
     // Both cube maps' faces in the format given; the orb's is left bound.
     auto specifyFaces = [](GLint format) {
-        for (GLuint cubeMap : g_environmentCubeMaps) {
+        for (GLuint cubeMap : g_textures.environmentCubeMaps) {
             glBindTexture(GL_TEXTURE_CUBE_MAP, cubeMap);
             for (GLenum target : kCubeMapFaceTargets) {
                 glTexImage2D(target, 0, format, kFace, kFace, 0, GL_RGB, GL_UNSIGNED_BYTE, nullptr);
@@ -272,9 +273,10 @@ TEST_F(CubeMapReuse, TheOrbCubeMapKeepsItsSamplingAndFormat) {
         SCOPED_TRACE(frame);
         expectSameAsLiteral("orb cube map with its own sampling");
         renderEnvironmentCubeMaps(showState());
-        ASSERT_NE(g_environmentCubeMaps[0], g_environmentCubeMaps[1]);
-        EXPECT_TRUE(glIsTexture(g_environmentCubeMaps[0]) && glIsTexture(g_environmentCubeMaps[1]));
-        glBindTexture(GL_TEXTURE_CUBE_MAP, g_environmentCubeMaps[1]);
+        ASSERT_NE(g_textures.environmentCubeMaps[0], g_textures.environmentCubeMaps[1]);
+        EXPECT_TRUE(glIsTexture(g_textures.environmentCubeMaps[0]) &&
+                    glIsTexture(g_textures.environmentCubeMaps[1]));
+        glBindTexture(GL_TEXTURE_CUBE_MAP, g_textures.environmentCubeMaps[1]);
         GLint value = 0;
         glGetTexParameteriv(GL_TEXTURE_CUBE_MAP, GL_TEXTURE_MIN_FILTER, &value);
         EXPECT_EQ(value, GL_NEAREST);

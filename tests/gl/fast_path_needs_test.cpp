@@ -56,7 +56,7 @@ std::vector<unsigned char> redrawScene(const FastPaths& paths) {
     if (showState().sceneMode == SceneId::kMirror)
         renderEnvironmentCubeMaps(showState());
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
-    placeFrameCamera(g_skyboxSet, frameLight0Position(showState()));
+    placeFrameCamera(g_world.skyboxSet, frameLight0Position(showState()));
     if (showState().sceneMode == SceneId::kGarden)
         drawGardenScene(showState());
     else if (showState().sceneMode == SceneId::kIsland)
@@ -79,8 +79,8 @@ TEST(FastPathNeeds, StartUpKeepsWhatTheDriverCarriesAndFramesMatchThePlainDrawin
     }
 
     g_fastPaths = FastPaths{};
-    g_checkFastPathErrors = true;
-    g_fastPathErrors = 0;
+    g_fastPathCheck.enabled = true;
+    g_fastPathCheck.errors = 0;
     GeneratedShow show(data.string(), 1.0 / 20);
     ASSERT_TRUE(show.started());
     const FastPaths kept = g_fastPaths;
@@ -109,8 +109,8 @@ TEST(FastPathNeeds, StartUpKeepsWhatTheDriverCarriesAndFramesMatchThePlainDrawin
                               ".png");
     }
     g_fastPaths = FastPaths{};
-    g_checkFastPathErrors = false;
-    EXPECT_EQ(g_fastPathErrors, 0) << "GL errors after fast paths (named on stderr)";
+    g_fastPathCheck.enabled = false;
+    EXPECT_EQ(g_fastPathCheck.errors, 0) << "GL errors after fast paths (named on stderr)";
 }
 
 }  // namespace

@@ -90,7 +90,7 @@ TEST_F(FrameComposition, SkyBoxSetFollowsTheSceneAndOtherModesDrawSetTwo) {
     for (const Case& c : cases) {
         showState().sceneMode = c.mode;
         const auto rgb = frame();
-        EXPECT_EQ(g_skyboxSet, c.set) << "mode " << static_cast<int>(c.mode);
+        EXPECT_EQ(g_world.skyboxSet, c.set) << "mode " << static_cast<int>(c.mode);
         // Near a corner: the mirror scene's orb covers the centre.
         SCOPED_TRACE(testing::Message() << "mode " << static_cast<int>(c.mode));
         expectNear(pixelAt(rgb, kTestWidth / 8, kTestHeight / 8),

@@ -97,25 +97,26 @@ class GardenSceneTest : public testing::Test {
         resetProgramState();
         resetTestView();
         for (int face = 0; face < kSkyboxFaceCount; ++face) {
-            savedSky[face] = g_skyboxTextures[0][face];
-            g_skyboxTextures[0][face] = makeColourTexture(kSky[0], kSky[1], kSky[2]);
+            savedSky[face] = g_textures.skyboxTextures[0][face];
+            g_textures.skyboxTextures[0][face] = makeColourTexture(kSky[0], kSky[1], kSky[2]);
         }
         for (int i = 0; i < kCausticFrameCount; ++i) {
-            savedCaustics[i] = g_causticTextures[i];
-            g_causticTextures[i] = makeColourTexture(8 * i + 4, 0, 0);
+            savedCaustics[i] = g_textures.causticTextures[i];
+            g_textures.causticTextures[i] = makeColourTexture(8 * i + 4, 0, 0);
         }
-        if (g_glowTexture == 0)
+        if (g_textures.glowTexture == 0)
             createGlowTexture();
-        savedLists = {g_springList, g_gardenList, g_lampLampList};
-        g_springList = recordEmptyList();
-        g_gardenList = recordEmptyList();
-        g_lampLampList = recordEmptyList();
-        std::swap(savedBulbs, g_lampX5LampsModel.data);
+        savedLists = {sceneModels().springList, sceneModels().gardenList,
+                      sceneModels().lampLampList};
+        sceneModels().springList = recordEmptyList();
+        sceneModels().gardenList = recordEmptyList();
+        sceneModels().lampLampList = recordEmptyList();
+        std::swap(savedBulbs, sceneModels().lampX5LampsModel.data);
         if (g_fountains[0] == nullptr) {
             createFountains();
             madeFountains = true;
         }
-        g_skyboxSet = 0;
+        g_world.skyboxSet = 0;
         showState().causticFrame = 0.0;  // black water: the surface halves what the mirror shows
 
         // Light that returns every colour unchanged, so lit and unlit passes agree.
@@ -135,18 +136,20 @@ class GardenSceneTest : public testing::Test {
 
     void TearDown() override {
         for (int face = 0; face < kSkyboxFaceCount; ++face) {
-            glDeleteTextures(1, &g_skyboxTextures[0][face]);
-            g_skyboxTextures[0][face] = savedSky[face];
+            glDeleteTextures(1, &g_textures.skyboxTextures[0][face]);
+            g_textures.skyboxTextures[0][face] = savedSky[face];
         }
         for (int i = 0; i < kCausticFrameCount; ++i) {
-            glDeleteTextures(1, &g_causticTextures[i]);
-            g_causticTextures[i] = savedCaustics[i];
+            glDeleteTextures(1, &g_textures.causticTextures[i]);
+            g_textures.causticTextures[i] = savedCaustics[i];
         }
-        for (GLuint list : {g_springList, g_gardenList, g_lampLampList}) glDeleteLists(list, 1);
-        g_springList = savedLists[0];
-        g_gardenList = savedLists[1];
-        g_lampLampList = savedLists[2];
-        std::swap(savedBulbs, g_lampX5LampsModel.data);
+        for (GLuint list :
+             {sceneModels().springList, sceneModels().gardenList, sceneModels().lampLampList})
+            glDeleteLists(list, 1);
+        sceneModels().springList = savedLists[0];
+        sceneModels().gardenList = savedLists[1];
+        sceneModels().lampLampList = savedLists[2];
+        std::swap(savedBulbs, sceneModels().lampX5LampsModel.data);
         if (madeFountains) {
             for (auto& jet : g_fountains) {
                 delete jet;
@@ -160,8 +163,8 @@ class GardenSceneTest : public testing::Test {
     }
 
     void useMarkers(const std::vector<Marker>& markers) {
-        glDeleteLists(g_springList, 1);
-        g_springList = recordMarkerList(markers);
+        glDeleteLists(sceneModels().springList, 1);
+        sceneModels().springList = recordMarkerList(markers);
     }
 
     // Clears as the frame does and draws the scene from the given eye.

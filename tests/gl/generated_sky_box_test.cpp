@@ -193,8 +193,8 @@ TEST(GeneratedSkyBoxMeasure, SeesTheSeamOfAFaceDrawnTurnedRound) {
     loadGeneratedSkyboxes();
     // Swapping front and back shows each where the other belongs: the
     // horizon still lines up, but clouds and hills break at every edge.
-    std::swap(g_skyboxTextures[1][kSkyFront], g_skyboxTextures[1][kSkyBack]);
+    std::swap(g_textures.skyboxTextures[1][kSkyFront], g_textures.skyboxTextures[1][kSkyBack]);
     const Worst worst = measureSet(1);
-    std::swap(g_skyboxTextures[1][kSkyFront], g_skyboxTextures[1][kSkyBack]);
+    std::swap(g_textures.skyboxTextures[1][kSkyFront], g_textures.skyboxTextures[1][kSkyBack]);
     EXPECT_GT(worst.ratio, 2.0) << "step across " << worst.across << ", inside " << worst.inside;
 }

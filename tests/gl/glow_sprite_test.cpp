@@ -19,7 +19,7 @@ constexpr int kBackground = 40;
 
 void prepareGlowTest() {
     resetTestView();
-    if (g_glowTexture == 0)
+    if (g_textures.glowTexture == 0)
         createGlowTexture();
     glDisable(GL_DEPTH_TEST);
     glDisable(GL_BLEND);
@@ -185,10 +185,10 @@ TEST(GlowSprite, LeavesBlendAndTextureOffColourWhiteAndLightingAsConfigured) {
     drawGlowSprite(origin, 1.0f);
     EXPECT_FALSE(glIsEnabled(GL_BLEND));
     EXPECT_FALSE(glIsEnabled(GL_TEXTURE_2D));
-    EXPECT_EQ(glIsEnabled(GL_LIGHTING), g_useLighting ? GL_TRUE : GL_FALSE);
+    EXPECT_EQ(glIsEnabled(GL_LIGHTING), g_world.useLighting ? GL_TRUE : GL_FALSE);
     GLint bound = 0;
     glGetIntegerv(GL_TEXTURE_BINDING_2D, &bound);
-    EXPECT_EQ(static_cast<GLuint>(bound), g_glowTexture);
+    EXPECT_EQ(static_cast<GLuint>(bound), g_textures.glowTexture);
     float colour[4];
     glGetFloatv(GL_CURRENT_COLOR, colour);
     for (int i = 0; i < 3; ++i) EXPECT_FLOAT_EQ(colour[i], 1.0f);

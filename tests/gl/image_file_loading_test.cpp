@@ -75,15 +75,15 @@ TEST(ImageFileLoading, RefusedFilesAtTheShowsPathsGiveOneWhiteTexelAndNoWord) {
     EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
     EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
     EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
-    for (GLuint texture :
-         {g_causticTextures[5], g_dryGrassTexture, g_particleTexture, g_skyboxTextures[1][0]}) {
+    for (GLuint texture : {g_textures.causticTextures[5], g_textures.dryGrassTexture,
+                           g_textures.particleTexture, g_textures.skyboxTextures[1][0]}) {
         EXPECT_TRUE(isOneWhiteTexel(firstTexel(texture))) << "texture " << texture;
     }
     // The files around them load as ever.
-    const Texel neighbour = firstTexel(g_causticTextures[6]);
+    const Texel neighbour = firstTexel(g_textures.causticTextures[6]);
     EXPECT_EQ(neighbour.width, 8);
     EXPECT_NEAR(neighbour.rgb[0], 6 * 8, 2);
-    EXPECT_EQ(firstTexel(g_skyboxTextures[1][1]).width, 16);
+    EXPECT_EQ(firstTexel(g_textures.skyboxTextures[1][1]).width, 16);
 }
 
 // One material per crafted file: the bad ones upload one white texel, as a

@@ -42,18 +42,20 @@ TEST(ImageTextures, FramesFiltersAndMipmapsAreAsLoaded) {
 
     // Caustic frame i was written with red = 8 i, so each slot shows its file.
     for (int frame : {0, 7, 31}) {
-        glBindTexture(GL_TEXTURE_2D, g_causticTextures[frame]);
+        glBindTexture(GL_TEXTURE_2D, g_textures.causticTextures[frame]);
         unsigned char rgb[8 * 8 * 3];
         glPixelStorei(GL_PACK_ALIGNMENT, 1);
         glGetTexImage(GL_TEXTURE_2D, 0, GL_RGB, GL_UNSIGNED_BYTE, rgb);
         EXPECT_NEAR(rgb[0], frame * 8, 2) << "caustic slot " << frame;
-        EXPECT_GT(levelWidth(GL_TEXTURE_2D, g_causticTextures[frame], GL_TEXTURE_2D, 1), 0);
+        EXPECT_GT(levelWidth(GL_TEXTURE_2D, g_textures.causticTextures[frame], GL_TEXTURE_2D, 1),
+                  0);
     }
 
-    EXPECT_EQ(textureParameter(g_particleTexture, GL_TEXTURE_MAG_FILTER), GL_NEAREST);
-    EXPECT_EQ(textureParameter(g_particleTexture, GL_TEXTURE_MIN_FILTER), GL_NEAREST);
-    EXPECT_EQ(levelWidth(GL_TEXTURE_2D, g_particleTexture, GL_TEXTURE_2D, 1), 0) << "no mipmaps";
-    for (GLuint texture : {g_marbleTexture, g_dryGrassTexture}) {
+    EXPECT_EQ(textureParameter(g_textures.particleTexture, GL_TEXTURE_MAG_FILTER), GL_NEAREST);
+    EXPECT_EQ(textureParameter(g_textures.particleTexture, GL_TEXTURE_MIN_FILTER), GL_NEAREST);
+    EXPECT_EQ(levelWidth(GL_TEXTURE_2D, g_textures.particleTexture, GL_TEXTURE_2D, 1), 0)
+        << "no mipmaps";
+    for (GLuint texture : {g_textures.marbleTexture, g_textures.dryGrassTexture}) {
         EXPECT_EQ(textureParameter(texture, GL_TEXTURE_MAG_FILTER), GL_LINEAR);
         EXPECT_EQ(textureParameter(texture, GL_TEXTURE_MIN_FILTER), GL_LINEAR_MIPMAP_NEAREST);
         EXPECT_EQ(levelWidth(GL_TEXTURE_2D, texture, GL_TEXTURE_2D, 1), 8) << "mipmapped";
@@ -65,7 +67,7 @@ TEST(ImageTextures, FramesFiltersAndMipmapsAreAsLoaded) {
 
 TEST(ImageTextures, GlowSpriteHoldsTheTableWithItsSymmetries) {
     createGlowTexture();
-    const std::vector<unsigned char> texels = luminanceTexels(g_glowTexture, 16);
+    const std::vector<unsigned char> texels = luminanceTexels(g_textures.glowTexture, 16);
     EXPECT_EQ(texels[7 * 16 + 7], 255);
     for (int x = 0; x < 16; ++x) EXPECT_EQ(texels[x], 0) << "row 0, column " << x;
     EXPECT_EQ(texels[3 * 16 + 1], 3);
@@ -76,9 +78,11 @@ TEST(ImageTextures, GlowSpriteHoldsTheTableWithItsSymmetries) {
             EXPECT_EQ(texels[row * 16 + column], texels[row * 16 + 15 - column]);
         }
     }
-    EXPECT_EQ(textureParameter(g_glowTexture, GL_TEXTURE_MIN_FILTER), GL_LINEAR_MIPMAP_LINEAR);
-    EXPECT_EQ(textureParameter(g_glowTexture, GL_TEXTURE_WRAP_S), GL_CLAMP);
-    EXPECT_EQ(levelWidth(GL_TEXTURE_2D, g_glowTexture, GL_TEXTURE_2D, 4), 1) << "full chain";
+    EXPECT_EQ(textureParameter(g_textures.glowTexture, GL_TEXTURE_MIN_FILTER),
+              GL_LINEAR_MIPMAP_LINEAR);
+    EXPECT_EQ(textureParameter(g_textures.glowTexture, GL_TEXTURE_WRAP_S), GL_CLAMP);
+    EXPECT_EQ(levelWidth(GL_TEXTURE_2D, g_textures.glowTexture, GL_TEXTURE_2D, 4), 1)
+        << "full chain";
     GLint alignment = 0;
     glGetIntegerv(GL_UNPACK_ALIGNMENT, &alignment);
     EXPECT_EQ(alignment, 1);
@@ -86,8 +90,8 @@ TEST(ImageTextures, GlowSpriteHoldsTheTableWithItsSymmetries) {
 
 TEST(ImageTextures, CubeMapsAreEmptyFiveHundredTwelveSquareFaces) {
     createEnvironmentCubeMaps();
-    ASSERT_NE(g_environmentCubeMaps[0], g_environmentCubeMaps[1]);
-    for (GLuint cubeMap : g_environmentCubeMaps) {
+    ASSERT_NE(g_textures.environmentCubeMaps[0], g_textures.environmentCubeMaps[1]);
+    for (GLuint cubeMap : g_textures.environmentCubeMaps) {
         for (GLenum face : kCubeMapFaceTargets) {
             EXPECT_EQ(levelWidth(GL_TEXTURE_CUBE_MAP, cubeMap, face, 0), kEnvironmentCubeMapSize);
         }
@@ -112,12 +116,13 @@ TEST(ImageTextures, MissingAndDamagedFilesAreNotReportedAndStartUpGoesOn) {
     loadImageTextures();
     loadSkyboxTextures();
     EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
-    EXPECT_NE(g_dryGrassTexture, 0u);
-    EXPECT_NE(g_skyboxTextures[2][5], 0u);
+    EXPECT_NE(g_textures.dryGrassTexture, 0u);
+    EXPECT_NE(g_textures.skyboxTextures[2][5], 0u);
     EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
     // What such a texture holds is defined: one white texel, not whatever
     // bytes a fresh image happened to hold.
-    for (GLuint texture : {g_particleTexture, g_dryGrassTexture, g_skyboxTextures[1][3]}) {
+    for (GLuint texture : {g_textures.particleTexture, g_textures.dryGrassTexture,
+                           g_textures.skyboxTextures[1][3]}) {
         glBindTexture(GL_TEXTURE_2D, texture);
         GLint width = 0;
         glGetTexLevelParameteriv(GL_TEXTURE_2D, 0, GL_TEXTURE_WIDTH, &width);

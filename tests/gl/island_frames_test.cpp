@@ -83,8 +83,8 @@ TEST(IslandFrames, ShadowsOfPalmAndRockFallOnTheGroundAndFollowTheLight) {
     GeneratedShow show(data.string(), 1.0 / 60);
     ASSERT_TRUE(show.started());
     EXPECT_TRUE(show.notices().empty()) << show.notices().front();
-    ASSERT_GT(g_palmModel.data.objectCount, 0);
-    ASSERT_GT(g_rockModel.data.objectCount, 0);
+    ASSERT_GT(sceneModels().palmModel.data.objectCount, 0);
+    ASSERT_GT(sceneModels().rockModel.data.objectCount, 0);
 
     const char* keep = std::getenv("FOUNTAIN_TEST_FRAMES");
     struct Moment {
@@ -122,10 +122,10 @@ TEST(IslandFrames, ShadowsOfPalmAndRockFallOnTheGroundAndFollowTheLight) {
     // The same view (that of 125 s) under the light of each moment, with the
     // terrain alone drawn so that only the shadows on the ground count: they
     // move with the light.
-    const GLuint rockGrassList = g_rockGrassList;
-    const GLuint palmList = g_palmList;
-    g_rockGrassList = 0;
-    g_palmList = 0;
+    const GLuint rockGrassList = sceneModels().rockGrassList;
+    const GLuint palmList = sceneModels().palmList;
+    sceneModels().rockGrassList = 0;
+    sceneModels().palmList = 0;
     const Moment& view = moments[1];
     showState().cameraPitch = view.camera[0];
     showState().cameraYaw = view.camera[1];
@@ -144,8 +144,8 @@ TEST(IslandFrames, ShadowsOfPalmAndRockFallOnTheGroundAndFollowTheLight) {
         EXPECT_EQ(wrongShades(reading), 0);
         shadows.push_back(reading.counted);
     }
-    g_rockGrassList = rockGrassList;
-    g_palmList = palmList;
+    sceneModels().rockGrassList = rockGrassList;
+    sceneModels().palmList = palmList;
     for (size_t a = 0; a < shadows.size(); ++a) {
         EXPECT_GT(countOf(shadows[a]), kTestWidth * kTestHeight / 200) << "light " << a;
         for (size_t b = a + 1; b < shadows.size(); ++b) {

@@ -69,8 +69,8 @@ class IslandScene : public testing::Test {
   protected:
     void SetUp() override {
         resetProgramState();
-        g_windowWidth = kTestWidth;
-        g_windowHeight = kTestHeight;
+        g_window.width = kTestWidth;
+        g_window.height = kTestHeight;
         resetTestView();
         glShadeModel(GL_SMOOTH);
         glClearColor(0, 0, 0, 0.5f);
@@ -91,28 +91,28 @@ class IslandScene : public testing::Test {
             255, 255, 255, 255, 255, 255, 255, 255, 255, 255, 255, 255, 255, 255, 255, 255,
             255, 255, 255, 255, 255, 255, 255, 255, 255, 255, 255, 255, 255, 255, 255, 255};
         grass_ = makeTestTexture(GL_RGB, 4, 4, white, GL_LINEAR);
-        g_dryGrassTexture = grass_;
+        g_textures.dryGrassTexture = grass_;
         createGlowTexture();
 
         heightMap_.assign(kHeightMapBytes, kGroundHeight);
-        g_heightMap = heightMap_.data();
+        g_world.heightMap = heightMap_.data();
         recordTerrainList();
-        g_heightMap = nullptr;
+        g_world.heightMap = nullptr;
 
-        makeBox(&g_palmModel, 0.5f, {0, 3, 0});    // spans y 2.5 .. 3.5
-        makeBox(&g_rockModel, 0.25f, {3, 1, -2});  // never drawn, casts all the same
-        g_palmList = recordDisplayList([] { g_palmModel.draw(); });
+        makeBox(&sceneModels().palmModel, 0.5f, {0, 3, 0});    // spans y 2.5 .. 3.5
+        makeBox(&sceneModels().rockModel, 0.25f, {3, 1, -2});  // never drawn, casts all the same
+        sceneModels().palmList = recordDisplayList([] { sceneModels().palmModel.draw(); });
     }
 
     void TearDown() override {
-        glDeleteLists(g_terrainList, 1);
-        glDeleteLists(g_palmList, 1);
+        glDeleteLists(g_world.terrainList, 1);
+        glDeleteLists(sceneModels().palmList, 1);
         glDeleteTextures(1, &grass_);
-        glDeleteTextures(1, &g_glowTexture);
-        g_glowTexture = 0;
-        clearModel(&g_palmModel);
-        clearModel(&g_rockModel);
-        g_dryGrassTexture = 0;
+        glDeleteTextures(1, &g_textures.glowTexture);
+        g_textures.glowTexture = 0;
+        clearModel(&sceneModels().palmModel);
+        clearModel(&sceneModels().rockModel);
+        g_textures.dryGrassTexture = 0;
         resetProgramState();
         glDisable(GL_LIGHTING);
         glDisable(GL_COLOR_MATERIAL);
@@ -283,14 +283,14 @@ TEST_F(IslandScene, LightFarAwayCastsNothingIntoTheView) {
     showState().lightPosition[0] = -60;
     showState().lightPosition[1] = 1.5f;
     showState().lightPosition[2] = 0;
-    const GLuint palmList = g_palmList;
-    g_palmList = 0;
+    const GLuint palmList = sceneModels().palmList;
+    sceneModels().palmList = 0;
     const Image reference = landscapeOnly(kOverview);
     beginFrame(kOverview);
     drawLandscape();
     countShadowVolumes(showState());
     shadeShadowedPixels();
-    g_palmList = palmList;
+    sceneModels().palmList = palmList;
     EXPECT_TRUE(readBackBuffer() == reference) << "the frame differs from the landscape alone";
 }
 
@@ -301,7 +301,7 @@ TEST_F(IslandScene, VisibleVolumesShowAsGeometryAndCountTheSame) {
     std::vector<unsigned char> counts[2];
     Image frames[2];
     for (int visible = 0; visible < 2; ++visible) {
-        g_islandShadows.showShadowVolumes = visible == 1;
+        islandShadows().showShadowVolumes = visible == 1;
         beginFrame(kOverview);
         drawLandscape();
         countShadowVolumes(showState());
@@ -327,7 +327,7 @@ TEST_F(IslandScene, VisibleVolumesShowAsGeometryAndCountTheSame) {
         int x0 = kTestWidth, y0 = kTestHeight, x1 = 0, y1 = 0;
     };
     std::vector<Bounds> casters;
-    for (const SceneModel* model : {&g_palmModel, &g_rockModel}) {
+    for (const SceneModel* model : {&sceneModels().palmModel, &sceneModels().rockModel}) {
         Bounds b;
         for (const Vector3& v : model->data.objects[0].vertices) {
             const double x = model->scale * v.x + model->position.x;

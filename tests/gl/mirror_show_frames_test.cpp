@@ -72,7 +72,7 @@ Image redrawMirrorFrame() {
     renderEnvironmentCubeMaps(showState());
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
     const float light0[4] = {0, 15, 5, 1};
-    placeFrameCamera(g_skyboxSet, light0);
+    placeFrameCamera(g_world.skyboxSet, light0);
     drawMirrorScene(showState(), MirrorPass::kFrame);
     return readBackBuffer();
 }
@@ -91,13 +91,13 @@ bool differs(const Image& a, const Image& b, size_t pixel, int threshold) {
 void expectStatueMirrorsOrb(const std::string& name) {
     const Image withOrb = redrawMirrorFrame();
     saveBackBufferPng("mirror_show_" + name + "_redrawn.png");
-    const GLuint statueList = g_elfList;
+    const GLuint statueList = sceneModels().elfList;
     const GLuint emptyList = recordDisplayList([] {});
-    g_elfList = emptyList;
+    sceneModels().elfList = emptyList;
     const Image orbOnly = redrawMirrorFrame();
     showState().orbVisible = false;
     const Image skyOnly = redrawMirrorFrame();
-    g_elfList = statueList;
+    sceneModels().elfList = statueList;
     const Image withoutOrb = redrawMirrorFrame();
     showState().orbVisible = true;
     glDeleteLists(emptyList, 1);

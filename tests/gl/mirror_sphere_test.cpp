@@ -160,11 +160,11 @@ void prepareScene() {
     glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
     setSceneGlState();
     glDisable(GL_TEXTURE_2D);
-    g_skyboxSet = kTestSet;
+    g_world.skyboxSet = kTestSet;
     showState().cameraPitch = 0.0f;
     showState().cameraYaw = 0.0f;
-    g_windowWidth = kTestWidth;
-    g_windowHeight = kTestHeight;
+    g_window.width = kTestWidth;
+    g_window.height = kTestHeight;
     showState().lightPosition[0] = 0.0f;
     showState().lightPosition[1] = 2.0f;
     showState().lightPosition[2] = 2.5f;
@@ -177,7 +177,7 @@ void prepareScene() {
     if (s_noStatueList == 0) {
         s_noStatueList = recordDisplayList([] {});
     }
-    g_elfList = s_noStatueList;
+    sceneModels().elfList = s_noStatueList;
     resetTestView();
 }
 
@@ -242,7 +242,7 @@ Pixel lookAtSky(const float* d) {
     gluLookAt(0, 0, 0, d[0], d[1], d[2], 0, vertical ? 0 : 1, vertical ? 1 : 0);
     glRotatef(showState().cameraPitch, 1, 0, 0);
     glRotatef(showState().cameraYaw, 0, 1, 0);
-    drawSkybox(0, 0, 0, 500, 500, 500, g_skyboxSet);
+    drawSkybox(0, 0, 0, 500, 500, 500, g_world.skyboxSet);
     resetTestView();
     return readPixel(400, 300);
 }
@@ -253,14 +253,14 @@ Pixel lookAtSky(const float* d) {
 // that lies in its direction.
 TEST_F(EnvironmentCubeMaps, EachAxisSamplesTheSkyFaceInThatDirection) {
     loadTestSky(false);
-    fillCubeMap(g_environmentCubeMaps[0], {0, 0, 0});
-    fillCubeMap(g_environmentCubeMaps[1], {0, 0, 0});
+    fillCubeMap(g_textures.environmentCubeMaps[0], {0, 0, 0});
+    fillCubeMap(g_textures.environmentCubeMaps[1], {0, 0, 0});
     renderEnvironmentCubeMaps(showState());
     for (int map = 0; map < 2; ++map) {
         for (const AxisCase& axis : kAxisCases) {
             const Rgb fixture = skyboxFixtureColour(kTestSet, axis.skyFace);
             const Pixel expected = {fixture[0], fixture[1], fixture[2]};
-            const Pixel seen = sampleCubeMap(g_environmentCubeMaps[map], axis.direction);
+            const Pixel seen = sampleCubeMap(g_textures.environmentCubeMaps[map], axis.direction);
             EXPECT_LE(distance(seen, expected), 2)
                 << "cube map " << map << " toward " << axis.name << ": " << show(seen)
                 << " instead of " << show(expected);
@@ -289,7 +289,7 @@ TEST_F(EnvironmentCubeMaps, OffAxisDirectionsMatchTheViewUnderTheCameraRotation)
                 d[(major + 1) % 3] = quadrant % 2 ? 0.5f : -0.5f;
                 d[(major + 2) % 3] = quadrant / 2 ? 0.5f : -0.5f;
                 const Pixel expected = lookAtSky(d);
-                const Pixel seen = sampleCubeMap(g_environmentCubeMaps[0], d);
+                const Pixel seen = sampleCubeMap(g_textures.environmentCubeMaps[0], d);
                 EXPECT_LE(distance(seen, expected), 4)
                     << "pitch " << rotation.pitch << " yaw " << rotation.yaw << ", toward " << d[0]
                     << " " << d[1] << " " << d[2] << ": " << show(seen) << " instead of "
@@ -308,8 +308,8 @@ TEST_F(EnvironmentCubeMaps, LeavesTheFrameProjectionForAnyWindowSize) {
         double aspect;
     } cases[] = {{800, 600, 800.0 / 600.0}, {640, 0, 640.0}, {300, 200, 1.5}};
     for (const Case& c : cases) {
-        g_windowWidth = c.width;
-        g_windowHeight = c.height;
+        g_window.width = c.width;
+        g_window.height = c.height;
         glMatrixMode(GL_PROJECTION);
         glLoadIdentity();
         gluPerspective(45.0, c.aspect, 0.7, 1000.0);
@@ -341,7 +341,7 @@ TEST_F(EnvironmentCubeMaps, LeavesTheFrameProjectionForAnyWindowSize) {
         EXPECT_EQ(mode, GL_MODELVIEW);
         EXPECT_TRUE(glIsEnabled(GL_DEPTH_TEST));
         EXPECT_TRUE(depthMask);
-        EXPECT_EQ(glIsEnabled(GL_LIGHTING), g_useLighting ? GL_TRUE : GL_FALSE);
+        EXPECT_EQ(glIsEnabled(GL_LIGHTING), g_world.useLighting ? GL_TRUE : GL_FALSE);
     }
 }
 
@@ -353,28 +353,29 @@ TEST_F(EnvironmentCubeMaps, OffscreenAndWindowGiveTheSameFacesAndSmallWindowsFil
     showState().cameraPitch = -30.0f;
     showState().cameraYaw = 60.0f;
     const GLuint statue = recordDisplayList([] { glutSolidTeapot(0.8); });
-    g_elfList = statue;
+    sceneModels().elfList = statue;
     showState().orbVisible = true;
     showState().orbGlowVisible = true;
 
     CubeMapPassOptions window;
     window.surface = CubeMapSurface::kWindow;
-    fillCubeMap(g_environmentCubeMaps[1], {200, 0, 200});
+    fillCubeMap(g_textures.environmentCubeMaps[1], {200, 0, 200});
     renderEnvironmentCubeMaps(showState(), window);
-    const auto windowStatue = readCubeMapFaces(g_environmentCubeMaps[0]);
-    const auto windowOrb = readCubeMapFaces(g_environmentCubeMaps[1]);
+    const auto windowStatue = readCubeMapFaces(g_textures.environmentCubeMaps[0]);
+    const auto windowOrb = readCubeMapFaces(g_textures.environmentCubeMaps[1]);
 
     CubeMapPassOptions offscreen;
     offscreen.surface = CubeMapSurface::kOffscreen;
     for (int size : {800, 100}) {
-        g_windowWidth = size;
-        g_windowHeight = size * 3 / 4;
-        fillCubeMap(g_environmentCubeMaps[0], {0, 0, 0});
-        fillCubeMap(g_environmentCubeMaps[1], {200, 0, 200});
+        g_window.width = size;
+        g_window.height = size * 3 / 4;
+        fillCubeMap(g_textures.environmentCubeMaps[0], {0, 0, 0});
+        fillCubeMap(g_textures.environmentCubeMaps[1], {200, 0, 200});
         renderEnvironmentCubeMaps(showState(), offscreen);
-        expectSameFacesUpToEdgeTies(readCubeMapFaces(g_environmentCubeMaps[0]), windowStatue,
+        expectSameFacesUpToEdgeTies(readCubeMapFaces(g_textures.environmentCubeMaps[0]),
+                                    windowStatue,
                                     "view from the statue, window " + std::to_string(size));
-        expectSameFacesUpToEdgeTies(readCubeMapFaces(g_environmentCubeMaps[1]), windowOrb,
+        expectSameFacesUpToEdgeTies(readCubeMapFaces(g_textures.environmentCubeMaps[1]), windowOrb,
                                     "view from the orb, window " + std::to_string(size));
     }
     glDeleteLists(statue, 1);
@@ -387,11 +388,11 @@ TEST_F(EnvironmentCubeMaps, WindowSurfaceNeverCopiesBeyondASmallWindow) {
     loadTestSky(false);
     CubeMapPassOptions window;
     window.surface = CubeMapSurface::kWindow;
-    g_windowWidth = 300;
-    g_windowHeight = 200;
-    fillCubeMap(g_environmentCubeMaps[0], {7, 7, 7});
+    g_window.width = 300;
+    g_window.height = 200;
+    fillCubeMap(g_textures.environmentCubeMaps[0], {7, 7, 7});
     renderEnvironmentCubeMaps(showState(), window);
-    const auto faces = readCubeMapFaces(g_environmentCubeMaps[0]);
+    const auto faces = readCubeMapFaces(g_textures.environmentCubeMaps[0]);
     const Rgb left = skyboxFixtureColour(kTestSet, kSkyLeft);  // face +x
     auto texel = [&](int x, int y) {
         const size_t at = (static_cast<size_t>(y) * kFace + x) * 3;
@@ -409,10 +410,10 @@ namespace {
 class TestStatue {
   public:
     explicit TestStatue(double size) : list_(recordDisplayList([size] { glutSolidTeapot(size); })) {
-        g_elfList = list_;
+        sceneModels().elfList = list_;
     }
     ~TestStatue() {
-        g_elfList = s_noStatueList;
+        sceneModels().elfList = s_noStatueList;
         glDeleteLists(list_, 1);
     }
 
@@ -427,7 +428,7 @@ void drawFrame() {
     glLoadIdentity();
     glRotatef(showState().cameraPitch, 1, 0, 0);
     glRotatef(showState().cameraYaw, 0, 1, 0);
-    drawSkybox(0, 0, 0, 500, 500, 500, g_skyboxSet);
+    drawSkybox(0, 0, 0, 500, 500, 500, g_world.skyboxSet);
     glTranslatef(0.0f, -1.0f, -7.0f);
     drawMirrorScene(showState(), MirrorPass::kFrame);
 }
@@ -460,12 +461,12 @@ TEST_F(EnvironmentCubeMaps, UnsampledMipmapsChangeNoPixelWhenLeftAlone) {
     for (int p = 0; p < 2; ++p) {
         CubeMapPassOptions options;
         options.mipmaps = policies[p];
-        fillCubeMap(g_environmentCubeMaps[1], {90, 90, 90});
+        fillCubeMap(g_textures.environmentCubeMaps[1], {90, 90, 90});
         renderEnvironmentCubeMaps(showState(),
                                   options);  // two rounds: the orb sees this pass's statue
         renderEnvironmentCubeMaps(showState(), options);
         for (int map = 0; map < 2; ++map)
-            faces[p][map] = readCubeMapFaces(g_environmentCubeMaps[map]);
+            faces[p][map] = readCubeMapFaces(g_textures.environmentCubeMaps[map]);
         drawFrame();
         frame[p] = readBackBuffer();
     }
@@ -480,13 +481,13 @@ TEST_F(EnvironmentCubeMaps, UnsampledMipmapsChangeNoPixelWhenLeftAlone) {
 TEST_F(EnvironmentCubeMaps, SampledMipmapsAreRebuiltAndTheSettingIsKept) {
     loadTestSky(false);
     for (GLenum filter : {GL_LINEAR, GL_LINEAR_MIPMAP_LINEAR}) {
-        for (GLuint cubeMap : g_environmentCubeMaps) {
+        for (GLuint cubeMap : g_textures.environmentCubeMaps) {
             glBindTexture(GL_TEXTURE_CUBE_MAP, cubeMap);
             glTexParameteri(GL_TEXTURE_CUBE_MAP, GL_TEXTURE_MIN_FILTER, filter);
         }
-        fillCubeMap(g_environmentCubeMaps[0], {0, 0, 0});  // level 1 becomes black as well
+        fillCubeMap(g_textures.environmentCubeMaps[0], {0, 0, 0});  // level 1 becomes black as well
         renderEnvironmentCubeMaps(showState());
-        const auto level1 = readMipmapLevel(g_environmentCubeMaps[0], 1);
+        const auto level1 = readMipmapLevel(g_textures.environmentCubeMaps[0], 1);
         const size_t centre = (static_cast<size_t>(kFace / 4) * (kFace / 2) + kFace / 4) * 3;
         const Rgb front = skyboxFixtureColour(kTestSet, kSkyFront);
         const bool rebuilt = std::abs(level1[centre] - front[0]) <= 2 &&
@@ -494,11 +495,11 @@ TEST_F(EnvironmentCubeMaps, SampledMipmapsAreRebuiltAndTheSettingIsKept) {
                              std::abs(level1[centre + 2] - front[2]) <= 2;
         EXPECT_EQ(rebuilt, filter != GL_LINEAR) << "min filter " << filter;
         GLint generate = GL_FALSE;
-        glBindTexture(GL_TEXTURE_CUBE_MAP, g_environmentCubeMaps[0]);
+        glBindTexture(GL_TEXTURE_CUBE_MAP, g_textures.environmentCubeMaps[0]);
         glGetTexParameteriv(GL_TEXTURE_CUBE_MAP, GL_GENERATE_MIPMAP, &generate);
         EXPECT_EQ(generate, GL_TRUE);
     }
-    for (GLuint cubeMap : g_environmentCubeMaps) {
+    for (GLuint cubeMap : g_textures.environmentCubeMaps) {
         glBindTexture(GL_TEXTURE_CUBE_MAP, cubeMap);
         glTexParameteri(GL_TEXTURE_CUBE_MAP, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
     }
@@ -513,8 +514,8 @@ class MirrorSphereScene : public EnvironmentCubeMaps {
   protected:
     void SetUp() override {
         EnvironmentCubeMaps::SetUp();
-        fillCubeMap(g_environmentCubeMaps[0], kStatueMapColour);
-        fillCubeMap(g_environmentCubeMaps[1], kOrbMapColour);
+        fillCubeMap(g_textures.environmentCubeMaps[0], kStatueMapColour);
+        fillCubeMap(g_textures.environmentCubeMaps[1], kOrbMapColour);
         showState().lightGlowSize = 2.0f;
         const float grey = kBackground / 255.0f;
         glClearColor(grey, grey, grey, 1.0f);
@@ -641,7 +642,7 @@ TEST_F(MirrorSphereScene, FlashAddsItsColourAndBlackAddsNothing) {
 TEST_F(MirrorSphereScene, StatueReflectsTheOrbOnItsOrbSide) {
     loadTestSky(false);
     const GLuint sphere = recordDisplayList([] { glutSolidSphere(1.0, 48, 48); });
-    g_elfList = sphere;
+    sceneModels().elfList = sphere;
     const auto centre = project(0, 0, 0);
     const auto top = project(0, 1, 0);
     const int radius = top[1] - centre[1];
@@ -651,7 +652,7 @@ TEST_F(MirrorSphereScene, StatueReflectsTheOrbOnItsOrbSide) {
     };
     auto whiteOnStatue = [&](bool orbVisible) {
         showState().orbVisible = orbVisible;
-        fillCubeMap(g_environmentCubeMaps[1], {255, 255, 255});
+        fillCubeMap(g_textures.environmentCubeMaps[1], {255, 255, 255});
         renderEnvironmentCubeMaps(showState());
         drawFrame();
         const auto frame = readBackBuffer();
@@ -680,7 +681,7 @@ TEST_F(MirrorSphereScene, StatueReflectsTheOrbOnItsOrbSide) {
     EXPECT_GT(shown.white, 20) << "the orb's reflection on the statue";
     EXPECT_EQ(shown.outside, 0) << "white only on the statue";
     EXPECT_EQ(shown.upper, shown.white) << "on the side toward the orb";
-    g_elfList = s_noStatueList;
+    sceneModels().elfList = s_noStatueList;
     glDeleteLists(sphere, 1);
 }
 
@@ -690,8 +691,8 @@ TEST_F(MirrorSphereScene, FrameRenewsTheCubeMapsOnlyInTheMirrorScene) {
     loadTestSky(false);
     showDirector().reset();  // the script stays put: the start gate is closed
     showState().showStarted = false;
-    g_showStartTime = -0.1;
-    g_currentTime = g_previousTime = 0.0;
+    g_frameTiming.showStartTime = -0.1;
+    g_frameTiming.currentTime = g_frameTiming.previousTime = 0.0;
     TestStatue statue(0.8);
     showState().cameraDistance = 0.0f;
     showState().cameraX = 0.0f;
@@ -701,18 +702,20 @@ TEST_F(MirrorSphereScene, FrameRenewsTheCubeMapsOnlyInTheMirrorScene) {
     showState().motionBlur = false;
     // The island's lists, recorded empty: only whether the cube maps are
     // renewed matters here.
-    for (GLuint* list : {&g_terrainList, &g_palmList, &g_rockGrassList}) *list = s_noStatueList;
+    for (GLuint* list :
+         {&g_world.terrainList, &sceneModels().palmList, &sceneModels().rockGrassList})
+        *list = s_noStatueList;
     const auto statueAt = project(0.0f, 0.2f, 0.0f);
     struct Case {
         SceneId sceneMode;
         bool renewed;
     } cases[] = {{SceneId::kMirror, true}, {SceneId::kIsland, false}, {SceneId::kNone, false}};
     for (const Case& c : cases) {
-        fillCubeMap(g_environmentCubeMaps[0], {0, 0, 0});
+        fillCubeMap(g_textures.environmentCubeMaps[0], {0, 0, 0});
         showState().sceneMode = c.sceneMode;
         onDisplay();
         const float down[3] = {0, -1, 0};
-        const Pixel below = sampleCubeMap(g_environmentCubeMaps[0], down);
+        const Pixel below = sampleCubeMap(g_textures.environmentCubeMaps[0], down);
         const Rgb bottom = skyboxFixtureColour(kSkyboxSetCount - 1, kSkyBottom);
         const Pixel expected = c.renewed ? Pixel{bottom[0], bottom[1], bottom[2]} : Pixel{0, 0, 0};
         EXPECT_LE(distance(below, expected), 2)
@@ -732,7 +735,9 @@ TEST_F(MirrorSphereScene, FrameRenewsTheCubeMapsOnlyInTheMirrorScene) {
                 << " draws no statue: " << show(atStatue);
         }
     }
-    for (GLuint* list : {&g_terrainList, &g_palmList, &g_rockGrassList}) *list = 0;
+    for (GLuint* list :
+         {&g_world.terrainList, &sceneModels().palmList, &sceneModels().rockGrassList})
+        *list = 0;
     showState().sceneMode = SceneId::kGarden;
     showState().fadeEnabled = true;
 }

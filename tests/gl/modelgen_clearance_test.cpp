@@ -138,17 +138,17 @@ TEST(ModelClearance, EyeKeepsItsDistanceFromTheModelsThroughTheWholeShow) {
         t->play();
         t->togglePause();
     }
-    g_musicTrack1 = tracks[0];
-    g_musicTrack2 = tracks[1];
-    g_musicTrack3 = tracks[2];
+    g_musicTracks[0] = tracks[0];
+    g_musicTracks[1] = tracks[1];
+    g_musicTracks[2] = tracks[2];
     createFountains();
 
     double closest[3] = {1e9, 1e9, 1e9};
     double lowestAboveTerrain = 1e9;
     int frames = 0;
     for (int n = 0; n * kStep <= 279.9; ++n) {
-        g_showTime = n * kStep;
-        applyShowEvents(showDirector().step(g_showTime, kStep));
+        g_frameTiming.showTime = n * kStep;
+        applyShowEvents(showDirector().step(g_frameTiming.showTime, kStep));
         if (showState().sceneMode == SceneId::kNone) {
             continue;
         }
@@ -157,12 +157,12 @@ TEST(ModelClearance, EyeKeepsItsDistanceFromTheModelsThroughTheWholeShow) {
         const int scene = static_cast<int>(showState().sceneMode);
         double d = grids[scene].nearest(eye);
         closest[scene] = std::min(closest[scene], d);
-        EXPECT_GE(d, kClearance) << "show time " << g_showTime << " scene " << scene << " eye "
-                                 << eye.x << "," << eye.y << "," << eye.z;
+        EXPECT_GE(d, kClearance) << "show time " << g_frameTiming.showTime << " scene " << scene
+                                 << " eye " << eye.x << "," << eye.y << "," << eye.z;
         if (showState().sceneMode == SceneId::kIsland) {
             double above = eye.y - terrain.height(eye.x, eye.z);
             lowestAboveTerrain = std::min(lowestAboveTerrain, above);
-            EXPECT_GT(above, 0.0) << "show time " << g_showTime;
+            EXPECT_GT(above, 0.0) << "show time " << g_frameTiming.showTime;
         }
     }
     // Distances beyond the grid's reach (one cell) are only known to be larger.
@@ -179,7 +179,7 @@ TEST(ModelClearance, EyeKeepsItsDistanceFromTheModelsThroughTheWholeShow) {
     for (MusicTrack* t : tracks) {
         delete t;
     }
-    g_musicTrack1 = g_musicTrack2 = g_musicTrack3 = nullptr;
+    g_musicTracks[0] = g_musicTracks[1] = g_musicTracks[2] = nullptr;
     resetProgramState();
     showDirector().reset();
 }

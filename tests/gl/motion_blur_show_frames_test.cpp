@@ -110,7 +110,7 @@ void stepShow(bool draw, Counts* counts) {
     ++counts->compared;
     if (!withinTolerance(readWindow(), literal)) {
         if (++counts->differing <= 3)
-            ADD_FAILURE() << "differs at " << g_showTime << " s, decay " << decay;
+            ADD_FAILURE() << "differs at " << g_frameTiming.showTime << " s, decay " << decay;
     }
 }
 
@@ -124,10 +124,10 @@ TEST(MotionBlurShowFrames, TheGardenBlurFollowsTheGlAccumulationBuffer) {
     Counts counts;
     runShowUntil(80.8, 0.0);
     ASSERT_FALSE(showState().motionBlur);
-    while (g_showTime < 81.6) stepShow(true, &counts);
+    while (g_frameTiming.showTime < 81.6) stepShow(true, &counts);
     // The blur runs on unchanged until 90 s; both chains skip the same frames.
-    while (g_showTime < 90.0) stepShow(false, &counts);
-    while (g_showTime < 93.4) stepShow(true, &counts);
+    while (g_frameTiming.showTime < 90.0) stepShow(false, &counts);
+    while (g_frameTiming.showTime < 93.4) stepShow(true, &counts);
 
     EXPECT_EQ(counts.seeds, 1);
     EXPECT_EQ(counts.clears, 1);
@@ -155,7 +155,7 @@ TEST(MotionBlurShowFrames, TheFrameWhereTheTrailRunsOutKeepsItsBrightPixels) {
     Bytes previous(pixels * 3), frame(pixels * 3);
     readLastFrame(kTestWidth, kTestHeight, previous.data());
     bool crossed = false;
-    while (!crossed && g_showTime < 93.5) {
+    while (!crossed && g_frameTiming.showTime < 93.5) {
         runFixedStepFrame();
         readLastFrame(kTestWidth, kTestHeight, frame.data());
         crossed = showState().motionBlur && showState().motionBlurDecay < 0.0f;

@@ -63,8 +63,8 @@ uint32_t mix(uint32_t v) {
 // frame, a square that flips between 0 and 255, and noise that is new every
 // frame.
 void drawPattern(int n) {
-    const int width = g_windowWidth;
-    const int height = g_windowHeight;
+    const int width = g_window.width;
+    const int height = g_window.height;
     std::vector<uint8_t> bgra(static_cast<size_t>(width) * height * 4);
     for (int y = 0; y < height; ++y) {
         for (int x = 0; x < width; ++x) {
@@ -99,7 +99,7 @@ void drawPattern(int n) {
 }
 
 Frame capture(const std::string& step) {
-    Frame frame{step, g_windowWidth, g_windowHeight, {}};
+    Frame frame{step, g_window.width, g_window.height, {}};
     frame.bgra.resize(static_cast<size_t>(frame.width) * frame.height * 4);
     glPixelStorei(GL_PACK_ALIGNMENT, 4);
     glReadBuffer(GL_BACK);

@@ -49,7 +49,7 @@ TEST(ScreenOverlay, HalvesEveryPixelWhateverTheMatricesAndRestoresThem) {
     glGetIntegerv(GL_MATRIX_MODE, &mode);
     EXPECT_EQ(mode, GL_MODELVIEW);
     EXPECT_TRUE(glIsEnabled(GL_DEPTH_TEST)) << "depth test must be on after the overlay";
-    EXPECT_EQ(glIsEnabled(GL_LIGHTING), g_useLighting ? GL_TRUE : GL_FALSE);
+    EXPECT_EQ(glIsEnabled(GL_LIGHTING), g_world.useLighting ? GL_TRUE : GL_FALSE);
 }
 
 TEST(ScreenOverlay, AdditiveBlackAddsNothingAndFadeScales) {

@@ -74,7 +74,7 @@ class SceneModelsTest : public testing::Test {
             }
         }
         resetSceneModels();
-        g_marbleTexture = 0;
+        g_textures.marbleTexture = 0;
         loadSceneModels();
         loadRemainingSceneModels();
         recordSceneModelLists();
@@ -136,16 +136,19 @@ TEST_F(SceneModelsTest, PlacementsAfterStartUp) {
         float scale;
         Vector3 position, rotation;
     } expected[] = {
-        {&g_springModel, 1.0f, {0.07f, 0, 0.21f}, {0, 180, 0}},
-        {&g_gardenDoorModel, 0.0008f, {-0.2f, 0.7f, 19.6f}, {0, 90, 0}},
-        {&g_lampModel, 0.032f, {1.4f, 0, 14.8f}, {0, 0, 0}},  // moved between the list's two draws
-        {&g_lampLampModel, 0.032f, {1.4f, 0, 14.8f}, {0, 0, 0}},
-        {&g_lampX5Model, 0.07f, {-1.3f, 11.7f, 33}, {0, 0, 0}},
-        {&g_lampX5LampsModel, 0.07f, {-1.3f, 11.7f, 33}, {0, 0, 0}},
-        {&g_palmModel, 0.15f, {0, 4.45f, 0}, {0, 0, 0}},
-        {&g_rockModel, 6.0f, {0, 0, 0}, {0, 0, 0}},
-        {&g_rockGrassModel, 6.0f, {0, 0, 0}, {0, 0, 0}},
-        {&g_elfModel, 0.04f, {0, 0, 0}, {0, 0, 0}},
+        {&sceneModels().springModel, 1.0f, {0.07f, 0, 0.21f}, {0, 180, 0}},
+        {&sceneModels().gardenDoorModel, 0.0008f, {-0.2f, 0.7f, 19.6f}, {0, 90, 0}},
+        {&sceneModels().lampModel,
+         0.032f,
+         {1.4f, 0, 14.8f},
+         {0, 0, 0}},  // moved between the list's two draws
+        {&sceneModels().lampLampModel, 0.032f, {1.4f, 0, 14.8f}, {0, 0, 0}},
+        {&sceneModels().lampX5Model, 0.07f, {-1.3f, 11.7f, 33}, {0, 0, 0}},
+        {&sceneModels().lampX5LampsModel, 0.07f, {-1.3f, 11.7f, 33}, {0, 0, 0}},
+        {&sceneModels().palmModel, 0.15f, {0, 4.45f, 0}, {0, 0, 0}},
+        {&sceneModels().rockModel, 6.0f, {0, 0, 0}, {0, 0, 0}},
+        {&sceneModels().rockGrassModel, 6.0f, {0, 0, 0}, {0, 0, 0}},
+        {&sceneModels().elfModel, 0.04f, {0, 0, 0}, {0, 0, 0}},
     };
     for (const Expected& e : expected) {
         EXPECT_EQ(e.model->data.objectCount, 1);
@@ -156,7 +159,8 @@ TEST_F(SceneModelsTest, PlacementsAfterStartUp) {
         EXPECT_EQ(e.model->rotation.y, e.rotation.y);
     }
     for (GLuint list :
-         {g_springList, g_gardenList, g_lampLampList, g_elfList, g_palmList, g_rockGrassList}) {
+         {sceneModels().springList, sceneModels().gardenList, sceneModels().lampLampList,
+          sceneModels().elfList, sceneModels().palmList, sceneModels().rockGrassList}) {
         EXPECT_TRUE(glIsList(list)) << list;
     }
 }
@@ -170,26 +174,26 @@ TEST_F(SceneModelsTest, ListsShowEachModelWhereItStands) {
         float x, z;
         Colour colour;
     } looks[] = {
-        {"left gate lamp", g_gardenList, -1.4f, 14.8f, {0, 0, 250}},
-        {"right gate lamp", g_gardenList, 1.4f, 14.8f, {0, 0, 250}},
-        {"floor between the lamps", g_gardenList, 0.0f, 14.8f, kWhite},
-        {"five-lamp stand", g_gardenList, -1.3f, 33.0f, {0, 250, 250}},
-        {"garden gate", g_gardenList, -0.2f, 19.6f, {0, 250, 0}},
-        {"beyond the floor's fade", g_gardenList, 0.0f, 51.0f, kBlack},
-        {"left lamp glass", g_lampLampList, -1.4f, 14.8f, {250, 250, 0}},
-        {"right lamp glass", g_lampLampList, 1.4f, 14.8f, {250, 250, 0}},
+        {"left gate lamp", sceneModels().gardenList, -1.4f, 14.8f, {0, 0, 250}},
+        {"right gate lamp", sceneModels().gardenList, 1.4f, 14.8f, {0, 0, 250}},
+        {"floor between the lamps", sceneModels().gardenList, 0.0f, 14.8f, kWhite},
+        {"five-lamp stand", sceneModels().gardenList, -1.3f, 33.0f, {0, 250, 250}},
+        {"garden gate", sceneModels().gardenList, -0.2f, 19.6f, {0, 250, 0}},
+        {"beyond the floor's fade", sceneModels().gardenList, 0.0f, 51.0f, kBlack},
+        {"left lamp glass", sceneModels().lampLampList, -1.4f, 14.8f, {250, 250, 0}},
+        {"right lamp glass", sceneModels().lampLampList, 1.4f, 14.8f, {250, 250, 0}},
         // the fountain's square sits at model x = 1: turned half round
-        {"fountain", g_springList, 0.07f - 1.0f, 0.21f, {250, 0, 0}},
-        {"not unturned", g_springList, 0.07f + 1.0f, 0.21f, kBlack},
-        {"statue", g_elfList, 0, 0, {120, 250, 0}},
-        {"palm", g_palmList, 2.5f, 0, {250, 120, 0}},
-        {"rock with grass", g_rockGrassList, 1.5f, 0, {0, 120, 250}},
+        {"fountain", sceneModels().springList, 0.07f - 1.0f, 0.21f, {250, 0, 0}},
+        {"not unturned", sceneModels().springList, 0.07f + 1.0f, 0.21f, kBlack},
+        {"statue", sceneModels().elfList, 0, 0, {120, 250, 0}},
+        {"palm", sceneModels().palmList, 2.5f, 0, {250, 120, 0}},
+        {"rock with grass", sceneModels().rockGrassList, 1.5f, 0, {0, 120, 250}},
     };
     for (const Look& l : looks) {
         expectColour(colourAt(l.x, l.z, l.x, l.z, list(l.list)), l.colour, l.what);
     }
     // The lamp glass list holds nothing at the post's place in the garden list.
-    expectColour(colourAt(0, 14.8f, 0, 14.8f, list(g_lampLampList)), kBlack,
+    expectColour(colourAt(0, 14.8f, 0, 14.8f, list(sceneModels().lampLampList)), kBlack,
                  "glass list has no floor");
 }
 
@@ -202,9 +206,10 @@ TEST_F(SceneModelsTest, NoticesFollowTheLoadingOrder) {
         expected.push_back(std::string("Unable to find the file: ") + f.file + "!");
     EXPECT_EQ(notices_.texts, expected);
     // Only the floor is left to see.
-    expectColour(colourAt(0, 0, 0, 0, [] { glCallList(g_gardenList); }), kWhite, "floor");
-    expectColour(colourAt(0, 14.8f, -1.4f, 14.8f, [] { glCallList(g_gardenList); }), kWhite,
-                 "no lamp");
+    expectColour(colourAt(0, 0, 0, 0, [] { glCallList(sceneModels().gardenList); }), kWhite,
+                 "floor");
+    expectColour(colourAt(0, 14.8f, -1.4f, 14.8f, [] { glCallList(sceneModels().gardenList); }),
+                 kWhite, "no lamp");
 }
 
 TEST_F(SceneModelsTest, MissingLampGlassLeavesTheLampsWithoutLights) {
@@ -212,10 +217,10 @@ TEST_F(SceneModelsTest, MissingLampGlassLeavesTheLampsWithoutLights) {
     ASSERT_EQ(notices_.texts.size(), 1u);
     lookDownAt(0, 14.8f);
     const std::vector<unsigned char> before = readBackBuffer();
-    glCallList(g_lampLampList);
+    glCallList(sceneModels().lampLampList);
     EXPECT_EQ(readBackBuffer(), before) << "the glass list draws nothing";
-    expectColour(colourAt(0, 14.8f, -1.4f, 14.8f, [] { glCallList(g_gardenList); }), {0, 0, 250},
-                 "lamp post");
+    expectColour(colourAt(0, 14.8f, -1.4f, 14.8f, [] { glCallList(sceneModels().gardenList); }),
+                 {0, 0, 250}, "lamp post");
 }
 
 TEST_F(SceneModelsTest, MissingRockChangesNothingDrawn) {
@@ -224,12 +229,12 @@ TEST_F(SceneModelsTest, MissingRockChangesNothingDrawn) {
     lookDownAt(0, 0);
     drawLandscape();
     withRock = readBackBuffer();
-    const int rockObjects = g_rockModel.data.objectCount;
+    const int rockObjects = sceneModels().rockModel.data.objectCount;
     resetProgramState();
 
     loadScene({"Data/Models/rock.3DS"});
     EXPECT_EQ(rockObjects, 1);
-    EXPECT_EQ(g_rockModel.data.objectCount, 0) << "no shadow caster";
+    EXPECT_EQ(sceneModels().rockModel.data.objectCount, 0) << "no shadow caster";
     lookDownAt(0, 0);
     drawLandscape();
     EXPECT_EQ(readBackBuffer(), withRock);
@@ -240,8 +245,8 @@ TEST_F(SceneModelsTest, LandscapeShowsTerrainRockWithGrassAndPalm) {
     loadScene();
     // A terrain patch in height-map samples 240..246 (x) and 290..296 (z):
     // world x -2..-1.1, z 1.5..2.4.
-    g_terrainList = glGenLists(1);
-    glNewList(g_terrainList, GL_COMPILE);
+    g_world.terrainList = glGenLists(1);
+    glNewList(g_world.terrainList, GL_COMPILE);
     glDisable(GL_TEXTURE_2D);
     glColor3ub(200, 200, 200);
     glBegin(GL_QUADS);
@@ -271,7 +276,7 @@ TEST_F(SceneModelsTest, LandscapeShowsTerrainRockWithGrassAndPalm) {
     EXPECT_GT(palm[1], 0) << "palm";
     EXPECT_EQ(palm[2], 0) << "palm";
     expectColour(at(-1.5f, 0), kBlack, "the plain rock is never drawn");
-    glDeleteLists(g_terrainList, 1);
+    glDeleteLists(g_world.terrainList, 1);
     glDisable(GL_LIGHTING);
     resetProgramState();
 }

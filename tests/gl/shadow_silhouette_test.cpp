@@ -245,8 +245,8 @@ class ShadowSilhouette : public testing::Test {
   protected:
     void SetUp() override {
         resetProgramState();
-        g_windowWidth = kTestWidth;
-        g_windowHeight = kTestHeight;
+        g_window.width = kTestWidth;
+        g_window.height = kTestHeight;
         resetTestView();
         glClearColor(0, 0, 0, 0.5f);
         glClearStencil(0);
@@ -257,8 +257,8 @@ class ShadowSilhouette : public testing::Test {
         glEnable(GL_LIGHTING);
     }
     void TearDown() override {
-        g_palmModel.data = ModelData{};
-        g_rockModel.data = ModelData{};
+        sceneModels().palmModel.data = ModelData{};
+        sceneModels().rockModel.data = ModelData{};
         g_fastPaths.silhouetteShadows = true;
         resetProgramState();
         glDisable(GL_LIGHTING);
@@ -280,8 +280,8 @@ TEST_F(ShadowSilhouette, CraftedCastersCountAsTheLiteralPrismsOnEveryPixel) {
     // the caster, looking up through it.
     const Eye eyes[] = {{6, 8, 9, 0, 0.5, 0}, {-9, 1.2, 4, 0, 1.5, -1}, {0.1, 0.6, 0.2, 0, 3, 0}};
     for (const CraftedCase& c : cases) {
-        setModel(&g_palmModel, c.mesh, c.scale, c.position);
-        g_rockModel.data = ModelData{};
+        setModel(&sceneModels().palmModel, c.mesh, c.scale, c.position);
+        sceneModels().rockModel.data = ModelData{};
         std::copy(c.light, c.light + 4, showState().lightPosition);
         int shadowed = 0;
         for (const Eye& eye : eyes) {
@@ -291,7 +291,7 @@ TEST_F(ShadowSilhouette, CraftedCastersCountAsTheLiteralPrismsOnEveryPixel) {
                 glLoadIdentity();
                 gluLookAt(eye.x, eye.y, eye.z, eye.cx, eye.cy, eye.cz, 0, 1, 0);
                 glLightfv(GL_LIGHT0, GL_POSITION, showState().lightPosition);
-                drawCraftedReceivers(g_palmModel);
+                drawCraftedReceivers(sceneModels().palmModel);
             };
             const Reading literal = countAndShade(true, receivers);
             const Reading silhouette = countAndShade(false, receivers);
@@ -361,8 +361,8 @@ TEST(ShadowSilhouetteShow, PalmAndRockCountAsTheLiteralPrismsThroughTheIsland) {
     }
     GeneratedShow show(data.string(), 1.0 / 60);
     ASSERT_TRUE(show.started());
-    ASSERT_FALSE(g_islandShadows.palmShadowEdges.corners.empty());
-    ASSERT_FALSE(g_islandShadows.rockShadowEdges.corners.empty());
+    ASSERT_FALSE(islandShadows().palmShadowEdges.corners.empty());
+    ASSERT_FALSE(islandShadows().rockShadowEdges.corners.empty());
 
     for (double showTime : {105.0, 112.0, 118.0, 125.0, 133.0, 140.0, 152.0, 160.0}) {
         SCOPED_TRACE(testing::Message() << "show time " << showTime);

@@ -118,7 +118,7 @@ TEST(ShadowVolume, LeavesLightingAndColourAsDocumented) {
     };
     for (const Case& c : cases) {
         for (const SceneModel* model : {&empty, &one}) {
-            g_useLighting = c.useLighting;
+            g_world.useLighting = c.useLighting;
             c.lightingBefore ? glEnable(GL_LIGHTING) : glDisable(GL_LIGHTING);
             glColorMask(0, 0, 0, 0);
             drawShadowVolume(light, 20.0f, *model, c.showVolumes);

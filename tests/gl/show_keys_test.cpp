@@ -56,10 +56,10 @@ Bytes shownFrame() {
 Bytes redrawnFrame() {
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
     if (showState().sceneMode == SceneId::kGarden) {
-        placeFrameCamera(g_skyboxSet, frameLight0Position(showState()));
+        placeFrameCamera(g_world.skyboxSet, frameLight0Position(showState()));
         drawGardenScene(showState());
     } else {
-        placeFrameCamera(g_skyboxSet, showState().lightPosition);
+        placeFrameCamera(g_world.skyboxSet, showState().lightPosition);
         drawIslandScene(showState());
     }
     return readBackBuffer();
@@ -175,7 +175,7 @@ TEST_F(ShowKeys, VShowsTheShadowVolumesOnTheIslandAndVAgainHidesThem) {
     runShowUntil(125.0, 0.05);
     ASSERT_EQ(showState().sceneMode, SceneId::kIsland);
     ASSERT_FALSE(showState().motionBlur);
-    ASSERT_FALSE(g_islandShadows.showShadowVolumes);
+    ASSERT_FALSE(islandShadows().showShadowVolumes);
 
     // Each frame matches the moment drawn with the volumes as the keys left
     // them, and not the moment drawn the other way.
@@ -186,12 +186,12 @@ TEST_F(ShowKeys, VShowsTheShadowVolumesOnTheIslandAndVAgainHidesThem) {
         Reading r;
         r.shown = shownFrame();
         keep(name);
-        const bool was = g_islandShadows.showShadowVolumes;
-        g_islandShadows.showShadowVolumes = false;
+        const bool was = islandShadows().showShadowVolumes;
+        islandShadows().showShadowVolumes = false;
         r.hidden = redrawnFrame();
-        g_islandShadows.showShadowVolumes = true;
+        islandShadows().showShadowVolumes = true;
         r.visible = redrawnFrame();
-        g_islandShadows.showShadowVolumes = was;
+        islandShadows().showShadowVolumes = was;
         return r;
     };
 

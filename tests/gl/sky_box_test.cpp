@@ -122,7 +122,7 @@ TEST_F(SkyBox, SpansTheGivenExtentsAndLeavesTheDocumentedState) {
     EXPECT_FLOAT_EQ(colour[2], 1.0f);
     GLint bound = 0;
     glGetIntegerv(GL_TEXTURE_BINDING_2D, &bound);
-    EXPECT_EQ(static_cast<GLuint>(bound), g_skyboxTextures[2][kSkyBottom])
+    EXPECT_EQ(static_cast<GLuint>(bound), g_textures.skyboxTextures[2][kSkyBottom])
         << "last face stays bound";
 
     // A box of zero width draws without error.

@@ -59,61 +59,64 @@ TEST(UnseenWindow, IdleTurnsStepTheScriptOfAWindowThatIsNotDrawn) {
     onDisplay();
 
     // From here on nothing is drawn: only idle turns.
-    const double lastFrame = g_showTime;
-    const double lastSeen = g_currentTime + kIdleTurnSeconds;
+    const double lastFrame = g_frameTiming.showTime;
+    const double lastSeen = g_frameTiming.currentTime + kIdleTurnSeconds;
     int steps = 0;
     double previousStep = lastFrame;
     double islandAt = -1.0;
     double islandStep = 0.0;
-    while (g_currentTime < lastSeen + 2.0) {
+    while (g_frameTiming.currentTime < lastSeen + 2.0) {
         advanceClock(kIdleTurnSeconds);
-        const double showTimeBefore = g_showTime;
+        const double showTimeBefore = g_frameTiming.showTime;
         onIdle();
-        if (g_showTime == showTimeBefore)
+        if (g_frameTiming.showTime == showTimeBefore)
             continue;
         ++steps;
-        EXPECT_GE(g_currentTime - lastSeen, kUnseenWindowSeconds - kClockTolerance)
-            << "a step " << g_currentTime - lastSeen << " s after the last frame";
+        EXPECT_GE(g_frameTiming.currentTime - lastSeen, kUnseenWindowSeconds - kClockTolerance)
+            << "a step " << g_frameTiming.currentTime - lastSeen << " s after the last frame";
         if (steps > 1) {
-            EXPECT_GE(g_showTime - previousStep, kUndrawnStepSeconds - kClockTolerance);
-            EXPECT_LE(g_showTime - previousStep,
+            EXPECT_GE(g_frameTiming.showTime - previousStep, kUndrawnStepSeconds - kClockTolerance);
+            EXPECT_LE(g_frameTiming.showTime - previousStep,
                       kUndrawnStepSeconds + kIdleTurnSeconds + kClockTolerance);
         }
         // Each step's frame time spans from the step before it.
-        EXPECT_NEAR(g_frameTimeHistory[0], g_showTime - previousStep, kClockTolerance);
+        EXPECT_NEAR(g_frameTiming.frameTimeHistory[0], g_frameTiming.showTime - previousStep,
+                    kClockTolerance);
         if (scenePlays(showState(), SceneId::kIsland) && islandAt < 0.0) {
-            islandAt = g_showTime;
-            islandStep = g_showTime - previousStep;
+            islandAt = g_frameTiming.showTime;
+            islandStep = g_frameTiming.showTime - previousStep;
         }
-        previousStep = g_showTime;
+        previousStep = g_frameTiming.showTime;
     }
     EXPECT_GT(steps, 50);
     ASSERT_GT(islandAt, 0.0) << "the script never reached the island";
     EXPECT_GT(islandAt, 100.0);
     EXPECT_LE(islandAt - islandStep, 100.0);
     EXPECT_EQ(showState().sceneMode, SceneId::kIsland);
-    EXPECT_TRUE(g_musicTrack1->isPaused());
-    EXPECT_FALSE(g_musicTrack2->isPaused());
+    EXPECT_TRUE(g_musicTracks[0]->isPaused());
+    EXPECT_FALSE(g_musicTracks[1]->isPaused());
     // The script stands where the clock is, a step at most behind it.
-    const double clockShowTime = g_currentTime - g_showStartTime;
-    EXPECT_GE(clockShowTime, g_showTime);
-    EXPECT_LE(clockShowTime - g_showTime, kUndrawnStepSeconds + kIdleTurnSeconds + kClockTolerance);
+    const double clockShowTime = g_frameTiming.currentTime - g_frameTiming.showStartTime;
+    EXPECT_GE(clockShowTime, g_frameTiming.showTime);
+    EXPECT_LE(clockShowTime - g_frameTiming.showTime,
+              kUndrawnStepSeconds + kIdleTurnSeconds + kClockTolerance);
 
     // Shown again right after an idle turn that stepped, the frame counts the
     // time since that step, not the step's time once more.
     advanceClock(kUndrawnStepSeconds + kIdleTurnSeconds);
-    const double beforeTurn = g_showTime;
+    const double beforeTurn = g_frameTiming.showTime;
     onIdle();
-    ASSERT_GT(g_showTime, beforeTurn) << "the idle turn did not step";
-    const double stepped = g_showTime;
+    ASSERT_GT(g_frameTiming.showTime, beforeTurn) << "the idle turn did not step";
+    const double stepped = g_frameTiming.showTime;
     onDisplay();
-    EXPECT_NEAR(g_frameTimeHistory[0], g_showTime - stepped, kClockTolerance);
+    EXPECT_NEAR(g_frameTiming.frameTimeHistory[0], g_frameTiming.showTime - stepped,
+                kClockTolerance);
     // And the next frames follow on as a drawn window's do.
     advanceClock(kIdleTurnSeconds);
     onIdle();
-    EXPECT_EQ(g_showTime, stepped) << "an idle turn after a frame stepped the script";
+    EXPECT_EQ(g_frameTiming.showTime, stepped) << "an idle turn after a frame stepped the script";
     onDisplay();
-    EXPECT_NEAR(g_showTime - stepped, kIdleTurnSeconds, kClockTolerance);
+    EXPECT_NEAR(g_frameTiming.showTime - stepped, kIdleTurnSeconds, kClockTolerance);
 }
 
 TEST(UnseenWindow, AWindowDrawnSlowlyTakesNoStepBetweenItsFrames) {
@@ -128,17 +131,19 @@ TEST(UnseenWindow, AWindowDrawnSlowlyTakesNoStepBetweenItsFrames) {
     // the clock moves on while onDisplay runs, before the idle turn after it.
     constexpr double kFrameSeconds = 2 * kUnseenWindowSeconds;
     constexpr int kFrames = 20;
-    const double start = g_showTime;
+    const double start = g_frameTiming.showTime;
     for (int i = 0; i < kFrames; ++i) {
         advanceClock(kFrameSeconds);
-        const double before = g_showTime;
+        const double before = g_frameTiming.showTime;
         onIdle();
-        EXPECT_EQ(g_showTime, before) << "an idle turn stepped the script after frame " << i;
+        EXPECT_EQ(g_frameTiming.showTime, before)
+            << "an idle turn stepped the script after frame " << i;
         onDisplay();
     }
     // One step per frame, each a whole frame time long.
-    EXPECT_NEAR(g_showTime - start, kFrames * kFrameSeconds, kClockTolerance);
-    for (double entry : g_frameTimeHistory) EXPECT_NEAR(entry, kFrameSeconds, kClockTolerance);
+    EXPECT_NEAR(g_frameTiming.showTime - start, kFrames * kFrameSeconds, kClockTolerance);
+    for (double entry : g_frameTiming.frameTimeHistory)
+        EXPECT_NEAR(entry, kFrameSeconds, kClockTolerance);
 }
 
 #endif  // FOUNTAIN_GENERATED_DATA_PARENT

@@ -40,11 +40,11 @@ void resetProgram() {
     resetSceneModels();
     resetProgramState();
     showDirector().reset();
-    g_islandShadows.palmShadowEdges = ShadowCasterEdges{};
-    g_islandShadows.rockShadowEdges = ShadowCasterEdges{};
+    islandShadows().palmShadowEdges = ShadowCasterEdges{};
+    islandShadows().rockShadowEdges = ShadowCasterEdges{};
     g_fastPaths = FastPaths{};
-    g_checkFastPathErrors = false;
-    g_fastPathErrors = 0;
+    g_fastPathCheck.enabled = false;
+    g_fastPathCheck.errors = 0;
     // What the C library's generator gives before anyone seeds it.
     std::srand(1);
 }
@@ -59,15 +59,15 @@ void forgetTexture(GLuint* texture) {
 // spare cube map is never one of them, see environment_cube_maps). Lists and the
 // models' textures are only forgotten, with the names that hold them.
 void forgetSceneTextures() {
-    forgetTexture(&g_particleTexture);
-    forgetTexture(&g_marbleTexture);
-    for (GLuint& texture : g_causticTextures) forgetTexture(&texture);
-    forgetTexture(&g_dryGrassTexture);
-    for (auto& set : g_skyboxTextures) {
+    forgetTexture(&g_textures.particleTexture);
+    forgetTexture(&g_textures.marbleTexture);
+    for (GLuint& texture : g_textures.causticTextures) forgetTexture(&texture);
+    forgetTexture(&g_textures.dryGrassTexture);
+    for (auto& set : g_textures.skyboxTextures) {
         for (GLuint& texture : set) forgetTexture(&texture);
     }
-    for (GLuint& cubeMap : g_environmentCubeMaps) forgetTexture(&cubeMap);
-    forgetTexture(&g_glowTexture);
+    for (GLuint& cubeMap : g_textures.environmentCubeMaps) forgetTexture(&cubeMap);
+    forgetTexture(&g_textures.glowTexture);
 }
 
 // Pops a matrix stack down to its last matrix and makes that the identity.
@@ -149,7 +149,7 @@ void returnToFreshState() {
     forgetSceneTextures();
     // The window's size and the frame's projection, as createTestWindow sets
     // them (the program's reset above forgot the size).
-    g_windowWidth = kTestWidth;
-    g_windowHeight = kTestHeight;
+    g_window.width = kTestWidth;
+    g_window.height = kTestHeight;
     resetTestView();
 }

@@ -40,7 +40,7 @@ GeneratedShow::~GeneratedShow() {
     cleanupAtExit();
     // The show leaves its tracks to the end of the process; a silent one
     // keeps a thread pacing it, which would run on through later tests.
-    for (MusicTrack** track : {&g_musicTrack1, &g_musicTrack2, &g_musicTrack3}) {
+    for (MusicTrack** track : {&g_musicTracks[0], &g_musicTracks[1], &g_musicTracks[2]}) {
         delete *track;
         *track = nullptr;
     }

@@ -23,15 +23,15 @@ class FrameTiming : public ::testing::Test {
 
     // One frame at clock time `seconds`: the idle sample, then the timing step.
     void frameAt(double seconds) {
-        g_previousTime = g_currentTime;
-        g_currentTime = seconds;
+        g_frameTiming.previousTime = g_frameTiming.currentTime;
+        g_frameTiming.currentTime = seconds;
         updateFrameTiming();
     }
 };
 
 TEST_F(FrameTiming, FirstFrameFillsTheHistoryAndASteadyRateIsExactAtOnce) {
     EXPECT_DOUBLE_EQ(smoothFrameTime(0.0), 0.0) << "a first frame with dt 0 gives 0";
-    for (double entry : g_frameTimeHistory) EXPECT_EQ(entry, 0.0);
+    for (double entry : g_frameTiming.frameTimeHistory) EXPECT_EQ(entry, 0.0);
     // The next frame's dt enters with weight 1/20.
     EXPECT_NEAR(smoothFrameTime(0.04), 0.04 / 20, 1e-15);
 
@@ -64,23 +64,23 @@ TEST_F(FrameTiming, GateOpensAfterSevenSecondsAndShowTimeStartsOneFrameLater) {
         track->play();
         track->togglePause();
     }
-    g_musicTrack1 = tracks[0].get();
-    g_musicTrack2 = tracks[1].get();
-    g_musicTrack3 = tracks[2].get();
+    g_musicTracks[0] = tracks[0].get();
+    g_musicTracks[1] = tracks[1].get();
+    g_musicTracks[2] = tracks[2].get();
 
     frameAt(6.9);
     EXPECT_FALSE(showState().showStarted);
-    EXPECT_EQ(g_showStartTime, -0.1);
+    EXPECT_EQ(g_frameTiming.showStartTime, -0.1);
     frameAt(7.0);
     EXPECT_FALSE(showState().showStarted) << "the gate needs more than 7 s";
 
     frameAt(7.02);
     EXPECT_TRUE(showState().showStarted);
-    EXPECT_EQ(g_showStartTime, 7.02);
-    EXPECT_EQ(g_showTime, 0.0) << "the first frame of the show is at show time 0";
+    EXPECT_EQ(g_frameTiming.showStartTime, 7.02);
+    EXPECT_EQ(g_frameTiming.showTime, 0.0) << "the first frame of the show is at show time 0";
 
     frameAt(7.05);
-    EXPECT_NEAR(g_showTime, 0.03, 1e-12);
+    EXPECT_NEAR(g_frameTiming.showTime, 0.03, 1e-12);
     EXPECT_TRUE(showState().showStarted);
     deleteFountains();
     resetProgramState();  // drops the pointers before the tracks go
@@ -95,9 +95,9 @@ TEST_F(FrameTiming, ClockReportsMillisecondsFromEitherTimeSource) {
     source.frequency = 10000000;
     setTimeSourceOverride(source);
     initFrameClock();
-    EXPECT_TRUE(g_frameClock.usesPerformanceCounter);
-    EXPECT_EQ(g_frameClock.frequency, 10000000);
-    EXPECT_FLOAT_EQ(g_frameClock.resolution, 1e-7f);
+    EXPECT_TRUE(g_frameTiming.frameClock.usesPerformanceCounter);
+    EXPECT_EQ(g_frameTiming.frameClock.frequency, 10000000);
+    EXPECT_FLOAT_EQ(g_frameTiming.frameClock.resolution, 1e-7f);
     ticks += 12345678;  // 1.2345678 s later
     EXPECT_NEAR(frameClockMilliseconds(), 1234.5678f, 0.01f);
 
@@ -106,9 +106,9 @@ TEST_F(FrameTiming, ClockReportsMillisecondsFromEitherTimeSource) {
     ticks = 1000;
     setTimeSourceOverride(source);
     initFrameClock();
-    EXPECT_FALSE(g_frameClock.usesPerformanceCounter);
-    EXPECT_EQ(g_frameClock.frequency, 1000);
-    EXPECT_FLOAT_EQ(g_frameClock.resolution, 0.001f);
+    EXPECT_FALSE(g_frameTiming.frameClock.usesPerformanceCounter);
+    EXPECT_EQ(g_frameTiming.frameClock.frequency, 1000);
+    EXPECT_FLOAT_EQ(g_frameTiming.frameClock.resolution, 0.001f);
     ticks += 2500;
     EXPECT_FLOAT_EQ(frameClockMilliseconds(), 2500.0f);
 }
@@ -133,8 +133,8 @@ TEST_F(FrameTiming, IdleSampleUsesTheSinglePrecisionMillisecondFactor) {
     initFrameClock();
     ticks = 1500000000;
     sampleFrameClock();
-    EXPECT_EQ(g_currentTime, 1500.0 * static_cast<double>(0.001f));
-    EXPECT_EQ(g_previousTime, 0.0);
+    EXPECT_EQ(g_frameTiming.currentTime, 1500.0 * static_cast<double>(0.001f));
+    EXPECT_EQ(g_frameTiming.previousTime, 0.0);
 }
 
 }  // namespace

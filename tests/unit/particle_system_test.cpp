@@ -189,7 +189,7 @@ TEST(ParticleSystem, BurstSpawnsIntoFreeSlotsFromTheLiveCountOn) {
 }
 
 TEST(Fountains, EightInactiveJetsAtTheirSpouts) {
-    g_particleTexture = 42;
+    g_textures.particleTexture = 42;
     createFountains();
     struct Jet {
         Vector3 origin;
@@ -225,5 +225,5 @@ TEST(Fountains, EightInactiveJetsAtTheirSpouts) {
     }
     deleteFountains();
     for (ParticleFountain* jet : g_fountains) EXPECT_EQ(jet, nullptr);
-    g_particleTexture = 0;
+    g_textures.particleTexture = 0;
 }

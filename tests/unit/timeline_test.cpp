@@ -264,15 +264,15 @@ class TimelineTest : public testing::Test {
         for (int i = 0; i < 3; ++i) writeToneMp3(kMusicFiles[i], 0.3, 300.0 + 100 * i, 500.0);
         resetProgramState();
         showDirector().reset();
-        g_fullScreen = false;
+        g_window.fullScreen = false;
         installFixedStepClock(kStep);
         initFrameClock();
-        g_currentTime = g_previousTime = 0.0;
+        g_frameTiming.currentTime = g_frameTiming.previousTime = 0.0;
         createFountains();
         for (int i = 0; i < 3; ++i) tracks_[i] = std::make_unique<MusicTrack>(kMusicFiles[i]);
-        g_musicTrack1 = tracks_[0].get();
-        g_musicTrack2 = tracks_[1].get();
-        g_musicTrack3 = tracks_[2].get();
+        g_musicTracks[0] = tracks_[0].get();
+        g_musicTracks[1] = tracks_[1].get();
+        g_musicTracks[2] = tracks_[2].get();
         for (auto& track : tracks_) {
             track->play();
             track->togglePause();
@@ -280,18 +280,19 @@ class TimelineTest : public testing::Test {
     }
     void TearDown() override {
         deleteFountains();
-        g_musicTrack1 = g_musicTrack2 = g_musicTrack3 = nullptr;
+        g_musicTracks[0] = g_musicTracks[1] = g_musicTracks[2] = nullptr;
         for (auto& track : tracks_) track.reset();
         removeFixedStepClock();
     }
 
     // Runs frames (timing and timeline, no drawing) until the show time reaches t.
     void runTo(double t) {
-        while (g_showStartTime == -0.1 || g_showTime < t) skipFixedStepFrame();
+        while (g_frameTiming.showStartTime == -0.1 || g_frameTiming.showTime < t)
+            skipFixedStepFrame();
     }
     // One timeline call at a chosen show time and frame time.
     void callAt(double t, double dt) {
-        g_showTime = t;
+        g_frameTiming.showTime = t;
         applyShowEvents(showDirector().step(t, dt));
     }
     bool playing(int track) const { return !tracks_[track]->isPaused(); }
@@ -314,7 +315,7 @@ TEST_F(TimelineTest, StateFollowsTheScriptThroughTheWholeShow) {
     };
     for (double wanted : times) {
         runTo(wanted);
-        const double t = g_showTime;
+        const double t = g_frameTiming.showTime;
         const Expected e = expectedAt(t);
         SCOPED_TRACE(testing::Message() << "show time " << t);
         EXPECT_EQ(showState().sceneMode, e.sceneMode);
@@ -400,9 +401,9 @@ TEST_F(TimelineTest, TheShowEndsByItselfWithExitCodeZeroJustAfter280Seconds) {
     EXPECT_EXIT(
         {
             std::atexit([] {
-                std::fprintf(stderr, "ended at %.3f in mode %d, third track %s\n", g_showTime,
-                             static_cast<int>(showState().sceneMode),
-                             g_musicTrack3->isPaused() ? "paused" : "playing");
+                std::fprintf(stderr, "ended at %.3f in mode %d, third track %s\n",
+                             g_frameTiming.showTime, static_cast<int>(showState().sceneMode),
+                             g_musicTracks[2]->isPaused() ? "paused" : "playing");
             });
             runTo(400);
         },
@@ -412,8 +413,8 @@ TEST_F(TimelineTest, TheShowEndsByItselfWithExitCodeZeroJustAfter280Seconds) {
 // ---- the director's edges ----------------------------------------------------------
 
 TEST_F(TimelineTest, TheFirstCallAtZeroChangesNothingAndTheOpeningFiresOnTheNext) {
-    while (g_showStartTime == -0.1) skipFixedStepFrame();
-    EXPECT_EQ(g_showTime, 0.0);
+    while (g_frameTiming.showStartTime == -0.1) skipFixedStepFrame();
+    EXPECT_EQ(g_frameTiming.showTime, 0.0);
     EXPECT_TRUE(showState().showPending);
     EXPECT_FALSE(scenePlays(showState(), SceneId::kGarden));
     EXPECT_EQ(showState().fadeLevel, 0.0f);
@@ -422,7 +423,7 @@ TEST_F(TimelineTest, TheFirstCallAtZeroChangesNothingAndTheOpeningFiresOnTheNext
     for (int i = 0; i < 3; ++i) EXPECT_FALSE(playing(i));
 
     skipFixedStepFrame();
-    EXPECT_NEAR(g_showTime, kStep, 1e-4);
+    EXPECT_NEAR(g_frameTiming.showTime, kStep, 1e-4);
     EXPECT_FALSE(showState().showPending);
     EXPECT_TRUE(scenePlays(showState(), SceneId::kGarden));
     EXPECT_TRUE(playing(0));
@@ -473,8 +474,8 @@ TEST_F(TimelineTest, NothingRunsAfterTheEndChange) {
     runTo(1);
     showState().showPending = false;
     showState().sceneMode = SceneId::kMirror;
-    g_musicTrack1->togglePause();
-    g_musicTrack3->togglePause();
+    g_musicTracks[0]->togglePause();
+    g_musicTracks[2]->togglePause();
     showState().cameraX = 5.0f;
     EXPECT_EXIT(
         {
@@ -482,7 +483,7 @@ TEST_F(TimelineTest, NothingRunsAfterTheEndChange) {
                 std::fprintf(stderr, "mode %d sphere %d camera x %.2f third track %s\n",
                              static_cast<int>(showState().sceneMode),
                              scenePlays(showState(), SceneId::kMirror), showState().cameraX,
-                             g_musicTrack3->isPaused() ? "paused" : "playing");
+                             g_musicTracks[2]->isPaused() ? "paused" : "playing");
             });
             callAt(280.01, 0.1);
         },
@@ -683,6 +684,6 @@ TEST_F(TimelineTest, TheSceneScriptsReachTheirLandmarks) {
               [](const Case& a, const Case& b) { return a.t < b.t; });
     for (const Case& c : cases) {
         runTo(c.t);
-        EXPECT_NEAR(c.read(), c.about, c.within) << c.what << " at " << g_showTime;
+        EXPECT_NEAR(c.read(), c.about, c.within) << c.what << " at " << g_frameTiming.showTime;
     }
 }

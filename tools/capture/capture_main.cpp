@@ -138,7 +138,8 @@ void startShow(const CaptureOptions& o) {
 
 // The tracks the script has un-paused in this frame, as the viewer hears them.
 PlayingTracks playingTracks() {
-    const MusicTrack* tracks[kSoundtrackTracks] = {g_musicTrack1, g_musicTrack2, g_musicTrack3};
+    const MusicTrack* tracks[kSoundtrackTracks] = {g_musicTracks[0], g_musicTracks[1],
+                                                   g_musicTracks[2]};
     PlayingTracks playing;
     for (int i = 0; i < kSoundtrackTracks; ++i)
         playing.track[i] = tracks[i] != nullptr && !tracks[i]->isPaused();
@@ -153,7 +154,7 @@ int writeStills(const CaptureOptions& o) {
         if (!saveFramePng(name))
             fail(kExitFailure, "cannot write the still '" + name + "'");
         std::fprintf(stderr, "%s: wrote %s (show time %.3f s)\n", kProgram, name.c_str(),
-                     g_showTime);
+                     g_frameTiming.showTime);
     }
     return 0;
 }
@@ -165,7 +166,7 @@ bool finishVideo() {
         return true;
     s_video.active = false;
     const double shown = static_cast<double>(s_video.framesWritten) / s_video.options.fps;
-    s_video.progress->finish(s_video.framesWritten, g_showTime);
+    s_video.progress->finish(s_video.framesWritten, g_frameTiming.showTime);
     const bool written = s_video.encoder.finish();
     if (written) {
         std::fprintf(stderr,
@@ -219,14 +220,15 @@ int writeVideo(const CaptureOptions& o, const std::string& ffmpeg) {
         std::vector<int16_t> audio;
         const int64_t samples =
             samplesBeforeFrame(frame + 1, o.fps) - samplesBeforeFrame(frame, o.fps);
-        s_video.soundtrack.appendFrame(playingTracks(), g_showTime, step, samples, &audio);
+        s_video.soundtrack.appendFrame(playingTracks(), g_frameTiming.showTime, step, samples,
+                                       &audio);
         s_video.encoder.writeAudio(std::move(audio));
         if (!s_video.encoder.writeFrame(rgb.data())) {
             broken = true;
             break;
         }
         s_video.framesWritten = frame + 1;
-        progress.update(s_video.framesWritten, g_showTime);
+        progress.update(s_video.framesWritten, g_frameTiming.showTime);
         if (s_stopRequested)
             break;
     }

@@ -181,8 +181,8 @@ TEST(CaptureStill, EqualsTheDriversFrameOfTheNewSceneAtTheSceneChanges) {
     resetSceneModels();
     resetProgramState();
     showDirector().reset();
-    g_windowWidth = kRunWidth;
-    g_windowHeight = kRunHeight;
+    g_window.width = kRunWidth;
+    g_window.height = kRunHeight;
     installFixedStepClock(1.0 / 60.0);
     ASSERT_TRUE(initScene());
     std::srand(3);
@@ -205,7 +205,7 @@ TEST(CaptureStill, EqualsTheDriversFrameOfTheNewSceneAtTheSceneChanges) {
             << "the still at " << time << " differs from the driver's frame";
     }
     cleanupAtExit();
-    for (MusicTrack** track : {&g_musicTrack1, &g_musicTrack2, &g_musicTrack3}) {
+    for (MusicTrack** track : {&g_musicTracks[0], &g_musicTracks[1], &g_musicTracks[2]}) {
         delete *track;
         *track = nullptr;
     }
