@@ -5,7 +5,9 @@
 #include "scenes/island/island_scene.h"
 #include "scenes/mirror/environment_cube_maps.h"
 #include "scenes/mirror/mirror_scene.h"
-#include "timeline/scene_scripts.h"
+#include "timeline/garden_script.h"
+#include "timeline/island_script.h"
+#include "timeline/mirror_script.h"
 
 namespace {
 

@@ -3,6 +3,8 @@
 // slow motion under motion blur, and the light rising out of the fountain
 // while the picture washes out to white.
 
+#include "timeline/garden_script.h"
+
 #include <cmath>
 
 #include "timeline/scene_scripts.h"

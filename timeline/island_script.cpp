@@ -3,6 +3,8 @@
 // the shadows move across the ground, and the picture washes out at the end.
 // Windows (a, b] do not overlap; each takes over the path values the one
 // before it left.
+#include "timeline/island_script.h"
+
 #include <cmath>
 
 #include "timeline/scene_scripts.h"

@@ -1,6 +1,8 @@
 // The mirror sphere's 90 seconds: the camera approaches, spirals in over the
 // orb and out again; the glowing light sinks, brakes, turns into the mirror
 // orb and comes to rest; white fades out at the start, black fades in at the end.
+#include "timeline/mirror_script.h"
+
 #include <cmath>
 
 #include "timeline/scene_scripts.h"
