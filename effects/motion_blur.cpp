@@ -111,7 +111,10 @@ struct BlurState {
     int textureHeight = 0;
 };
 
-BlurState s_blur;
+BlurState& blurState() {
+    static BlurState value;
+    return value;
+}
 
 uint8_t floatToUnorm8(float value);
 float unorm8ToFloat(int value) {
@@ -153,7 +156,7 @@ void clearMotionBlur() {
     const Rect rect = affectedRect();
     for (int row = rect.y; row < rect.y + rect.height; ++row) {
         int16_t* values =
-            &s_blur.accumulation[(static_cast<size_t>(row) * s_blur.width + rect.x) * 4];
+            &blurState().accumulation[(static_cast<size_t>(row) * blurState().width + rect.x) * 4];
         for (int i = 0; i < rect.width; ++i) {
             values[i * 4 + 0] = 0;
             values[i * 4 + 1] = 0;
@@ -175,19 +178,19 @@ void accumulateMotionBlur(float keep, float add) {
     const Rect rect = affectedRect();
     if (rect.width <= 0 || rect.height <= 0)
         return;
-    if (!s_blur.formatKnown) {
+    if (!blurState().formatKnown) {
         GLint alphaBits = 0;
         GLint encoding = GL_LINEAR;
         glGetIntegerv(GL_ALPHA_BITS, &alphaBits);
         glGetFramebufferAttachmentParameteriv(GL_FRAMEBUFFER, GL_BACK_LEFT,
                                               GL_FRAMEBUFFER_ATTACHMENT_COLOR_ENCODING, &encoding);
-        s_blur.conversions = std::make_unique<Conversions>();
-        s_blur.alpha = alphaBits > 0;
-        s_blur.srgb = encoding == GL_SRGB;
-        buildConversions(s_blur.srgb, s_blur.alpha, s_blur.conversions.get());
-        if (s_blur.workers == nullptr)
-            s_blur.workers = new RowWorkers();
-        s_blur.formatKnown = true;
+        blurState().conversions = std::make_unique<Conversions>();
+        blurState().alpha = alphaBits > 0;
+        blurState().srgb = encoding == GL_SRGB;
+        buildConversions(blurState().srgb, blurState().alpha, blurState().conversions.get());
+        if (blurState().workers == nullptr)
+            blurState().workers = new RowWorkers();
+        blurState().formatKnown = true;
     }
 
     GLboolean mask[4] = {GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE};
@@ -197,20 +200,20 @@ void accumulateMotionBlur(float keep, float add) {
     const bool adding = add != 0.0f;
 
     const size_t bytes = static_cast<size_t>(rect.width) * rect.height * 4;
-    s_blur.colour.resize(bytes);
-    s_blur.result.resize(bytes);
+    blurState().colour.resize(bytes);
+    blurState().result.resize(bytes);
     const TransferState state = beginTransfers();
     if (adding || masking)
-        readWindow(rect, state, s_blur.colour.data());
+        readWindow(rect, state, blurState().colour.data());
 
     Pass pass;
     pass.rect = rect;
-    pass.stride = s_blur.width * 4;
-    pass.accumulation = s_blur.accumulation.data();
-    pass.colour = s_blur.colour.data();
-    pass.result = s_blur.result.data();
+    pass.stride = blurState().width * 4;
+    pass.accumulation = blurState().accumulation.data();
+    pass.colour = blurState().colour.data();
+    pass.result = blurState().result.data();
     pass.keep = keep;
-    pass.conversions = s_blur.conversions.get();
+    pass.conversions = blurState().conversions.get();
     const float scale = add * kAccumulationOne;
     for (int kind = 0; kind < 2; ++kind) {
         for (int byte = 0; byte < 256; ++byte) {
@@ -221,24 +224,24 @@ void accumulateMotionBlur(float keep, float add) {
 
     std::function<void(int, int)> job;
     if (multiply && adding) {
-        job = rowsJob<true, true>(pass, s_blur.alpha);
+        job = rowsJob<true, true>(pass, blurState().alpha);
     } else if (multiply) {
-        job = rowsJob<true, false>(pass, s_blur.alpha);
+        job = rowsJob<true, false>(pass, blurState().alpha);
     } else if (adding) {
-        job = rowsJob<false, true>(pass, s_blur.alpha);
+        job = rowsJob<false, true>(pass, blurState().alpha);
     } else {
-        job = rowsJob<false, false>(pass, s_blur.alpha);
+        job = rowsJob<false, false>(pass, blurState().alpha);
     }
-    s_blur.workers->run(rect.height, job);
+    blurState().workers->run(rect.height, job);
     if (masking)
         applyColourMask(pass, mask);
-    writeWindow(rect, state, s_blur.result.data());
+    writeWindow(rect, state, blurState().result.data());
     endTransfers(state);
     checkFastPathErrors("the motion blur");
 }
 
 MotionBlurAccumulation motionBlurAccumulation() {
-    return {s_blur.width, s_blur.height, &s_blur.accumulation};
+    return {blurState().width, blurState().height, &blurState().accumulation};
 }
 
 namespace {
@@ -350,15 +353,15 @@ void buildConversions(bool srgb, bool alpha, Conversions* conversions) {
 void matchWindowSize() {
     const int width = std::max(0, g_window.width);
     const int height = std::max(0, g_window.height);
-    if (width == s_blur.width && height == s_blur.height)
+    if (width == blurState().width && height == blurState().height)
         return;
-    s_blur.width = width;
-    s_blur.height = height;
-    s_blur.accumulation.assign(static_cast<size_t>(width) * height * 4, 0);
+    blurState().width = width;
+    blurState().height = height;
+    blurState().accumulation.assign(static_cast<size_t>(width) * height * 4, 0);
 }
 
 Rect affectedRect() {
-    int x0 = 0, y0 = 0, x1 = s_blur.width, y1 = s_blur.height;
+    int x0 = 0, y0 = 0, x1 = blurState().width, y1 = blurState().height;
     if (x1 > 0 && y1 > 0 && glIsEnabled(GL_SCISSOR_TEST)) {
         GLint box[4] = {0, 0, x1, y1};
         glGetIntegerv(GL_SCISSOR_BOX, box);
@@ -384,25 +387,25 @@ void setPixelStore(GLenum alignment, GLenum rowLength, GLenum skipRows, GLenum s
 // the window's rows top first and the blit turns them over; a rasterizer that
 // keeps its window top first then copies bytes instead of drawing.
 void ensureTransferTarget() {
-    if (s_blur.texture != 0 && s_blur.textureWidth == s_blur.width &&
-        s_blur.textureHeight == s_blur.height) {
+    if (blurState().texture != 0 && blurState().textureWidth == blurState().width &&
+        blurState().textureHeight == blurState().height) {
         return;
     }
-    if (s_blur.texture == 0)
-        glGenTextures(1, &s_blur.texture);
-    if (s_blur.framebuffer == 0)
-        glGenFramebuffers(1, &s_blur.framebuffer);
-    glBindTexture(GL_TEXTURE_2D, s_blur.texture);
+    if (blurState().texture == 0)
+        glGenTextures(1, &blurState().texture);
+    if (blurState().framebuffer == 0)
+        glGenFramebuffers(1, &blurState().framebuffer);
+    glBindTexture(GL_TEXTURE_2D, blurState().texture);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
     // Unsized, with the data's own order: the driver picks the matching format.
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, s_blur.width, s_blur.height, 0, GL_BGRA,
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, blurState().width, blurState().height, 0, GL_BGRA,
                  GL_UNSIGNED_BYTE, nullptr);
-    glBindFramebuffer(GL_READ_FRAMEBUFFER, s_blur.framebuffer);
-    glFramebufferTexture2D(GL_READ_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, s_blur.texture,
-                           0);
-    s_blur.textureWidth = s_blur.width;
-    s_blur.textureHeight = s_blur.height;
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, blurState().framebuffer);
+    glFramebufferTexture2D(GL_READ_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D,
+                           blurState().texture, 0);
+    blurState().textureWidth = blurState().width;
+    blurState().textureHeight = blurState().height;
 }
 
 // Backup and setup of what the transfers touch; restored by endTransfers.
@@ -413,7 +416,7 @@ TransferState beginTransfers() {
     glGetIntegerv(GL_DRAW_FRAMEBUFFER_BINDING, &state.drawFramebuffer);
     glGetBooleanv(GL_COLOR_WRITEMASK, state.colourMask);
     state.scissor = glIsEnabled(GL_SCISSOR_TEST);
-    state.srgbWrites = s_blur.srgb && glIsEnabled(GL_FRAMEBUFFER_SRGB);
+    state.srgbWrites = blurState().srgb && glIsEnabled(GL_FRAMEBUFFER_SRGB);
     glPushClientAttrib(GL_CLIENT_PIXEL_STORE_BIT);
     setPixelStore(GL_PACK_ALIGNMENT, GL_PACK_ROW_LENGTH, GL_PACK_SKIP_ROWS, GL_PACK_SKIP_PIXELS,
                   GL_PACK_SWAP_BYTES, GL_PACK_LSB_FIRST);
@@ -453,11 +456,11 @@ void readWindow(const Rect& rect, const TransferState& state, uint8_t* rgba) {
 // window's rect: the window gets the bytes as they are, whatever the depth,
 // stencil, blend or texture state.
 void writeWindow(const Rect& rect, const TransferState& state, const uint8_t* bgra) {
-    const int top = s_blur.height - rect.y - rect.height;
-    glBindTexture(GL_TEXTURE_2D, s_blur.texture);
+    const int top = blurState().height - rect.y - rect.height;
+    glBindTexture(GL_TEXTURE_2D, blurState().texture);
     glTexSubImage2D(GL_TEXTURE_2D, 0, rect.x, top, rect.width, rect.height, GL_BGRA,
                     GL_UNSIGNED_BYTE, bgra);
-    glBindFramebuffer(GL_READ_FRAMEBUFFER, s_blur.framebuffer);
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, blurState().framebuffer);
     glBindFramebuffer(GL_DRAW_FRAMEBUFFER, static_cast<GLuint>(state.drawFramebuffer));
     glBlitFramebuffer(rect.x, top + rect.height, rect.x + rect.width, top, rect.x, rect.y,
                       rect.x + rect.width, rect.y + rect.height, GL_COLOR_BUFFER_BIT, GL_NEAREST);
@@ -511,7 +514,7 @@ void applyColourMask(const Pass& pass, const GLboolean mask[4]) {
     for (int row = 0; row < pass.rect.height; ++row) {
         const uint8_t* colour = pass.colour + static_cast<size_t>(row) * values;
         uint8_t* result = pass.result + static_cast<size_t>(pass.rect.height - 1 - row) * values;
-        for (int channel = 0; channel < (s_blur.alpha ? 4 : 3); ++channel) {
+        for (int channel = 0; channel < (blurState().alpha ? 4 : 3); ++channel) {
             if (mask[channel])
                 continue;
             const int kind = channel == 3 ? kAlphaChannel : kColourChannel;

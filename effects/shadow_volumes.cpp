@@ -89,7 +89,10 @@ struct SilhouetteBuffers {
     std::vector<float> caps;          // x, y, z of the cap triangles
     std::vector<float> sides;         // x, y, z of the side quads
 };
-SilhouetteBuffers s_silhouette;
+SilhouetteBuffers& silhouetteBuffers() {
+    static SilhouetteBuffers value;
+    return value;
+}
 
 uint64_t bitsOf(const Vector3& v) {
     uint32_t x, y, z;
@@ -394,7 +397,7 @@ int drawShadowVolumeSilhouette(const float* lightPosition, float extrusion, cons
     if (!edgesMatch(model, *edges))
         buildShadowCasterEdges(model, edges);
     const Vector4 light(lightPosition[0], lightPosition[1], lightPosition[2], lightPosition[3]);
-    SilhouetteBuffers& b = s_silhouette;
+    SilhouetteBuffers& b = silhouetteBuffers();
     placeCasterCorners(model, *edges, light, extrusion, b);
     classifyCasterTriangles(*edges, light, b);
     gatherCapsAndSides(*edges, b);
