@@ -56,7 +56,8 @@ std::vector<ExpectedImage> expectedImages() {
     for (int frame = 0; frame < 32; ++frame) images.push_back({causticName(frame), 256, 3, "BM"});
     for (const char* face : {"front", "back", "right", "left", "top", "bottom"}) {
         images.push_back({std::string("Skybox/sky_") + face + ".jpg", 512, 3, "\xff\xd8\xff"});
-        images.push_back({std::string("Skybox/") + face + ".jpg", 512, 3, "\xff\xd8\xff"});
+        // The dusk sky's cloud sea is looked straight down on: finer faces.
+        images.push_back({std::string("Skybox/") + face + ".jpg", 1024, 3, "\xff\xd8\xff"});
     }
     for (const char* face : {"ft", "bk", "lf", "rt", "up", "dn"}) {
         images.push_back(

@@ -38,6 +38,7 @@ struct SkySet {
     const char* names[6];
     Vec3 (*sky)(Vec3);     // supersampled
     Vec3 (*points)(Vec3);  // point lights added once per texel, or null
+    int size;              // pixels per side
 };
 
 // File names in face order; set 1 stores its right face as "lf" and its
@@ -46,25 +47,29 @@ const SkySet kSkySets[3] = {
     {{"Skybox/sky_front.jpg", "Skybox/sky_back.jpg", "Skybox/sky_right.jpg", "Skybox/sky_left.jpg",
       "Skybox/sky_top.jpg", "Skybox/sky_bottom.jpg"},
      nightGardenSky,
-     nightGardenStars},
+     nightGardenStars,
+     kSkyFaceSize},
     {{"Skybox/grnplsntft.tga", "Skybox/grnplsntbk.tga", "Skybox/grnplsntlf.tga",
       "Skybox/grnplsntrt.tga", "Skybox/grnplsntup.tga", "Skybox/grnplsntdn.tga"},
      islandDaySky,
-     nullptr},
+     nullptr,
+     kSkyFaceSize},
     {{"Skybox/front.jpg", "Skybox/back.jpg", "Skybox/right.jpg", "Skybox/left.jpg",
       "Skybox/top.jpg", "Skybox/bottom.jpg"},
      duskCloudSky,
-     nullptr},
+     nullptr,
+     kDuskSkyFaceSize},
 };
 
 // 2 x 2 samples per texel smooth star points and silhouette edges.
 constexpr int kSamplesPerAxis = 2;
 
 void writeSkyFace(const std::string& dataDir, int set, int face) {
-    Image image(kSkyFaceSize, kSkyFaceSize, 3);
-    const double inv = 1.0 / kSkyFaceSize;
-    for (int row = 0; row < kSkyFaceSize; ++row) {
-        for (int x = 0; x < kSkyFaceSize; ++x) {
+    const int size = kSkySets[set].size;
+    Image image(size, size, 3);
+    const double inv = 1.0 / size;
+    for (int row = 0; row < size; ++row) {
+        for (int x = 0; x < size; ++x) {
             Vec3 sum;
             for (int sy = 0; sy < kSamplesPerAxis; ++sy) {
                 for (int sx = 0; sx < kSamplesPerAxis; ++sx) {
