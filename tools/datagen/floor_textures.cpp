@@ -172,12 +172,10 @@ void writeDryGrass(const std::string& dataDir) {
         for (int px = 0; px < kTileSize; ++px) {
             const double x = double(px) / kTileSize, y = double(py) / kTileSize;
             // Colour drifts between pale and darker, redder sand in small
-            // patches, several sizes at once.
-            const double patches = fractalNoise2(x * 6, y * 6, 5, 0.6, 51, 6);
-            const double damp = fractalNoise2(x * 3 + 2, y * 3 + 7, 3, 0.5, 52, 3);
-            Vec3 sand =
-                lerp(Vec3{0.58, 0.47, 0.31}, Vec3{0.80, 0.70, 0.50}, clamp01(0.5 + patches));
-            sand = lerp(sand, Vec3{0.52, 0.45, 0.36}, 0.35 * clamp01(damp * 1.5));
+            // patches only: a patch the size of the tile would mark its repeat.
+            const double patches = fractalNoise2(x * 10, y * 10, 4, 0.6, 51, 10);
+            const Vec3 sand =
+                lerp(Vec3{0.60, 0.49, 0.32}, Vec3{0.78, 0.68, 0.49}, clamp01(0.5 + 0.8 * patches));
             // Wind ripples: crests about 23 per tile, on a wave vector that
             // is whole in the tile so they run on across its edges, bent by
             // periodic noise; the lee side of each crest is shaded.

@@ -4,7 +4,8 @@
 // a puff: a bright disc a little over half the sprite wide, brighter at its
 // rim where light bends through the drop and with a highlight, in a faint
 // spray halo whose alpha falls to zero at the edge. Overlapping beads stay
-// apart instead of piling up into one white cloud.
+// apart instead of piling up into one white cloud; only where drops overlap
+// does the water turn white.
 #include <algorithm>
 #include <cmath>
 
@@ -26,8 +27,9 @@ void writeParticleSprite(const std::string& dataDir) {
             const double dy = (y - centre) / (kSpriteSize * 0.5);
             const double r = std::hypot(dx, dy);
             const double bead = 1.0 - smoothStep(kBead, kBead + 0.14, r);
-            const double halo = 0.16 * std::pow(1.0 - smoothStep(kBead, 1.0, r), 2.0);
-            const double alpha = std::max(bead, halo);
+            const double halo = 0.3 * std::pow(1.0 - smoothStep(0.25, 1.0, r), 1.2);
+            // Not quite opaque: one drop alone over the dark pool stays short of white.
+            const double alpha = std::max(0.8 * bead, halo);
             // Cool water, a brighter ring inside the rim, a highlight up and
             // to one side.
             const double ring = std::exp(-std::pow((r - 0.8 * kBead) / (0.25 * kBead), 2.0));
