@@ -174,8 +174,10 @@ void writeDryGrass(const std::string& dataDir) {
             // Colour drifts between pale and darker, redder sand in small
             // patches only: a patch the size of the tile would mark its repeat.
             const double patches = fractalNoise2(x * 10, y * 10, 4, 0.6, 51, 10);
-            const Vec3 sand =
-                lerp(Vec3{0.60, 0.49, 0.32}, Vec3{0.78, 0.68, 0.49}, clamp01(0.5 + 0.8 * patches));
+            const double gravel = fractalNoise2(x * 16 + 4, y * 16 + 2, 3, 0.5, 52, 16);
+            Vec3 sand =
+                lerp(Vec3{0.54, 0.43, 0.28}, Vec3{0.82, 0.71, 0.51}, clamp01(0.5 + 1.2 * patches));
+            sand = lerp(sand, Vec3{0.50, 0.47, 0.42}, 0.6 * smoothStep(0.2, 0.45, gravel));
             // Wind ripples: crests about 23 per tile, on a wave vector that
             // is whole in the tile so they run on across its edges, bent by
             // periodic noise; the lee side of each crest is shaded.

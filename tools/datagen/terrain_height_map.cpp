@@ -87,10 +87,9 @@ double groundHeight(double x, double z) {
     const double rise = smoothStep(foot, foot + 13.0, r);
     const double saddles = 0.5 + 0.5 * std::cos(2.0 * (azimuth - 0.9));
     const double saddleDepth = 1.0 - 0.8 * std::pow(saddles, 3.0);
-    const double hills = rise * saddleDepth * (11.0 + 9.0 * ridged + 4.0 * swell);
-    // Dunes fade out as the ground climbs into the hills.
-    const double fade = 1.0 - smoothStep(20.0, 30.0, r);
-    return fade * low + (1.0 - fade) * (centre + 1.0 + 0.8 * swell) + hills;
+    const double hills = rise * saddleDepth * (10.0 + 8.5 * ridged + 4.0 * swell);
+    // The dunes run on up the hills' flanks.
+    return low + hills;
 }
 
 std::vector<unsigned char> buildHeightMap() {
