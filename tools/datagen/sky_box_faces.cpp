@@ -94,9 +94,11 @@ void writeSkyFace(const std::string& dataDir, int set, int face) {
 
 const AssetJobRegistrar registrar([] {
     for (int set = 0; set < 3; ++set) {
+        // The cost grows with the texels: a 512-pixel face costs 3.
+        const double scale = kSkySets[set].size / 512.0;
         for (int face = 0; face < 6; ++face) {
             registerAssetJob(
-                {kSkySets[set].names[face], 3.0,
+                {kSkySets[set].names[face], 3.0 * scale * scale,
                  [set, face](const std::string& dataDir) { writeSkyFace(dataDir, set, face); }});
         }
     }
