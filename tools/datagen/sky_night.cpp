@@ -86,11 +86,25 @@ Vec3 moonLight(Vec3 d, double* coverage) {
     return Vec3{0.97, 0.95, 0.86} * shade;
 }
 
+// Plain dark ground: the floor hides all of it but a sliver.
+Vec3 groundBelowHedge(double elevation) {
+    return Vec3{0.016, 0.021, 0.022} * mix(1.0, 0.6, smoothStep(-0.34, -0.8, elevation));
+}
+
+// The hedge's foot lies above this elevation.
+constexpr double kLowestHedgeFoot = -0.38;
+
 // The hedge's face where it is seen, from its clipped top down to its foot
 // below the horizon, and the dark ground below it. Leaves in clumps of two
 // sizes catch the moon on the side of the garden facing it.
 Vec3 hedgeAndGround(Vec3 d, double azimuth, double elevation) {
+    const Vec3 ground = groundBelowHedge(elevation);
+    if (elevation < kLowestHedgeFoot)
+        return ground;
     const double foot = -0.34 + 0.03 * horizonNoise(azimuth, 40.0, 2, 92);
+    const double cover = smoothStep(foot - 0.004, foot + 0.004, elevation);
+    if (cover <= 0.0)
+        return ground;
     const double clumps = fractalNoise3(d.x * 34, d.y * 34, d.z * 34, 3, 0.5, 93);
     const double leaves = fractalNoise3(d.x * 110, d.y * 110, d.z * 110, 3, 0.55, 94);
     const double moonAzimuth = azimuthOf(moonDirection());
@@ -99,10 +113,7 @@ Vec3 hedgeAndGround(Vec3 d, double azimuth, double elevation) {
     double light = (0.35 + 0.65 * facing) * clamp01(0.55 + 0.45 * clumps + 0.35 * leaves);
     light *= mix(0.35, 1.0, smoothStep(foot, 0.02, elevation));  // shade toward the roots
     const Vec3 hedge = lerp(Vec3{0.012, 0.022, 0.022}, Vec3{0.09, 0.15, 0.12}, light);
-    const double grass = 0.5 + 0.5 * fractalNoise3(d.x * 60, d.y * 60, d.z * 60, 3, 0.5, 95);
-    const Vec3 ground = lerp(Vec3{0.01, 0.013, 0.016}, Vec3{0.022, 0.03, 0.028}, grass) *
-                        mix(1.0, 0.6, smoothStep(foot, -0.8, elevation));
-    return lerp(ground, hedge, smoothStep(foot - 0.004, foot + 0.004, elevation));
+    return lerp(ground, hedge, cover);
 }
 
 }  // namespace
@@ -133,7 +144,9 @@ Vec3 nightGardenSky(Vec3 d) {
         solid = smoothStep(top + 0.0015, top - 0.0015, elevation);
     }
     Vec3 silhouette{0.012, 0.016, 0.03};
-    if (elevation < 0.1) {
+    if (elevation < kLowestHedgeFoot) {
+        silhouette = groundBelowHedge(elevation);
+    } else if (elevation < 0.1) {
         const double top = hedgeTop(azimuth);
         silhouette = lerp(silhouette, hedgeAndGround(d, azimuth, elevation),
                           smoothStep(top + 0.002, top - 0.004, elevation));
