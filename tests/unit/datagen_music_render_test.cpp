@@ -67,3 +67,47 @@ TEST(DatagenRender, WhatRingsPastTheEndComesBackAtTheStart) {
     // Nothing sounds between the folded-back ring and the stroke.
     EXPECT_LT(loudness(samples, 8.5, 9.7), 1e-4 * atEnd);
 }
+
+namespace {
+
+// Stereo sine of a peak amplitude, both channels alike, with silence after.
+std::vector<float> sineTone(double hz, double amplitude, double seconds, double silence = 0) {
+    std::vector<float> samples(size_t((seconds + silence) * kSampleRate) * 2, 0.0f);
+    for (size_t i = 0; i < size_t(seconds * kSampleRate); ++i) {
+        const float v = float(amplitude * std::sin(2 * 3.141592653589793 * hz * i / kSampleRate));
+        samples[2 * i] = samples[2 * i + 1] = v;
+    }
+    return samples;
+}
+
+}  // namespace
+
+TEST(DatagenLoudness, ReferenceTonesReadTheirLevelAndSilenceIsGatedOut) {
+    // A 1 kHz stereo sine reads its peak level in dBFS as LUFS; K-weighting
+    // lifts high tones and cuts the lowest (by what ffmpeg's meter reads for
+    // the same tones). A tone's end only dents the gated blocks a little.
+    const struct {
+        double hz, amplitudeDb, silence, expected, tolerance;
+    } table[] = {
+        {1000, -23, 0, -23.0, 0.05}, {1000, -10, 0, -10.0, 0.05}, {1000, -30, 6, -30.0, 0.15},
+        {10000, -23, 0, -19.6, 0.2}, {100, -23, 0, -24.8, 0.2},   {25, -23, 0, -34.1, 0.2},
+    };
+    for (const auto& row : table) {
+        SCOPED_TRACE(testing::Message() << row.hz << " Hz at " << row.amplitudeDb << " dBFS");
+        const std::vector<float> tone =
+            sineTone(row.hz, std::pow(10.0, row.amplitudeDb / 20.0), 6.0, row.silence);
+        EXPECT_NEAR(integratedLoudness(tone, kSampleRate), row.expected, row.tolerance);
+    }
+}
+
+TEST(DatagenLoudness, ATrackIsLevelledToItsLoudnessAndShapedByItsLevelCurve) {
+    Score score = pianoScore(8.0);
+    for (int k = 0; k < 16; ++k) score.note(k * 0.5, 0.5, 0, keyOf("C4") + (k % 5) * 2, 90);
+    score.loudness = -24.0;
+    score.levels = {{0, -12}, {4, -12}, {4.01, 0}};
+    const std::vector<float> samples = renderScore(score, FOUNTAIN_SOUNDFONT);
+    EXPECT_NEAR(integratedLoudness(samples, kSampleRate), -24.0, 0.05);
+    // The first half was held 12 dB down.
+    const double quiet = loudness(samples, 1.0, 3.5), loud = loudness(samples, 5.0, 7.5);
+    EXPECT_NEAR(20 * std::log10(loud / quiet), 12.0, 2.0);
+}

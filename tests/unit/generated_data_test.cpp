@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "datagen/image_writer.h"
+#include "datagen/music_score.h"
 
 namespace {
 
@@ -55,7 +56,8 @@ std::vector<ExpectedImage> expectedImages() {
     for (int frame = 0; frame < 32; ++frame) images.push_back({causticName(frame), 256, 3, "BM"});
     for (const char* face : {"front", "back", "right", "left", "top", "bottom"}) {
         images.push_back({std::string("Skybox/sky_") + face + ".jpg", 512, 3, "\xff\xd8\xff"});
-        images.push_back({std::string("Skybox/") + face + ".jpg", 512, 3, "\xff\xd8\xff"});
+        // The dusk sky's cloud sea is looked straight down on: finer faces.
+        images.push_back({std::string("Skybox/") + face + ".jpg", 1024, 3, "\xff\xd8\xff"});
     }
     for (const char* face : {"ft", "bk", "lf", "rt", "up", "dn"}) {
         images.push_back(
@@ -336,5 +338,62 @@ TEST(GeneratedMusic, TracksHaveTheirLengthFormatAndSoundAndLoopWithoutAClick) {
             const double seam = std::fabs(at(0) - at(frames - 1));
             EXPECT_LE(seam, 1.25 * largest) << "channel " << channel;
         }
+    }
+}
+
+namespace {
+
+std::vector<float> decodedAsFloat(const std::string& file) {
+    const DecodedTrack track = decodeTrack(dataPath(file));
+    std::vector<float> samples(track.samples.size());
+    for (size_t i = 0; i < samples.size(); ++i) samples[i] = track.samples[i] / 32768.0f;
+    return samples;
+}
+
+// Loudness of 3-second stretches starting every second (short-term loudness).
+std::vector<double> shortTermLoudness(const std::vector<float>& samples) {
+    std::vector<double> stretches;
+    const size_t window = size_t(3 * kSampleRate) * 2, step = size_t(kSampleRate) * 2;
+    for (size_t start = 0; start + window <= samples.size(); start += step) {
+        const std::vector<float> part(samples.begin() + start, samples.begin() + start + window);
+        stretches.push_back(integratedLoudness(part, kSampleRate));
+    }
+    return stretches;
+}
+
+}  // namespace
+
+TEST(GeneratedMusic, EachTrackIsAsLoudAsItsPictureIsBusy) {
+    const std::vector<float> garden = decodedAsFloat("Music/Brennock - Opening Theme.mp3");
+    const std::vector<float> island = decodedAsFloat("Music/Ostravel - Drift.mp3");
+    const std::vector<float> mirror = decodedAsFloat("Music/Quenmar - Depths.mp3");
+    ASSERT_FALSE(garden.empty() || island.empty() || mirror.empty());
+
+    // The island is the calmest picture: calmer than the garden overall and
+    // never as loud as the garden's climax.
+    EXPECT_NEAR(integratedLoudness(island, kSampleRate), -18.0, 1.0);
+    const std::vector<double> gardenStretches = shortTermLoudness(garden);
+    const std::vector<double> islandStretches = shortTermLoudness(island);
+    const double gardenClimax = *std::max_element(gardenStretches.begin(), gardenStretches.end());
+    EXPECT_LT(*std::max_element(islandStretches.begin(), islandStretches.end()), gardenClimax);
+
+    // The mirror's track is loudest at the camera's closest pass of the
+    // statue, 55 to 65 s into the scene, well above its opening and its end.
+    const std::vector<double> mirrorStretches = shortTermLoudness(mirror);
+    const auto loudest = std::max_element(mirrorStretches.begin(), mirrorStretches.end());
+    const double loudestCentre = double(loudest - mirrorStretches.begin()) + 1.5;
+    EXPECT_GE(loudestCentre, 52.0);
+    EXPECT_LE(loudestCentre, 68.0);
+    for (size_t start : {size_t(0), size_t(10), size_t(20), size_t(80), size_t(86)}) {
+        SCOPED_TRACE(testing::Message() << "mirror track at " << start << " s");
+        ASSERT_LT(start, mirrorStretches.size());
+        EXPECT_LT(mirrorStretches[start], *loudest - 4.0);
+    }
+
+    // No track comes near clipping (-1 dBFS on the decoded samples).
+    for (const std::vector<float>* track : {&garden, &island, &mirror}) {
+        float peak = 0;
+        for (float s : *track) peak = std::max(peak, std::fabs(s));
+        EXPECT_LT(peak, 0.891f);
     }
 }

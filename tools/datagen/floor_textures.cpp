@@ -1,5 +1,5 @@
 // The two seamless floor tiles: crazy paving of broken grey marble for the
-// garden, and dry grass for the island's hills. Everything that varies over
+// garden, and sand with dry grass for the island. Everything that varies over
 // the tile is periodic in it (wrapped noise, wrapped cells and strokes).
 #include <algorithm>
 #include <cmath>
@@ -136,35 +136,100 @@ void drawBlade(std::vector<Vec3>& canvas, double x, double y, double angle, doub
     }
 }
 
+// A small stone: a shaded ellipse, lit from one side, wrapped round.
+void drawPebble(std::vector<Vec3>& canvas, double x, double y, double radius, double squash,
+                double angle, Vec3 colour) {
+    const double ca = std::cos(angle), sa = std::sin(angle);
+    const int reach = int(std::ceil(radius + 2));
+    for (int py = int(y) - reach; py <= int(y) + reach; ++py) {
+        for (int px = int(x) - reach; px <= int(x) + reach; ++px) {
+            const double rx = px + 0.5 - x, ry = py + 0.5 - y;
+            const double u = (rx * ca + ry * sa) / radius;
+            const double v = (-rx * sa + ry * ca) / (radius * squash);
+            const double rr = u * u + v * v;
+            const int wx = ((px % kTileSize) + kTileSize) % kTileSize;
+            const int wy = ((py % kTileSize) + kTileSize) % kTileSize;
+            Vec3& c = canvas[size_t(wy) * kTileSize + wx];
+            if (rr < 1.0) {
+                // Lit from the upper left, a rim of shade where it meets the sand.
+                const double light = 0.8 + 0.35 * (-0.6 * u - 0.5 * v) * std::sqrt(1.0 - rr);
+                c = lerp(c, colour * light, clamp01((1.0 - rr) * radius * 1.5));
+            } else if (rr < 1.9) {
+                c = c * (1.0 - 0.22 * (1.9 - rr) / 0.9);  // contact shadow
+            }
+        }
+    }
+}
+
+// Sand with a little dry grass. The tile repeats every 2.4 units of ground,
+// so it has no patch or tuft big or bold enough to mark the repeat: its
+// structure is wind ripples that run on across the tile's edges, grain, and
+// many small, faint things (pebbles, twigs, thin tufts of straw).
 void writeDryGrass(const std::string& dataDir) {
     std::vector<Vec3> canvas(size_t(kTileSize) * kTileSize);
+    constexpr double kTwoPi = 6.283185307179586;
     for (int py = 0; py < kTileSize; ++py) {
         for (int px = 0; px < kTileSize; ++px) {
             const double x = double(px) / kTileSize, y = double(py) / kTileSize;
-            const double n = fractalNoise2(x * 8, y * 8, 6, 0.55, 51, 8);
-            canvas[size_t(py) * kTileSize + px] =
-                lerp(Vec3{0.36, 0.29, 0.16}, Vec3{0.60, 0.51, 0.30}, clamp01(0.5 + n));
+            // Colour drifts between pale and darker, redder sand in small
+            // patches only: a patch the size of the tile would mark its repeat.
+            const double patches = fractalNoise2(x * 10, y * 10, 4, 0.6, 51, 10);
+            const double gravel = fractalNoise2(x * 16 + 4, y * 16 + 2, 3, 0.5, 52, 16);
+            Vec3 sand =
+                lerp(Vec3{0.54, 0.43, 0.28}, Vec3{0.82, 0.71, 0.51}, clamp01(0.5 + 1.2 * patches));
+            sand = lerp(sand, Vec3{0.50, 0.47, 0.42}, 0.6 * smoothStep(0.2, 0.45, gravel));
+            // Wind ripples: crests about 23 per tile, on a wave vector that
+            // is whole in the tile so they run on across its edges, bent by
+            // periodic noise; the lee side of each crest is shaded.
+            const double bend = 7.0 * fractalNoise2(x * 2 + 1, y * 2 + 3, 3, 0.45, 53, 2);
+            const double phase = kTwoPi * (21 * x + 8 * y) + bend;
+            const double crest = std::sin(phase) + 0.35 * std::sin(2 * phase + 0.8);
+            const double strength =
+                0.55 + 0.45 * clamp01(0.5 + fractalNoise2(x * 2, y * 2, 2, 0.5, 54, 2));
+            const double grain = fractalNoise2(x * 128, y * 128, 2, 0.5, 55, 128);
+            const double speck = hashUnit(hashCell(px, py, 0, 56));
+            double shade = 1.0 + 0.11 * strength * crest + 0.07 * grain;
+            if (speck < 0.02)
+                shade *= 0.75;  // dark grains
+            else if (speck > 0.985)
+                shade *= 1.2;  // glints of quartz
+            canvas[size_t(py) * kTileSize + px] = sand * shade;
         }
     }
     Random random(0x9a55);
-    constexpr int kBlades = 9000;
-    for (int i = 0; i < kBlades; ++i) {
+    for (int i = 0; i < 70; ++i) {
+        const double grey = random.range(0.45, 0.8);
+        const Vec3 stone = Vec3{grey, grey * 0.93, grey * 0.84};
+        drawPebble(canvas, random.range(0, kTileSize), random.range(0, kTileSize),
+                   random.range(1.5, 5.5), random.range(0.55, 0.95), random.range(0, 3.14), stone);
+    }
+    // Thin tufts of straw: a few blades from one root, leaning with the wind.
+    for (int tuft = 0; tuft < 34; ++tuft) {
         const double x = random.range(0, kTileSize), y = random.range(0, kTileSize);
-        // Mostly leaning one way, as if combed by the wind, with strays.
-        const double angle =
-            random.unit() < 0.75 ? random.range(-2.2, -1.2) : random.range(0, 6.2832);
-        const double length = random.range(14, 46);
-        const double width = random.range(1.2, 2.6);
-        const double hue = random.unit();
-        const double light = random.range(0.75, 1.1);
-        const Vec3 straw = lerp(Vec3{0.86, 0.76, 0.50}, Vec3{0.70, 0.58, 0.34}, hue);
-        const Vec3 colour = (hue > 0.9 ? Vec3{0.55, 0.55, 0.32} : straw) * light;  // a few green
-        drawBlade(canvas, x, y, angle, length, width, colour);
+        const int blades = 4 + int(random.unit() * 9);
+        const double lean = random.range(-2.3, -1.3);
+        for (int b = 0; b < blades; ++b) {
+            const double hue = random.unit();
+            const Vec3 straw =
+                lerp(Vec3{0.86, 0.76, 0.50}, Vec3{0.62, 0.52, 0.32}, hue) * random.range(0.8, 1.05);
+            const Vec3 colour = hue > 0.88 ? Vec3{0.50, 0.52, 0.30} : straw;
+            drawBlade(canvas, x + random.range(-3, 3), y + random.range(-3, 3),
+                      lean + random.range(-0.9, 0.9), random.range(10, 30), random.range(1.2, 2.2),
+                      colour);
+        }
+    }
+    // Loose stalks and twigs lying flat.
+    for (int i = 0; i < 40; ++i) {
+        const double light = random.range(0.35, 0.8);
+        drawBlade(canvas, random.range(0, kTileSize), random.range(0, kTileSize),
+                  random.range(0, 6.2832), random.range(6, 20), random.range(0.7, 1.2),
+                  Vec3{0.75, 0.64, 0.45} * light);
     }
     Image image(kTileSize, kTileSize, 3);
     for (int py = 0; py < kTileSize; ++py) {
         for (int px = 0; px < kTileSize; ++px) {
-            const Vec3& c = canvas[size_t(py) * kTileSize + px];
+            // Toned to the island's exposure: the terrain is drawn at 0.4 grey.
+            const Vec3 c = canvas[size_t(py) * kTileSize + px] * Vec3{0.86, 0.85, 0.8};
             uint8_t* p = image.at(px, py);
             p[0] = toByte(c.x);
             p[1] = toByte(c.y);

@@ -18,6 +18,8 @@ enum Channel {
     kHarpChannel = 5,
     kBellChannel = 6,
     kBowedChannel = 7,
+    kHornChannel = 10,
+    kTimpaniChannel = 11,
 };
 
 constexpr double kBar = 4.5;
@@ -53,7 +55,13 @@ void setUpChannels(Score& s) {
     s.programs[kHarpChannel] = kHarp;
     s.programs[kBellChannel] = kTubularBells;
     s.programs[kBowedChannel] = kBowedPad;
-    const int pans[16] = {64, 56, 72, 64, 48, 40, 84, 64, 64, 64, 64, 64, 64, 64, 64, 64};
+    s.programs[kHornChannel] = kFrenchHorn;
+    s.programs[kTimpaniChannel] = kTimpani;
+    // The track swells toward the camera's closest pass of the statue, 55 to
+    // 65 s into it, and falls back for the fade to black.
+    s.loudness = -17.0;
+    s.levels = {{0, -4}, {20, -3.5}, {40, -2}, {53, 0}, {66, 0}, {74, -3}, {82, -5}, {90, -4}};
+    const int pans[16] = {64, 56, 72, 64, 48, 40, 84, 64, 64, 64, 58, 70, 64, 64, 64, 64};
     const int volumes[16] = {84,  96,  92,  100, 80,  80,  62,  70,
                              100, 100, 100, 100, 100, 100, 100, 100};
     for (int c = 0; c < 16; ++c) {
@@ -107,6 +115,20 @@ Score composeDepths() {
         if (bar == 0 || bar == 8 || bar == 16)
             s.note(start + 0.2, 6.0, kBellChannel, keyOf("C4"), 52);
     }
+    // The climax: horns growing under the voices from bar 10, a soft timpani stroke
+    // at each of the bars around the closest pass.
+    for (int bar = 10; bar < 15; ++bar) {
+        const Harmony& h = harmonyOf(bar);
+        std::vector<int> horn = keysOf(h.pad);
+        horn.resize(3);
+        for (int& key : horn) key -= 12;
+        s.chord(bar * kBar, kBar + 0.3, kHornChannel, horn, bar == 10 ? 48 : (bar == 11 ? 56 : 62));
+        if (bar >= 12)
+            s.note(bar * kBar, 2.0, kTimpaniChannel, keyOf(h.bass) + 12, bar == 13 ? 70 : 60);
+    }
+    s.ramp(10 * kBar, 12 * kBar, kHornChannel, kExpression, 40, 110);
+    s.ramp(14 * kBar, 15 * kBar, kHornChannel, kExpression, 110, 40);
+
     // The close: a last, low piano question and everything dies away.
     s.melody(17 * kBar + kBeat, kBeat, kPianoChannel, "G4:2 Eb4:2 r:1 D4:3", 44, 1.5);
     s.ramp(17 * kBar, kBars * kBar - 1.0, kPadChannel, kExpression, 100, 12);

@@ -43,6 +43,8 @@ const Harmony kHarmonies[4] = {
 
 void setUpChannels(Score& s) {
     s.length = kPairs * 2 * kBar;
+    // Calmer than the garden: the island's picture is its quietest.
+    s.loudness = -18.0;
     s.programs[kPadChannel] = kWarmPad;
     s.programs[kGuitarChannel] = kNylonGuitar;
     s.programs[kBassChannel] = kFretlessBass;

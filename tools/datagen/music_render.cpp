@@ -87,6 +87,27 @@ void logSynthMessage(int level, const char* message, void*) {
         std::fprintf(stderr, "fluidsynth: %s\n", message);
 }
 
+// Linear gain of a level curve at a time; flat before the first point and
+// after the last.
+double levelAt(const std::vector<LevelPoint>& levels, double time) {
+    if (levels.empty())
+        return 1.0;
+    double db = levels.front().gainDb;
+    for (size_t i = 1; i < levels.size(); ++i) {
+        const LevelPoint& a = levels[i - 1];
+        const LevelPoint& b = levels[i];
+        if (time >= b.time) {
+            db = b.gainDb;
+        } else if (time > a.time) {
+            db = a.gainDb + (b.gainDb - a.gainDb) * (time - a.time) / (b.time - a.time);
+            break;
+        } else {
+            break;
+        }
+    }
+    return std::pow(10.0, db / 20.0);
+}
+
 }  // namespace
 
 std::vector<float> renderScore(const Score& score, const std::string& soundFont) {
@@ -144,21 +165,28 @@ std::vector<float> renderScore(const Score& score, const std::string& soundFont)
     }
     renderTo(totalFrames);
 
-    // Fold the tail over the start, then scale to a fixed peak.
+    // Fold the tail over the start, shape it by the level curve, then scale
+    // it to its loudness or to a fixed peak.
     std::vector<float> out(size_t(loopFrames) * 2);
-    float peak = 1e-6f;
     for (long i = 0; i < loopFrames; ++i) {
         float l = left[i], r = right[i];
         for (long j = i + loopFrames; j < totalFrames; j += loopFrames) {
             l += left[j];
             r += right[j];
         }
-        out[2 * i] = l;
-        out[2 * i + 1] = r;
-        peak = std::max(peak, std::max(std::fabs(l), std::fabs(r)));
+        const float level = float(levelAt(score.levels, double(i) / kSampleRate));
+        out[2 * i] = l * level;
+        out[2 * i + 1] = r * level;
     }
-    const float gain = float(kPeakLevel / peak);
-    for (float& sample : out) sample *= gain;
+    float peak = 1e-6f;
+    for (float sample : out) peak = std::max(peak, std::fabs(sample));
+    double gain = kPeakLevel / peak;
+    if (score.loudness != 0) {
+        const double toLoudness =
+            std::pow(10.0, (score.loudness - integratedLoudness(out, kSampleRate)) / 20.0);
+        gain = std::min(gain, toLoudness);
+    }
+    for (float& sample : out) sample *= float(gain);
     return out;
 }
 

@@ -78,9 +78,20 @@ struct ControlEvent {
     int value;
 };
 
+// A point of a track's level curve: the gain in dB at a time; the gain
+// moves in a straight line (in dB) from point to point.
+struct LevelPoint {
+    double time;
+    double gainDb;
+};
+
 struct Score {
-    double length = 0;      // loop length in seconds; the file is exactly this long
-    int programs[16] = {};  // GM program per channel (channel 9 is percussion)
+    double length = 0;  // loop length in seconds; the file is exactly this long
+    // Integrated loudness the track is levelled to, in LUFS, as far as its
+    // peak stays below -1 dBFS; 0 levels its peak to -1 dBFS instead.
+    double loudness = 0;
+    std::vector<LevelPoint> levels;  // applied before levelling; none: flat
+    int programs[16] = {};           // GM program per channel (channel 9 is percussion)
     std::vector<NoteEvent> notes;
     std::vector<ControlEvent> controls;
 
@@ -109,6 +120,9 @@ constexpr int kVolume = 7, kPan = 10, kExpression = 11, kReverb = 91, kChorus = 
 // length * kSampleRate frames. What still sounds at the end (release and
 // reverb tails) is folded over the start, so the loop joins without a click.
 std::vector<float> renderScore(const Score& score, const std::string& soundFont);
+
+// Integrated loudness in LUFS of interleaved stereo samples at `rate` Hz.
+double integratedLoudness(const std::vector<float>& samples, int rate);
 
 // Encodes interleaved stereo samples to a constant-bitrate MP3 with a gapless
 // (LAME) header, so decoders return exactly the samples given.

@@ -38,6 +38,8 @@ struct SkySet {
     const char* names[6];
     Vec3 (*sky)(Vec3);     // supersampled
     Vec3 (*points)(Vec3);  // point lights added once per texel, or null
+    int size;              // pixels per side
+    int samplesPerAxis;    // per texel, to smooth star points and silhouette edges
 };
 
 // File names in face order; set 1 stores its right face as "lf" and its
@@ -46,34 +48,39 @@ const SkySet kSkySets[3] = {
     {{"Skybox/sky_front.jpg", "Skybox/sky_back.jpg", "Skybox/sky_right.jpg", "Skybox/sky_left.jpg",
       "Skybox/sky_top.jpg", "Skybox/sky_bottom.jpg"},
      nightGardenSky,
-     nightGardenStars},
+     nightGardenStars,
+     kSkyFaceSize,
+     2},
     {{"Skybox/grnplsntft.tga", "Skybox/grnplsntbk.tga", "Skybox/grnplsntlf.tga",
       "Skybox/grnplsntrt.tga", "Skybox/grnplsntup.tga", "Skybox/grnplsntdn.tga"},
      islandDaySky,
-     nullptr},
+     nullptr,
+     kSkyFaceSize,
+     2},
     {{"Skybox/front.jpg", "Skybox/back.jpg", "Skybox/right.jpg", "Skybox/left.jpg",
       "Skybox/top.jpg", "Skybox/bottom.jpg"},
      duskCloudSky,
-     nullptr},
+     nullptr,
+     kDuskSkyFaceSize,
+     1},  // no sharp edges, and its texels are small
 };
 
-// 2 x 2 samples per texel smooth star points and silhouette edges.
-constexpr int kSamplesPerAxis = 2;
-
 void writeSkyFace(const std::string& dataDir, int set, int face) {
-    Image image(kSkyFaceSize, kSkyFaceSize, 3);
-    const double inv = 1.0 / kSkyFaceSize;
-    for (int row = 0; row < kSkyFaceSize; ++row) {
-        for (int x = 0; x < kSkyFaceSize; ++x) {
+    const int size = kSkySets[set].size;
+    const int samples = kSkySets[set].samplesPerAxis;
+    Image image(size, size, 3);
+    const double inv = 1.0 / size;
+    for (int row = 0; row < size; ++row) {
+        for (int x = 0; x < size; ++x) {
             Vec3 sum;
-            for (int sy = 0; sy < kSamplesPerAxis; ++sy) {
-                for (int sx = 0; sx < kSamplesPerAxis; ++sx) {
-                    const double s = (x + (sx + 0.5) / kSamplesPerAxis) * inv;
-                    const double t = 1.0 - (row + (sy + 0.5) / kSamplesPerAxis) * inv;
+            for (int sy = 0; sy < samples; ++sy) {
+                for (int sx = 0; sx < samples; ++sx) {
+                    const double s = (x + (sx + 0.5) / samples) * inv;
+                    const double t = 1.0 - (row + (sy + 0.5) / samples) * inv;
                     sum = sum + kSkySets[set].sky(skyboxTexelDirection(face, s, t));
                 }
             }
-            sum = sum * (1.0 / (kSamplesPerAxis * kSamplesPerAxis));
+            sum = sum * (1.0 / (samples * samples));
             if (kSkySets[set].points) {
                 sum = sum + kSkySets[set].points(skyboxTexelDirection(face, (x + 0.5) * inv,
                                                                       1.0 - (row + 0.5) * inv));
@@ -89,9 +96,11 @@ void writeSkyFace(const std::string& dataDir, int set, int face) {
 
 const AssetJobRegistrar registrar([] {
     for (int set = 0; set < 3; ++set) {
+        // The cost grows with the samples: 512 x 512 texels of 2 x 2 cost 3.
+        const double scale = kSkySets[set].size * kSkySets[set].samplesPerAxis / 1024.0;
         for (int face = 0; face < 6; ++face) {
             registerAssetJob(
-                {kSkySets[set].names[face], 3.0,
+                {kSkySets[set].names[face], 3.0 * scale * scale,
                  [set, face](const std::string& dataDir) { writeSkyFace(dataDir, set, face); }});
         }
     }

@@ -40,11 +40,14 @@ Vec3 upperSky(Vec3 d) {
     return lerp(sky, lit, streak * 0.8);
 }
 
-// Height of the cloud sea's billows at deck coordinates (u, v).
+// Height of the cloud sea's billows at deck coordinates (u, v): broad
+// swells, puffs on them and, on the puffs, small round tufts that keep their
+// relief when the camera looks down at the deck from close above.
 double billows(double u, double v) {
     const double broad = fractalNoise2(u * 0.25 + 40, v * 0.25 + 13, 3, 0.5, 92);
     const double puffs = 1.0 - std::fabs(fractalNoise2(u, v, 6, 0.5, 93));
-    return broad * 0.6 + puffs * 0.8;
+    const double tufts = 1.0 - std::fabs(fractalNoise2(u * 7 + 3, v * 7 + 1, 4, 0.6, 96));
+    return broad * 0.6 + puffs * 0.8 + tufts * 0.22;
 }
 
 Vec3 cloudSea(Vec3 d) {
@@ -53,9 +56,9 @@ Vec3 cloudSea(Vec3 d) {
     const double scale = 2.2 / (depth + 0.02);
     const double u = d.x * scale, v = d.z * scale;
     const double h = billows(u, v);
-    const double step = 0.06;
+    const double step = 0.03;
     const double slope = h - billows(u - sun.x * step / 0.7, v - sun.z * step / 0.7);
-    const double light = clamp01(0.45 + slope * 2.2 + 0.15 * h);
+    const double light = clamp01(0.45 + slope * 3.0 + 0.15 * h);
     const double sunSide =
         0.5 + 0.5 * dot(normalized(Vec3{d.x, 0, d.z}), normalized(Vec3{sun.x, 0, sun.z}));
     const Vec3 shadow = lerp(Vec3{0.22, 0.18, 0.34}, Vec3{0.36, 0.26, 0.38}, sunSide);

@@ -18,4 +18,7 @@ Vec3 duskCloudSky(Vec3 direction);
 // `face` (front, back, right, left, top, bottom), as the show's box is drawn.
 Vec3 skyboxTexelDirection(int face, double s, double t);
 
-constexpr int kSkyFaceSize = 512;  // pixels per side
+// Pixels per side: the night and day skies are seen at the horizon, far off;
+// the dusk sky's cloud sea is looked straight down on, close, and needs more.
+constexpr int kSkyFaceSize = 512;
+constexpr int kDuskSkyFaceSize = 1024;

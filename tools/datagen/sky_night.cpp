@@ -1,6 +1,8 @@
 // Set 0: a clear night over the garden. Deep blue towards the zenith, a faint
 // band of the galaxy, stars, a moon with its halo, and the dark silhouettes of
-// trees and hedges along the horizon.
+// trees and hedges along the horizon. The hedge goes on below the horizon,
+// down to dark ground, so that wherever the camera stands the garden floor's
+// far edge meets a moonlit hedge rather than the void.
 #include <cmath>
 #include <vector>
 
@@ -34,9 +36,14 @@ const std::vector<Tree>& treeLine() {
     return trees;
 }
 
+// Elevation of the clipped hedge's top at this azimuth.
+double hedgeTop(double azimuth) {
+    return 0.045 + 0.012 * horizonNoise(azimuth, 24.0, 3, 71);
+}
+
 // Elevation of the silhouette's top edge at this azimuth.
 double silhouetteTop(double azimuth, double elevation) {
-    double top = 0.045 + 0.012 * horizonNoise(azimuth, 24.0, 3, 71);  // clipped hedges
+    double top = hedgeTop(azimuth);
     for (const Tree& tree : treeLine()) {
         const double x = angleBetween(azimuth, tree.azimuth) / tree.halfWidth;
         if (std::fabs(x) >= 1.0)
@@ -79,6 +86,36 @@ Vec3 moonLight(Vec3 d, double* coverage) {
     return Vec3{0.97, 0.95, 0.86} * shade;
 }
 
+// Plain dark ground: the floor hides all of it but a sliver.
+Vec3 groundBelowHedge(double elevation) {
+    return Vec3{0.016, 0.021, 0.022} * mix(1.0, 0.6, smoothStep(-0.34, -0.8, elevation));
+}
+
+// The hedge's foot lies above this elevation.
+constexpr double kLowestHedgeFoot = -0.38;
+
+// The hedge's face where it is seen, from its clipped top down to its foot
+// below the horizon, and the dark ground below it. Leaves in clumps of two
+// sizes catch the moon on the side of the garden facing it.
+Vec3 hedgeAndGround(Vec3 d, double azimuth, double elevation) {
+    const Vec3 ground = groundBelowHedge(elevation);
+    if (elevation < kLowestHedgeFoot)
+        return ground;
+    const double foot = -0.34 + 0.03 * horizonNoise(azimuth, 40.0, 2, 92);
+    const double cover = smoothStep(foot - 0.004, foot + 0.004, elevation);
+    if (cover <= 0.0)
+        return ground;
+    const double clumps = fractalNoise3(d.x * 34, d.y * 34, d.z * 34, 3, 0.5, 93);
+    const double leaves = fractalNoise3(d.x * 110, d.y * 110, d.z * 110, 3, 0.55, 94);
+    const double moonAzimuth = azimuthOf(moonDirection());
+    // The hedge across the garden from the moon turns its face to it.
+    const double facing = 0.5 - 0.5 * std::cos(azimuth - moonAzimuth);
+    double light = (0.35 + 0.65 * facing) * clamp01(0.55 + 0.45 * clumps + 0.35 * leaves);
+    light *= mix(0.35, 1.0, smoothStep(foot, 0.02, elevation));  // shade toward the roots
+    const Vec3 hedge = lerp(Vec3{0.012, 0.022, 0.022}, Vec3{0.09, 0.15, 0.12}, light);
+    return lerp(ground, hedge, cover);
+}
+
 }  // namespace
 
 Vec3 nightGardenSky(Vec3 d) {
@@ -106,8 +143,14 @@ Vec3 nightGardenSky(Vec3 d) {
         const double top = silhouetteTop(azimuth, elevation);
         solid = smoothStep(top + 0.0015, top - 0.0015, elevation);
     }
-    const Vec3 silhouette =
-        lerp(Vec3{0.012, 0.016, 0.03}, Vec3{0.006, 0.008, 0.014}, smoothStep(0.0, -0.3, elevation));
+    Vec3 silhouette{0.012, 0.016, 0.03};
+    if (elevation < kLowestHedgeFoot) {
+        silhouette = groundBelowHedge(elevation);
+    } else if (elevation < 0.1) {
+        const double top = hedgeTop(azimuth);
+        silhouette = lerp(silhouette, hedgeAndGround(d, azimuth, elevation),
+                          smoothStep(top + 0.002, top - 0.004, elevation));
+    }
     return lerp(sky, silhouette, solid);
 }
 

@@ -3,6 +3,9 @@
 // of rays is bent by the slope of a wave field and splatted where it lands.
 // Every wave has a whole number of crests across the tile and of cycles over
 // the 32 frames, so each frame tiles seamlessly and frame 31 flows into 0.
+// Two floors are traced: a near one where the network is sharp, and a deeper
+// one, further from focus, where it is wide, soft and dim; the sharp lines
+// over the soft glow, on dark blue-green, give the water its depth.
 #include <cmath>
 #include <cstdio>
 #include <vector>
@@ -45,10 +48,9 @@ const std::vector<Wave>& waveField() {
 }
 
 // Accumulates the light of one frame: each ray moves by the surface slope.
-std::vector<double> traceLight(int frame) {
+std::vector<double> traceLight(int frame, double focus, int blurPasses) {
     std::vector<double> light(size_t(kCausticSize) * kCausticSize, 0.0);
     const double time = double(frame) / kFrames;
-    constexpr double kFocus = 0.0105;  // slope-to-shift factor: how sharp the network is
     for (int ry = 0; ry < kRaysPerAxis; ++ry) {
         for (int rx = 0; rx < kRaysPerAxis; ++rx) {
             const double x = (rx + 0.5) / kRaysPerAxis, y = (ry + 0.5) / kRaysPerAxis;
@@ -60,8 +62,8 @@ std::vector<double> traceLight(int frame) {
                 gy += slope * w.ky;
             }
             // Land in pixel space, wrapped onto the tile, split bilinearly.
-            double px = (x + kFocus * gx) * kCausticSize - 0.5;
-            double py = (y + kFocus * gy) * kCausticSize - 0.5;
+            double px = (x + focus * gx) * kCausticSize - 0.5;
+            double py = (y + focus * gy) * kCausticSize - 0.5;
             px -= std::floor(px / kCausticSize) * kCausticSize;
             py -= std::floor(py / kCausticSize) * kCausticSize;
             const int ix = int(px), iy = int(py);
@@ -73,36 +75,46 @@ std::vector<double> traceLight(int frame) {
             light[size_t(iy1) * kCausticSize + ix1] += fx * fy;
         }
     }
-    // Mean 1, then a small wrapped blur to smooth the ray grain.
+    // Mean 1, then small wrapped blurs to smooth the ray grain (and soften
+    // the deep floor's network).
     const double perPixel = double(kRaysPerAxis) * kRaysPerAxis / (kCausticSize * kCausticSize);
-    std::vector<double> blurred(light.size());
-    for (int y = 0; y < kCausticSize; ++y) {
-        for (int x = 0; x < kCausticSize; ++x) {
-            double sum = 0.0;
-            for (int dy = -1; dy <= 1; ++dy) {
-                for (int dx = -1; dx <= 1; ++dx) {
-                    const int sx = (x + dx + kCausticSize) % kCausticSize;
-                    const int sy = (y + dy + kCausticSize) % kCausticSize;
-                    const double weight = (dx == 0 ? 2.0 : 1.0) * (dy == 0 ? 2.0 : 1.0);
-                    sum += weight * light[size_t(sy) * kCausticSize + sx];
+    for (double& l : light) l /= perPixel;
+    for (int pass = 0; pass < blurPasses; ++pass) {
+        std::vector<double> blurred(light.size());
+        for (int y = 0; y < kCausticSize; ++y) {
+            for (int x = 0; x < kCausticSize; ++x) {
+                double sum = 0.0;
+                for (int dy = -1; dy <= 1; ++dy) {
+                    for (int dx = -1; dx <= 1; ++dx) {
+                        const int sx = (x + dx + kCausticSize) % kCausticSize;
+                        const int sy = (y + dy + kCausticSize) % kCausticSize;
+                        const double weight = (dx == 0 ? 2.0 : 1.0) * (dy == 0 ? 2.0 : 1.0);
+                        sum += weight * light[size_t(sy) * kCausticSize + sx];
+                    }
                 }
+                blurred[size_t(y) * kCausticSize + x] = sum / 16.0;
             }
-            blurred[size_t(y) * kCausticSize + x] = sum / (16.0 * perPixel);
         }
+        light.swap(blurred);
     }
-    return blurred;
+    return light;
 }
 
 void writeCausticFrame(const std::string& dataDir, int frame) {
-    const std::vector<double> light = traceLight(frame);
+    const std::vector<double> light = traceLight(frame, 0.0105, 1);
+    const std::vector<double> floor = traceLight(frame, 0.02, 8);
     Image image(kCausticSize, kCausticSize, 3);
-    const Vec3 deep{0.04, 0.20, 0.26}, glow{0.55, 0.85, 0.90}, white{0.92, 1.0, 1.0};
+    const Vec3 deep{0.02, 0.11, 0.17}, shallow{0.10, 0.36, 0.42}, glow{0.55, 0.85, 0.90},
+        white{0.92, 1.0, 1.0};
     for (int y = 0; y < kCausticSize; ++y) {
         for (int x = 0; x < kCausticSize; ++x) {
-            const double l = light[size_t(y) * kCausticSize + x];
-            const double soft = 1.0 - std::exp(-0.55 * l);
-            const double peak = smoothStep(1.6, 4.5, l);
-            const Vec3 c = lerp(lerp(deep, glow, soft), white, peak);
+            const size_t i = size_t(y) * kCausticSize + x;
+            const double l = light[i];
+            const double below = smoothStep(0.2, 3.2, floor[i]);
+            const double soft = 1.0 - std::exp(-0.45 * l);
+            const double peak = smoothStep(1.8, 4.5, l);
+            const Vec3 water = lerp(deep, shallow, below);
+            const Vec3 c = lerp(lerp(water, glow, soft * soft), white, peak);
             uint8_t* p = image.at(x, y);
             p[0] = toByte(c.x);
             p[1] = toByte(c.y);

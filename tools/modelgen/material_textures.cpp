@@ -119,17 +119,32 @@ Image palmLeaf() {
     });
 }
 
+// Weathered sandstone-grey rock: strata in layers (v runs up the rock),
+// each a little different in tone, streaks of stain washed down the face,
+// pits, a network of fine cracks and patches of two lichens.
 Image weatheredRock() {
     return paint(512, [](double u, double v) {
         double broad = tileNoise(u, v, 4, 5, 801u);
         double grain = tileNoise(u, v, 64, 2, 802u);
         double crack = 1.0 - std::fabs(tileNoise(u, v, 8, 4, 803u, 0.6));
         double lichen = tileNoise(u, v, 12, 4, 804u);
-        Rgb rock = mixRgb({0.42, 0.39, 0.35}, {0.62, 0.58, 0.52}, 0.5 + 0.5 * broad);
+        double pale = tileNoise(u, v, 10, 3, 805u);
+        // Layers: whole cycles across the tile, bent by noise.
+        double layerPhase = 2.0 * kPi * (7.0 * v + 0.8 * tileNoise(u, v, 3, 3, 806u));
+        double layer = 0.5 + 0.5 * std::sin(layerPhase);
+        double seam = std::pow(0.5 + 0.5 * std::cos(layerPhase), 30.0);
+        // Stains run down: noise stretched along v.
+        double stain = smoothStep(0.1, 0.5, fractalNoise2(u * 24, v * 3, 3, 0.5, 807u, 3));
+        double pit = tileNoise(u, v, 48, 2, 808u);
+        Rgb rock = mixRgb({0.40, 0.37, 0.33}, {0.63, 0.59, 0.52}, 0.5 + 0.5 * broad);
+        rock = mixRgb(rock, {0.58, 0.50, 0.40}, 0.35 * layer);  // warmer layers
         rock = scaled(rock, 0.9 + 0.14 * grain);
-        rock = scaled(rock, 1.0 - 0.3 * std::pow(crack, 24.0));
-        double l = smoothStep(0.3, 0.5, lichen);
-        return mixRgb(rock, {0.55, 0.58, 0.32}, 0.6 * l);
+        rock = mixRgb(rock, {0.30, 0.28, 0.27}, 0.45 * stain);
+        rock = scaled(rock,
+                      1.0 - 0.16 * seam * (0.6 + 0.4 * broad) - 0.3 * smoothStep(0.45, 0.7, pit));
+        rock = scaled(rock, 1.0 - 0.35 * std::pow(crack, 24.0));
+        rock = mixRgb(rock, {0.55, 0.58, 0.32}, 0.6 * smoothStep(0.3, 0.5, lichen));
+        return mixRgb(rock, {0.70, 0.72, 0.62}, 0.45 * smoothStep(0.38, 0.55, pale));
     });
 }
 

@@ -15,7 +15,7 @@ namespace {
 
 constexpr int kFineCells = 16;   // per cube face side
 constexpr int kCoarseCells = 8;  // 768 triangles
-constexpr double kCoarseInset = 0.06;
+constexpr double kCoarseInset = 0.18;
 constexpr double kCoarseErosion = 0.1;  // radians around each coarse direction
 constexpr int kTuftCount = 100;
 constexpr int kBladesPerTuft = 9;
