@@ -30,7 +30,7 @@ struct UnseenWindowWatch {
     // the start, so that the first idle turn starts the count.
     bool frameDrawn = true;
     double lastSeenTime = 0.0;  // seconds, the sample of the first idle turn after it
-    double lastStepTime = 0.0;  // seconds, g_currentTime of the last frame timing step
+    double lastStepTime = 0.0;  // seconds, currentTime of the last frame timing step
 };
 
 // The show's clock as the frames sample it.
