@@ -692,10 +692,12 @@ void renderWorldSpace(const ShowState& show) {
     glDisable(GL_TEXTURE_CUBE_MAP);
 }
 
-// Whether this pass may draw in world space: as for drawing into the faces,
-// and no scissor of the caller's that the face boxes would replace.
+// Whether this pass may draw in world space: only while no mipmap is read
+// (drawing into a face rebuilds none), with no scissor of the caller's that
+// the face boxes would replace and no stencil test. How the eye-space views
+// would be put together does not matter here.
 bool drawInWorldSpace(const CubeMapPassOptions& options) {
-    return options.space == CubeMapSpace::kWorld && options.views == CubeMapViews::kSharedSky &&
+    return options.space == CubeMapSpace::kWorld &&
            options.mipmaps == CubeMapMipmaps::kWhenSampled && !glIsEnabled(GL_SCISSOR_TEST) &&
            !glIsEnabled(GL_STENCIL_TEST) && !mipmapsSampled(g_environmentCubeMaps[0]) &&
            !mipmapsSampled(g_environmentCubeMaps[1]) && worldFacesReady();

@@ -42,7 +42,8 @@ enum class CubeMapSpace {
     kWorld,  // fixed to the world, the look-up turned by the texture matrix; the
              // sky then stays put, and each face redraws only the part of it
              // its objects covered last frame or cover now (off-screen only,
-             // and only where the views could be drawn into the faces)
+             // while no mipmap is sampled, without scissor or stencil test;
+             // the eye's frame otherwise)
 };
 
 struct CubeMapPassOptions {
