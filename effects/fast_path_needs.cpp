@@ -37,15 +37,12 @@ void checkFastPathNeeds() {
                 "the window has no second stencil bit");
     if (!driverHasExtension("GL_ARB_framebuffer_object")) {
         turnOff(paths.cpuMotionBlur, "the motion blur", "no framebuffer objects");
-        turnOff(paths.gpuMotionBlur, "the motion blur's blending", "no framebuffer objects");
         turnOff(paths.cubeMapFaceDrawing, "the cube maps' views", "no framebuffer objects");
         turnOff(paths.worldSpaceCubeMaps, "the cube maps' faces", "no framebuffer objects");
     }
     // The blur's copy back into the window would be refused.
-    if (integer(GL_SAMPLE_BUFFERS) != 0) {
+    if (integer(GL_SAMPLE_BUFFERS) != 0)
         turnOff(paths.cpuMotionBlur, "the motion blur", "the window is multisampled");
-        turnOff(paths.gpuMotionBlur, "the motion blur's blending", "the window is multisampled");
-    }
     if (!driverHasExtension("GL_ARB_copy_image"))
         turnOff(paths.cubeMapFaceDrawing, "the cube maps' views",
                 "no texel copies between textures");

@@ -11,17 +11,6 @@
 // g_windowWidth x g_windowHeight and starts from zeros at a new size, as a
 // freshly made GL buffer reads; the clear, the seed and the blur are where
 // the callers put them.
-//
-// Where the driver can blend into a 16-bit target (g_fastPaths.
-// gpuMotionBlur), the accumulation lives in a 16-bit texture instead and
-// never passes through the CPU: the window is blitted into a texture, drawn
-// into the accumulation with the blend a * keep + colour * add, and the
-// accumulation drawn back 1:1 through the caller's colour mask and scissor.
-// The rasterizer's threads share those passes and the frame need not be
-// finished before the blur is queued. The values are those of the CPU's
-// definition but for where each rounds; a linear window only (an sRGB one
-// would want the sRGB curve at both ends). Whichever of the two holds the
-// accumulation hands it to the other when the paths switch.
 #define GL_GLEXT_PROTOTYPES 1
 #include "effects/motion_blur.h"
 
@@ -38,7 +27,6 @@
 #include <thread>
 
 #include "effects/fast_path_needs.h"
-#include "effects/gl_extensions.h"
 #include "platform/platform_state.h"
 
 namespace {
@@ -125,17 +113,6 @@ struct BlurState {
 
 BlurState s_blur;
 
-// The accumulation on the rasterizer's side: a 16-bit texture and a copy of
-// the window, each with a framebuffer.
-struct GpuBlur {
-    bool tried = false;
-    bool usable = false;  // 16-bit targets blend here and the window is linear
-    bool holds = false;   // the accumulation is in the texture, not s_blur
-    GLuint accumulation = 0, accumulationFramebuffer = 0;
-    GLuint frame = 0, frameFramebuffer = 0;
-    int width = 0, height = 0;
-} s_gpu;
-
 uint8_t floatToUnorm8(float value);
 float unorm8ToFloat(int value) {
     return static_cast<float>(value) * (1.0f / 255.0f);
@@ -143,8 +120,6 @@ float unorm8ToFloat(int value) {
 void buildConversions(bool srgb, bool alpha, Conversions* conversions);
 void matchWindowSize();
 Rect affectedRect();
-void setPixelStore(GLenum alignment, GLenum rowLength, GLenum skipRows, GLenum skipPixels,
-                   GLenum swapBytes, GLenum lsbFirst);
 TransferState beginTransfers();
 void endTransfers(const TransferState& state);
 void ensureTransferTarget();
@@ -168,267 +143,12 @@ std::function<void(int, int)> rowsJob(const Pass& pass, bool alpha) {
 
 }  // namespace
 
-namespace {
-
-// Whether a texture of format renders into a complete framebuffer.
-bool makeTarget(GLuint* texture, GLuint* framebuffer, GLenum format, int width, int height) {
-    if (*texture == 0)
-        glGenTextures(1, texture);
-    if (*framebuffer == 0)
-        glGenFramebuffers(1, framebuffer);
-    GLint previousTexture = 0, previousDraw = 0;
-    glGetIntegerv(GL_TEXTURE_BINDING_2D, &previousTexture);
-    glGetIntegerv(GL_DRAW_FRAMEBUFFER_BINDING, &previousDraw);
-    glBindTexture(GL_TEXTURE_2D, *texture);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, 0);
-    glTexImage2D(GL_TEXTURE_2D, 0, format, std::max(1, width), std::max(1, height), 0, GL_RGBA,
-                 GL_UNSIGNED_BYTE, nullptr);
-    GLint size = 0;
-    glGetTexLevelParameteriv(GL_TEXTURE_2D, 0, GL_TEXTURE_RED_SIZE, &size);
-    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, *framebuffer);
-    glFramebufferTexture2D(GL_DRAW_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, *texture, 0);
-    const bool complete =
-        glCheckFramebufferStatus(GL_DRAW_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE &&
-        (format != GL_RGBA16 || size == 16);
-    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, static_cast<GLuint>(previousDraw));
-    glBindTexture(GL_TEXTURE_2D, static_cast<GLuint>(previousTexture));
-    return complete;
-}
-
-// The targets at the window's size; a new size starts from zeros, as the CPU
-// accumulation does.
-bool gpuTargetsReady() {
-    if (!s_gpu.tried) {
-        s_gpu.tried = true;
-        GLint sampleBuffers = 0;
-        GLint encoding = GL_LINEAR;
-        glGetIntegerv(GL_SAMPLE_BUFFERS, &sampleBuffers);
-        glGetFramebufferAttachmentParameteriv(GL_FRAMEBUFFER, GL_BACK_LEFT,
-                                              GL_FRAMEBUFFER_ATTACHMENT_COLOR_ENCODING, &encoding);
-        s_gpu.usable = driverHasExtension("GL_ARB_framebuffer_object") && sampleBuffers == 0 &&
-                       encoding != GL_SRGB;
-    }
-    if (!s_gpu.usable)
-        return false;
-    const int width = std::max(0, g_windowWidth);
-    const int height = std::max(0, g_windowHeight);
-    if (s_gpu.accumulation != 0 && width == s_gpu.width && height == s_gpu.height)
-        return true;
-    s_gpu.width = width;
-    s_gpu.height = height;
-    s_gpu.usable =
-        makeTarget(&s_gpu.accumulation, &s_gpu.accumulationFramebuffer, GL_RGBA16, width, height) &&
-        makeTarget(&s_gpu.frame, &s_gpu.frameFramebuffer, GL_RGBA8, width, height);
-    if (!s_gpu.usable)
-        return false;
-    GLint previousDraw = 0;
-    glGetIntegerv(GL_DRAW_FRAMEBUFFER_BINDING, &previousDraw);
-    glPushAttrib(GL_COLOR_BUFFER_BIT | GL_SCISSOR_BIT);
-    glDisable(GL_SCISSOR_TEST);
-    glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
-    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, s_gpu.accumulationFramebuffer);
-    glClearColor(0, 0, 0, 0);
-    glClear(GL_COLOR_BUFFER_BIT);
-    glPopAttrib();
-    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, static_cast<GLuint>(previousDraw));
-    s_gpu.holds = true;
-    return true;
-}
-
-// Hands the accumulation over: 16 bits read and written as signed shorts,
-// which are the CPU's values (32767 for 1); the texture holds no value below 0.
-void accumulationToCpu() {
-    if (!s_gpu.holds)
-        return;
-    s_gpu.holds = false;
-    matchWindowSize();
-    if (s_gpu.width != s_blur.width || s_gpu.height != s_blur.height || s_blur.width == 0 ||
-        s_blur.height == 0)
-        return;
-    GLint previousTexture = 0;
-    glGetIntegerv(GL_TEXTURE_BINDING_2D, &previousTexture);
-    glPushClientAttrib(GL_CLIENT_PIXEL_STORE_BIT);
-    setPixelStore(GL_PACK_ALIGNMENT, GL_PACK_ROW_LENGTH, GL_PACK_SKIP_ROWS, GL_PACK_SKIP_PIXELS,
-                  GL_PACK_SWAP_BYTES, GL_PACK_LSB_FIRST);
-    glBindTexture(GL_TEXTURE_2D, s_gpu.accumulation);
-    glGetTexImage(GL_TEXTURE_2D, 0, GL_RGBA, GL_SHORT, s_blur.accumulation.data());
-    glPopClientAttrib();
-    glBindTexture(GL_TEXTURE_2D, static_cast<GLuint>(previousTexture));
-}
-
-void accumulationToGpu() {
-    if (s_gpu.holds)
-        return;
-    s_gpu.holds = true;
-    matchWindowSize();
-    if (s_gpu.width != s_blur.width || s_gpu.height != s_blur.height || s_blur.width == 0 ||
-        s_blur.height == 0)
-        return;
-    GLint previousTexture = 0;
-    glGetIntegerv(GL_TEXTURE_BINDING_2D, &previousTexture);
-    glPushClientAttrib(GL_CLIENT_PIXEL_STORE_BIT);
-    setPixelStore(GL_UNPACK_ALIGNMENT, GL_UNPACK_ROW_LENGTH, GL_UNPACK_SKIP_ROWS,
-                  GL_UNPACK_SKIP_PIXELS, GL_UNPACK_SWAP_BYTES, GL_UNPACK_LSB_FIRST);
-    glBindTexture(GL_TEXTURE_2D, s_gpu.accumulation);
-    glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, s_blur.width, s_blur.height, GL_RGBA, GL_SHORT,
-                    s_blur.accumulation.data());
-    glPopClientAttrib();
-    glBindTexture(GL_TEXTURE_2D, static_cast<GLuint>(previousTexture));
-}
-
-// A rectangle of window pixels drawn 1:1, the texture's texels at their
-// centres.
-void drawPixelRect(const Rect& rect, int width, int height) {
-    const float s0 = static_cast<float>(rect.x) / width;
-    const float s1 = static_cast<float>(rect.x + rect.width) / width;
-    const float t0 = static_cast<float>(rect.y) / height;
-    const float t1 = static_cast<float>(rect.y + rect.height) / height;
-    glBegin(GL_QUADS);
-    glTexCoord2f(s0, t0);
-    glVertex2f(rect.x, rect.y);
-    glTexCoord2f(s1, t0);
-    glVertex2f(rect.x + rect.width, rect.y);
-    glTexCoord2f(s1, t1);
-    glVertex2f(rect.x + rect.width, rect.y + rect.height);
-    glTexCoord2f(s0, t1);
-    glVertex2f(rect.x, rect.y + rect.height);
-    glEnd();
-}
-
-// What the passes over the window need, whatever the caller left on.
-void beginPixelPasses(int width, int height) {
-    glPushAttrib(GL_ALL_ATTRIB_BITS);
-    glMatrixMode(GL_TEXTURE);
-    glPushMatrix();
-    glLoadIdentity();
-    glMatrixMode(GL_PROJECTION);
-    glPushMatrix();
-    glLoadIdentity();
-    glOrtho(0, width, 0, height, -1, 1);
-    glMatrixMode(GL_MODELVIEW);
-    glPushMatrix();
-    glLoadIdentity();
-    for (GLenum capability : {GL_DEPTH_TEST,
-                              GL_STENCIL_TEST,
-                              GL_ALPHA_TEST,
-                              GL_LIGHTING,
-                              GL_FOG,
-                              GL_CULL_FACE,
-                              GL_TEXTURE_GEN_S,
-                              GL_TEXTURE_GEN_T,
-                              GL_TEXTURE_GEN_R,
-                              GL_TEXTURE_GEN_Q,
-                              GL_DITHER,
-                              GL_TEXTURE_CUBE_MAP,
-                              GL_COLOR_LOGIC_OP,
-                              GL_POLYGON_STIPPLE,
-                              GL_POLYGON_SMOOTH,
-                              GL_CLIP_PLANE0,
-                              GL_CLIP_PLANE1,
-                              GL_CLIP_PLANE2,
-                              GL_CLIP_PLANE3,
-                              GL_CLIP_PLANE4,
-                              GL_CLIP_PLANE5,
-                              GL_COLOR_MATERIAL,
-                              GL_BLEND,
-                              GL_SCISSOR_TEST}) {
-        glDisable(capability);
-    }
-    glPolygonMode(GL_FRONT_AND_BACK, GL_FILL);
-    glViewport(0, 0, width, height);
-    glEnable(GL_TEXTURE_2D);
-    glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_MODULATE);
-}
-
-void endPixelPasses() {
-    glMatrixMode(GL_TEXTURE);
-    glPopMatrix();
-    glMatrixMode(GL_PROJECTION);
-    glPopMatrix();
-    glMatrixMode(GL_MODELVIEW);
-    glPopMatrix();
-    glPopAttrib();
-}
-
-bool useGpu() {
-    return g_fastPaths.cpuMotionBlur && g_fastPaths.gpuMotionBlur && gpuTargetsReady();
-}
-
-void clearGpu(const Rect& rect) {
-    GLint previousDraw = 0;
-    glGetIntegerv(GL_DRAW_FRAMEBUFFER_BINDING, &previousDraw);
-    glPushAttrib(GL_COLOR_BUFFER_BIT | GL_SCISSOR_BIT);
-    glEnable(GL_SCISSOR_TEST);
-    glScissor(rect.x, rect.y, rect.width, rect.height);
-    glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
-    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, s_gpu.accumulationFramebuffer);
-    glClearColor(0, 0, 0, 1);
-    glClear(GL_COLOR_BUFFER_BIT);
-    glPopAttrib();
-    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, static_cast<GLuint>(previousDraw));
-}
-
-void accumulateGpu(const Rect& rect, float keep, float add) {
-    const int width = s_gpu.width, height = s_gpu.height;
-    GLint readFramebuffer = 0, drawFramebuffer = 0;
-    glGetIntegerv(GL_READ_FRAMEBUFFER_BINDING, &readFramebuffer);
-    glGetIntegerv(GL_DRAW_FRAMEBUFFER_BINDING, &drawFramebuffer);
-    GLboolean mask[4] = {GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE};
-    glGetBooleanv(GL_COLOR_WRITEMASK, mask);
-    beginPixelPasses(width, height);
-    glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
-    const bool adding = add != 0.0f;
-    if (adding) {
-        // The window's rect as it is, into the copy.
-        glBindFramebuffer(GL_DRAW_FRAMEBUFFER, s_gpu.frameFramebuffer);
-        glBlitFramebuffer(rect.x, rect.y, rect.x + rect.width, rect.y + rect.height, rect.x, rect.y,
-                          rect.x + rect.width, rect.y + rect.height, GL_COLOR_BUFFER_BIT,
-                          GL_NEAREST);
-    }
-    if (adding || keep != 1.0f) {
-        glBindFramebuffer(GL_DRAW_FRAMEBUFFER, s_gpu.accumulationFramebuffer);
-        glEnable(GL_BLEND);
-        glBlendEquation(GL_FUNC_ADD);
-        glBlendColor(keep, keep, keep, keep);
-        glBlendFunc(GL_ONE, GL_CONSTANT_COLOR);
-        glBindTexture(GL_TEXTURE_2D, s_gpu.frame);
-        if (!adding)
-            glDisable(GL_TEXTURE_2D);
-        glColor4f(add, add, add, add);
-        drawPixelRect(rect, width, height);
-        glDisable(GL_BLEND);
-        glEnable(GL_TEXTURE_2D);
-    }
-    // Back into the window through the caller's colour mask.
-    glColorMask(mask[0], mask[1], mask[2], mask[3]);
-    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, static_cast<GLuint>(drawFramebuffer));
-    glBindTexture(GL_TEXTURE_2D, s_gpu.accumulation);
-    glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_REPLACE);
-    drawPixelRect(rect, width, height);
-    endPixelPasses();
-    glBindFramebuffer(GL_READ_FRAMEBUFFER, static_cast<GLuint>(readFramebuffer));
-    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, static_cast<GLuint>(drawFramebuffer));
-}
-
-}  // namespace
-
 void clearMotionBlur() {
     if (!g_fastPaths.cpuMotionBlur) {
         glClearAccum(0, 0, 0, 1);
         glClear(GL_ACCUM_BUFFER_BIT);
         return;
     }
-    if (useGpu()) {
-        matchWindowSize();
-        accumulationToGpu();
-        beginFastPathCheck();
-        clearGpu(affectedRect());
-        checkFastPathErrors("the motion blur's clear");
-        return;
-    }
-    accumulationToCpu();
     matchWindowSize();
     const Rect rect = affectedRect();
     for (int row = rect.y; row < rect.y + rect.height; ++row) {
@@ -451,16 +171,6 @@ void accumulateMotionBlur(float keep, float add) {
         return;
     }
     beginFastPathCheck();
-    if (useGpu()) {
-        matchWindowSize();
-        accumulationToGpu();
-        const Rect rect = affectedRect();
-        if (rect.width > 0 && rect.height > 0)
-            accumulateGpu(rect, keep, add);
-        checkFastPathErrors("the motion blur on the rasterizer");
-        return;
-    }
-    accumulationToCpu();
     matchWindowSize();
     const Rect rect = affectedRect();
     if (rect.width <= 0 || rect.height <= 0)
@@ -528,10 +238,6 @@ void accumulateMotionBlur(float keep, float add) {
 }
 
 MotionBlurAccumulation motionBlurAccumulation() {
-    if (s_gpu.holds) {
-        accumulationToCpu();
-        s_gpu.holds = true;  // the texture still holds it; s_blur has a copy
-    }
     return {s_blur.width, s_blur.height, &s_blur.accumulation};
 }
 

@@ -2,7 +2,6 @@
 
 const NamedFastPath kNamedFastPaths[] = {
     {"cpuMotionBlur", &FastPaths::cpuMotionBlur, "b"},
-    {"gpuMotionBlur", &FastPaths::gpuMotionBlur, "b"},
     {"gardenFlushes", &FastPaths::gardenFlushes, "sgb"},
     {"confinedPoolReflections", &FastPaths::confinedPoolReflections, "sgb"},
     {"poolSurfaceLists", &FastPaths::poolSurfaceLists, "sgb"},

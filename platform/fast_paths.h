@@ -9,7 +9,6 @@
 
 struct FastPaths {
     bool cpuMotionBlur = true;            // the blur accumulated on the CPU, not by glAccum
-    bool gpuMotionBlur = true;            // ... and by blending, not through the CPU
     bool gardenFlushes = true;            // the garden frame handed to the rasterizer in parts
     bool confinedPoolReflections = true;  // mirrored worlds scissored to their pool's box
     bool poolSurfaceLists = true;         // the pool surfaces replayed from display lists

@@ -148,11 +148,8 @@ void blurFrame(BlurRun& run, int& n, float decay, const std::string& step) {
     glutSwapBuffers();
 }
 
-// literal: by glAccum; else the blur's own accumulation, by blending on the
-// rasterizer when onRasterizer (where the driver can) or on the CPU.
-BlurRun playScript(bool literal, bool onRasterizer = true) {
+BlurRun playScript(bool literal) {
     g_fastPaths.cpuMotionBlur = !(literal);
-    g_fastPaths.gpuMotionBlur = onRasterizer;
     resetProgramState();
     resetTestView();
     BlurRun run;
@@ -210,7 +207,6 @@ BlurRun playScript(bool literal, bool onRasterizer = true) {
     for (float d : {0.9f, 0.75f, 0.9f, 0.5f}) blurFrame(run, n, d, "back to size");
 
     g_fastPaths.cpuMotionBlur = true;
-    g_fastPaths.gpuMotionBlur = true;
     return run;
 }
 
@@ -252,31 +248,27 @@ TEST_F(MotionBlur, EveryFrameAndTheAccumulationFollowTheGlAccumulationBuffer) {
     // keeps the sRGB extension (see the end-to-end script of that name).
     RecordProperty("window_encoding", srgbWindow() ? "sRGB" : "linear");
     const BlurRun literal = playScript(true);
-    for (const bool onRasterizer : {true, false}) {
-        SCOPED_TRACE(onRasterizer ? "blended on the rasterizer" : "accumulated on the CPU");
-        const BlurRun own = playScript(false, onRasterizer);
-        ASSERT_EQ(literal.frames.size(), own.frames.size());
-        ASSERT_GT(literal.frames.size(), 70u);
-        EXPECT_TRUE(literal.shrunk && own.shrunk) << "the window did not take the new size";
-        EXPECT_EQ(own.accumulationWidth, kResizedWidth);
-        int differing = 0;
-        for (size_t i = 0; i < literal.frames.size(); ++i) {
-            const std::string difference = firstDifference(literal.frames[i], own.frames[i]);
-            if (difference.empty())
-                continue;
-            if (++differing <= 5)
-                ADD_FAILURE() << "frame " << i << " (" << literal.frames[i].step
-                              << "): " << difference;
-        }
-        EXPECT_EQ(differing, 0) << "frames that differ";
+    const BlurRun own = playScript(false);
+    ASSERT_EQ(literal.frames.size(), own.frames.size());
+    ASSERT_GT(literal.frames.size(), 70u);
+    EXPECT_TRUE(literal.shrunk && own.shrunk) << "the window did not take the new size";
+    EXPECT_EQ(own.accumulationWidth, kResizedWidth);
+    int differing = 0;
+    for (size_t i = 0; i < literal.frames.size(); ++i) {
+        const std::string difference = firstDifference(literal.frames[i], own.frames[i]);
+        if (difference.empty())
+            continue;
+        if (++differing <= 5)
+            ADD_FAILURE() << "frame " << i << " (" << literal.frames[i].step << "): " << difference;
+    }
+    EXPECT_EQ(differing, 0) << "frames that differ";
 
-        // A trail: the square that flips between black and white shows a mix.
-        const Frame& trail = own.frames[3];
-        for (int c = 0; c < 3; ++c) {
-            const int value = trail.bgra[(150 * static_cast<size_t>(trail.width) + 150) * 4 + c];
-            EXPECT_GT(value, 0) << trail.step;
-            EXPECT_LT(value, 255) << trail.step;
-        }
+    // A trail: the square that flips between black and white shows a mix.
+    const Frame& trail = own.frames[3];
+    for (int c = 0; c < 3; ++c) {
+        const int value = trail.bgra[(150 * static_cast<size_t>(trail.width) + 150) * 4 + c];
+        EXPECT_GT(value, 0) << trail.step;
+        EXPECT_LT(value, 255) << trail.step;
     }
 }
 
