@@ -33,9 +33,9 @@
 // each face keeps it and redraws, scissored, only the box its objects covered
 // last frame or cover now, then draws the objects inside the box they cover
 // now. Most faces draw nothing at all; the rest a few thousand pixels. The
-// objects seen in a face sample the other cube map with the look-up the eye-
-// space views give them, so the pictures stay what they were up to where
-// the face's texels fall.
+// frame's pictures stay what they were up to where the face's texels fall on
+// the sky, but for the objects seen in each other's reflection, which the
+// faces now reflect in the world's directions (see faceLookup).
 #define GL_GLEXT_PROTOTYPES 1
 #include "scenes/mirror/environment_cube_maps.h"
 
@@ -577,25 +577,17 @@ FaceBox objectBox(const ShowState& show, MirrorPass scenePass, int f, const floa
 }
 
 // The texture matrix under which an object drawn in world-space face f looks
-// up the other cube map as it does in the eye-space face: there the face's
-// view carries the camera's rotation R, so a reflection the face sees as r
-// reads the texel that holds the world's direction R^T r. Here the face
-// sees L w for the world's direction w, and the texel for the world's
-// R^T L R w is wanted: R^T L R L^T.
-void faceLookup(const ShowState& show, int f, double* out) {
-    double camera[16], cameraT[16], faceT[16];
+// up the other cube map: the face's view is its rotation L alone, so a
+// reflection the face sees as L w is turned back to the world's direction w
+// by L's transpose. (The eye-space views look these up under the camera's
+// rotation as well, each in the frame of the eye-space face the direction
+// falls in; the statue seen in the orb and the orb seen on the statue
+// then turned with the camera and jumped at those faces' edges. Fixed to
+// the world they do neither.)
+void faceLookup(int f, double* out) {
     const double* face = s_world.rotation[f];
-    cameraRotation(show.cameraPitch, show.cameraYaw, camera);
-    for (int c = 0; c < 4; ++c) {
-        for (int r = 0; r < 4; ++r) {
-            cameraT[c * 4 + r] = camera[r * 4 + c];
-            faceT[c * 4 + r] = face[r * 4 + c];
-        }
-    }
-    double a[16], b[16];
-    multiply(cameraT, face, a);
-    multiply(a, camera, b);
-    multiply(b, faceT, out);
+    for (int c = 0; c < 4; ++c)
+        for (int r = 0; r < 4; ++r) out[c * 4 + r] = face[r * 4 + c];
 }
 
 void sameSky() {
@@ -656,7 +648,7 @@ void renderWorldFaces(const ShowState& show, MirrorPass scenePass, const float* 
             glScissor(now.x0, now.y0, now.x1 - now.x0, now.y1 - now.y0);
             glTranslatef(-eye[0], -eye[1], -eye[2]);
             double lookup[16];
-            faceLookup(show, f, lookup);
+            faceLookup(f, lookup);
             drawMirrorScene(show, scenePass, lookup);
         }
         matchStateAfterSky();

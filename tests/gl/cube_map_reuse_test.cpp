@@ -352,11 +352,13 @@ TEST_F(CubeMapReuse, TheOrbCubeMapKeepsItsSamplingAndFormat) {
 
 // Faces fixed to the world give the frame the eye-space faces give. At
 // quarter turns of the camera the world's faces are the eye's faces
-// rearranged, texel for texel, so the frames agree within the driver's
-// rounding (flipped edge pixels); at other turns the faces' texels fall
-// elsewhere on the sky, and the frames agree but for at most 0.2 % of the
-// window more than a tenth of the range apart (where the reflections
-// squeeze the sky's detail).
+// rearranged, texel for texel, so where the statue and the orb do not see
+// each other in their reflections the frames agree within the driver's
+// rounding (flipped edge pixels). Elsewhere the faces' texels fall otherwise
+// on the sky, and the objects seen in each other's reflection are reflected
+// in the world's directions rather than the eye-space faces' (see
+// faceLookup): the frames agree but for at most 0.2 % of the window more than
+// a tenth of the range apart.
 TEST_F(CubeMapReuse, WorldSpaceFacesGiveTheEyeSpaceFrames) {
     ASSERT_TRUE(cubeMapOffscreenAvailable());
     struct Case {
@@ -365,19 +367,27 @@ TEST_F(CubeMapReuse, WorldSpaceFacesGiveTheEyeSpaceFrames) {
         bool orb, glow;
         float pitch, yaw;
         bool quarterTurn;
+        bool statue;
     };
     const Case cases[] = {
-        {"unturned", {1.2f, 2.0f, 2.5f}, true, true, 0, 0, true},
-        {"a quarter turn", {1.2f, 2.0f, 2.5f}, true, true, 0, 90, true},
-        {"a half turn, orb behind the statue", {0.0f, 0.3f, -2.5f}, true, false, 0, 180, true},
-        {"looking down", {1.5f, 1.6f, 1.45f}, true, true, 90, -90, true},
-        {"turned and tilted", {1.2f, 2.0f, 2.5f}, true, true, -20, 35, false},
-        {"glow alone, turned", {0.2f, 3.0f, 2.6f}, false, true, 25, -140, false},
-        {"orb across the statue's faces", {1.5f, 1.6f, 1.45f}, true, false, 10, -50, false},
+        {"unturned, the glow on the statue", {1.2f, 2.0f, 2.5f}, false, true, 0, 0, true, true},
+        {"a quarter turn, the glow on the statue",
+         {1.2f, 2.0f, 2.5f},
+         false,
+         true,
+         0,
+         90,
+         true,
+         true},
+        {"a half turn, the orb alone", {0.0f, 0.3f, -2.5f}, true, false, 0, 180, true, false},
+        {"looking down, the orb alone", {1.5f, 1.6f, 1.45f}, true, true, 90, -90, true, false},
+        {"turned and tilted", {1.2f, 2.0f, 2.5f}, true, true, -20, 35, false, true},
+        {"glow alone, turned", {0.2f, 3.0f, 2.6f}, false, true, 25, -140, false, true},
+        {"orb across the statue's faces", {1.5f, 1.6f, 1.45f}, true, false, 10, -50, false, true},
     };
-    g_elfList = teapot_;
     showState().lightGlowSize = 0.6f;
     for (const Case& c : cases) {
+        g_elfList = c.statue ? teapot_ : empty_;
         showState().lightPosition[0] = c.light[0];
         showState().lightPosition[1] = c.light[1];
         showState().lightPosition[2] = c.light[2];

@@ -317,6 +317,55 @@ TEST_F(EnvironmentCubeMaps, OffAxisDirectionsMatchTheViewUnderTheCameraRotation)
     g_fastPaths.worldSpaceCubeMaps = true;
 }
 
+// Faces fixed to the world hold what is around the statue and the orb, with
+// the statue reflected in the orb's faces and the orb on the statue's as the
+// world places them: nothing in them follows the camera. Drawn whole under
+// any turn of the camera they are the same texel for texel; the eye-space
+// faces change.
+TEST_F(EnvironmentCubeMaps, WorldSpaceFacesDoNotFollowTheCamera) {
+    loadTestSky(true);
+    const GLuint sphere = recordDisplayList([] { glutSolidSphere(1.0, 48, 48); });
+    g_elfList = sphere;
+    showState().lightPosition[0] = 0.3f;
+    showState().lightPosition[1] = 2.0f;
+    showState().lightPosition[2] = 2.5f;
+    showState().orbVisible = true;
+    showState().orbGlowVisible = true;
+    struct Turn {
+        float pitch, yaw;
+    } turns[] = {{0, 0}, {0, 90}, {-30, 60}, {90, -90}, {25, -140}};
+    std::vector<unsigned char> first[2][2];  // [world space][map]
+    for (const Turn& turn : turns) {
+        showState().cameraPitch = turn.pitch;
+        showState().cameraYaw = turn.yaw;
+        for (const bool worldSpace : {false, true}) {
+            g_fastPaths.worldSpaceCubeMaps = worldSpace;
+            // Both maps from the same start, two rounds (the orb's faces of
+            // the round before are sampled on the statue).
+            fillCubeMap(g_environmentCubeMaps[0], {0, 0, 0});
+            fillCubeMap(g_environmentCubeMaps[1], {0, 0, 0});
+            renderEnvironmentCubeMaps(showState());
+            renderEnvironmentCubeMaps(showState());
+            ASSERT_EQ(environmentCubeMapsInWorldSpace(), worldSpace);
+            for (int map = 0; map < 2; ++map) {
+                const auto faces = readCubeMapFaces(g_environmentCubeMaps[map]);
+                if (first[worldSpace][map].empty()) {
+                    first[worldSpace][map] = faces;
+                    continue;
+                }
+                const bool same = faces == first[worldSpace][map];
+                EXPECT_EQ(same, worldSpace)
+                    << (worldSpace ? "world" : "eye") << " space, map " << map << ", pitch "
+                    << turn.pitch << " yaw " << turn.yaw;
+            }
+        }
+    }
+    g_fastPaths.worldSpaceCubeMaps = true;
+    forgetEnvironmentCubeMapFaces();
+    glDeleteLists(sphere, 1);
+    g_elfList = 0;
+}
+
 // Afterwards the frame's projection, viewport and modelview are back, and the
 // depth test, depth writes and lighting are on.
 TEST_F(EnvironmentCubeMaps, LeavesTheFrameProjectionForAnyWindowSize) {
