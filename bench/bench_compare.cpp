@@ -59,15 +59,22 @@ BlockTime timeBlock(const FastPaths& paths) {
     return {median(times), median(cpuTimes)};
 }
 
-bool wanted(const NamedFastPath& path, const std::vector<std::string>& only) {
-    return only.empty() || std::find(only.begin(), only.end(), path.name) != only.end();
+bool wanted(const char* name, const std::vector<std::string>& only) {
+    return only.empty() || std::find(only.begin(), only.end(), name) != only.end();
 }
+
+// One switch the walk times against every path on: a path off, or all.
+struct ComparedSwitch {
+    const char* name;
+    FastPaths without;
+};
 
 }  // namespace
 
 std::vector<std::string> comparedPathNames() {
     std::vector<std::string> names;
     for (int i = 0; i < kNamedFastPathCount; ++i) names.push_back(kNamedFastPaths[i].name);
+    names.push_back(kPlainDrawingName);
     return names;
 }
 
@@ -78,13 +85,19 @@ bool compareFastPaths(int width, int height, int rounds, const std::vector<std::
         return false;
     const FastPaths allOn = g_fastPaths;  // as start-up left them
     for (const CompareScene& scene : kCompareScenes) {
-        std::vector<const NamedFastPath*> paths;
+        std::vector<ComparedSwitch> paths;
         for (int i = 0; i < kNamedFastPathCount; ++i) {
             const NamedFastPath& path = kNamedFastPaths[i];
             if (std::string(path.scenes).find(scene.letter) != std::string::npos &&
-                wanted(path, only) && allOn.*path.flag)
-                paths.push_back(&path);
+                wanted(path.name, only) && allOn.*path.flag) {
+                ComparedSwitch compared{path.name, allOn};
+                compared.without.*path.flag = false;
+                paths.push_back(compared);
+            }
         }
+        // How much faster the show is than its literal drawing, in every scene.
+        if (wanted(kPlainDrawingName, only))
+            paths.push_back({kPlainDrawingName, plainDrawing()});
         if (paths.empty())
             continue;
         g_fastPaths = allOn;
@@ -98,8 +111,7 @@ bool compareFastPaths(int width, int height, int rounds, const std::vector<std::
         std::vector<std::vector<BlockTime>> on(paths.size()), off(paths.size());
         for (int round = 0; round < rounds; ++round) {
             for (size_t p = 0; p < paths.size(); ++p) {
-                FastPaths without = allOn;
-                without.*paths[p]->flag = false;
+                const FastPaths& without = paths[p].without;
                 // Alternate which block of the pair comes first, so a drift
                 // of the machine or the picture within a pair cancels.
                 if (round % 2 == 0) {
@@ -121,7 +133,7 @@ bool compareFastPaths(int width, int height, int rounds, const std::vector<std::
             }
             PathComparison c;
             c.scene = scene.name;
-            c.path = paths[p]->name;
+            c.path = paths[p].name;
             c.pairs = static_cast<int>(ratios.size());
             c.onMs = median(onMs);
             c.offMs = median(offMs);
@@ -143,6 +155,22 @@ bool compareFastPaths(int width, int height, int rounds, const std::vector<std::
 
 std::string comparisonTable(const std::vector<PathComparison>& comparisons) {
     std::ostringstream out;
+    const bool anyPlain =
+        std::any_of(comparisons.begin(), comparisons.end(),
+                    [](const PathComparison& c) { return c.path == kPlainDrawingName; });
+    if (anyPlain) {
+        out << "scene        plain ms  today ms  plain/today  quartiles      cpu plain/today\n";
+        for (const PathComparison& c : comparisons) {
+            if (c.path != kPlainDrawingName)
+                continue;
+            char line[128];
+            std::snprintf(line, sizeof line, "%-11s  %8.2f  %8.2f  %11.3f  %5.3f-%5.3f  %6.3f\n",
+                          c.scene.c_str(), c.offMs, c.onMs, c.ratio, c.ratioQ1, c.ratioQ3,
+                          c.cpuRatio);
+            out << line;
+        }
+        out << "\n";
+    }
     out << "scene        fast path                 on ms   off ms  off/on  quartiles      "
            "(lowest-highest)  gain     cpu off/on\n";
     for (const PathComparison& c : comparisons) {
@@ -155,6 +183,23 @@ std::string comparisonTable(const std::vector<PathComparison>& comparisons) {
         out << line;
     }
     return out.str();
+}
+
+nlohmann::ordered_json plainDrawingJson(const std::vector<PathComparison>& comparisons) {
+    nlohmann::ordered_json rows = nlohmann::ordered_json::array();
+    for (const PathComparison& c : comparisons) {
+        if (c.path != kPlainDrawingName)
+            continue;
+        rows.push_back({{"scene", c.scene},
+                        {"pairs", c.pairs},
+                        {"plain_ms", roundedTo(c.offMs, 3)},
+                        {"today_ms", roundedTo(c.onMs, 3)},
+                        {"ratio", roundedTo(c.ratio, 4)},
+                        {"ratio_q1", roundedTo(c.ratioQ1, 4)},
+                        {"ratio_q3", roundedTo(c.ratioQ3, 4)},
+                        {"cpu_ratio", roundedTo(c.cpuRatio, 4)}});
+    }
+    return rows;
 }
 
 nlohmann::ordered_json comparisonJson(const std::vector<PathComparison>& comparisons) {

@@ -23,6 +23,10 @@ struct PathComparison {
     double cpuRatio = 0.0;  // median over the pairs of the process CPU time off / on
 };
 
+// The name the comparison gives the plain drawing (every path off at once);
+// its ratio is how many times faster the show draws than its literal drawing.
+constexpr const char* kPlainDrawingName = "plainDrawing";
+
 // The gain of the path in its scene: the share of the plain frame's time it saves.
 inline double pathGain(const PathComparison& c) {
     return c.ratio > 0.0 ? 1.0 - 1.0 / c.ratio : 0.0;
@@ -33,11 +37,15 @@ inline double pathGain(const PathComparison& c) {
 bool compareFastPaths(int width, int height, int rounds, const std::vector<std::string>& only,
                       std::vector<PathComparison>* out);
 
-// The names of all paths the comparison knows.
+// The names of all paths the comparison knows, and the plain drawing's.
 std::vector<std::string> comparedPathNames();
 
 std::string comparisonTable(const std::vector<PathComparison>& comparisons);
-// The report's "fast_paths" member: one object per path and scene.
+// The report's "fast_paths" member: one object per path and scene (the plain
+// drawing's rows among them).
 nlohmann::ordered_json comparisonJson(const std::vector<PathComparison>& comparisons);
+// The report's "plain_drawing" member: per scene, the plain drawing's frame
+// time, today's, and their ratio.
+nlohmann::ordered_json plainDrawingJson(const std::vector<PathComparison>& comparisons);
 std::string encodeComparisons(const std::vector<PathComparison>& comparisons);
 bool decodeComparisons(const std::string& text, std::vector<PathComparison>* comparisons);

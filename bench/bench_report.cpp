@@ -90,8 +90,12 @@ std::string reportJson(const BenchReport& r) {
                                      {"startup", startup},          {"datagen_ms", nullptr}};
     if (r.datagenMs >= 0)
         report["datagen_ms"] = roundedTo(r.datagenMs, 1);
-    if (!r.comparisons.empty())
+    if (!r.comparisons.empty()) {
         report["fast_paths"] = comparisonJson(r.comparisons);
+        const nlohmann::ordered_json plain = plainDrawingJson(r.comparisons);
+        if (!plain.empty())
+            report["plain_drawing"] = plain;
+    }
     // Bytes that are not UTF-8 (a renderer's name, an environment variable)
     // are replaced rather than ending the report.
     return report.dump(2, ' ', false, nlohmann::ordered_json::error_handler_t::replace) + "\n";

@@ -38,6 +38,7 @@ void checkFastPathNeeds() {
     if (!driverHasExtension("GL_ARB_framebuffer_object")) {
         turnOff(paths.cpuMotionBlur, "the motion blur", "no framebuffer objects");
         turnOff(paths.cubeMapFaceDrawing, "the cube maps' views", "no framebuffer objects");
+        turnOff(paths.worldSpaceCubeMaps, "the cube maps' faces", "no framebuffer objects");
     }
     // The blur's copy back into the window would be refused.
     if (integer(GL_SAMPLE_BUFFERS) != 0)

@@ -11,6 +11,7 @@ const NamedFastPath kNamedFastPaths[] = {
     {"silhouetteShadows", &FastPaths::silhouetteShadows, "i"},
     {"cubeMapFaceDrawing", &FastPaths::cubeMapFaceDrawing, "m"},
     {"cubeMapMipmapSkip", &FastPaths::cubeMapMipmapSkip, "m"},
+    {"worldSpaceCubeMaps", &FastPaths::worldSpaceCubeMaps, "m"},
 };
 const int kNamedFastPathCount = sizeof kNamedFastPaths / sizeof kNamedFastPaths[0];
 

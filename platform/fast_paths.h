@@ -18,6 +18,7 @@ struct FastPaths {
     bool silhouetteShadows = true;        // the stencil count without sides that cancel
     bool cubeMapFaceDrawing = true;       // views drawn into the faces, each sky once
     bool cubeMapMipmapSkip = true;        // no mipmap rebuild while no mipmap is sampled
+    bool worldSpaceCubeMaps = true;       // faces fixed to the world, their sky kept
 };
 
 // The plain drawing everywhere.

@@ -219,3 +219,13 @@ ListBounds measureListBounds(GLuint list) {
         }
     }
 }
+
+void cameraRotation(float pitch, float yaw, double* out) {
+    constexpr double kRadiansPerDegree = 3.14159265358979323846 / 180.0;
+    const double cp = std::cos(pitch * kRadiansPerDegree), sp = std::sin(pitch * kRadiansPerDegree);
+    const double cy = std::cos(yaw * kRadiansPerDegree), sy = std::sin(yaw * kRadiansPerDegree);
+    // Rx(pitch) Ry(yaw), by columns.
+    const double m[16] = {cy, sp * sy,  -cp * sy, 0, 0, cp, sp, 0,
+                          sy, -sp * cy, cp * cy,  0, 0, 0,  0,  1};
+    std::copy(m, m + 16, out);
+}

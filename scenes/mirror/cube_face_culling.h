@@ -33,6 +33,9 @@ bool boxOutsideView(const ViewPlanes& view, const ListBounds& bounds);
 // True only when the sphere lies wholly outside one plane by a clear margin.
 bool sphereOutsideView(const ViewPlanes& view, const float* centre, double radius);
 
+// The rotation rotateFrameCamera(pitch, yaw) applies, column-major.
+void cameraRotation(float pitch, float yaw, double* out);
+
 // Measures the vertices list sends, in the coordinates it is called in, by
 // calling it once in feedback mode. Leaves the GL state as it was.
 ListBounds measureListBounds(GLuint list);

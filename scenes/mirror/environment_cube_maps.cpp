@@ -26,6 +26,16 @@
 // written before they are done. A frame pays for six skies instead of twelve
 // and no copy per view. The objects start from cleared depth instead of their
 // sky's; they lie well inside the sky box, so no fragment can tell.
+//
+// In world space the faces are fixed to the world instead, and the drawing
+// that samples them turns its look-up by the inverse of the camera's rotation
+// with the texture matrix. The sky in a face is then the same every frame:
+// each face keeps it and redraws, scissored, only the box its objects covered
+// last frame or cover now, then draws the objects inside the box they cover
+// now. Most faces draw nothing at all; the rest a few thousand pixels. The
+// frame's pictures stay what they were up to where the face's texels fall on
+// the sky, but for the objects seen in each other's reflection, which the
+// faces now reflect in the world's directions (see faceLookup).
 #define GL_GLEXT_PROTOTYPES 1
 #include "scenes/mirror/environment_cube_maps.h"
 
@@ -96,6 +106,37 @@ struct FaceDrawing {
     GLuint draw = 0;
     GLuint spare = 0;
 } s_faces;
+
+// A box of face pixels, [x0, x1) x [y0, y1).
+struct FaceBox {
+    int x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+    bool empty() const { return x1 <= x0 || y1 <= y0; }
+};
+
+FaceBox unite(const FaceBox& a, const FaceBox& b) {
+    if (a.empty())
+        return b;
+    if (b.empty())
+        return a;
+    return {std::min(a.x0, b.x0), std::min(a.y0, b.y0), std::max(a.x1, b.x1), std::max(a.y1, b.y1)};
+}
+
+constexpr FaceBox kWholeFace = {0, 0, kFaceSize, kFaceSize};
+
+// What the world-space faces hold: the sky of skySet (drawn from its
+// textures) everywhere but in the boxes the objects were drawn into.
+struct WorldFaces {
+    bool valid = false;  // false: every face is drawn in full next time
+    bool used = false;   // the last pass drew in world space
+    GLuint maps[2] = {};
+    int skySet = -1;
+    GLuint skyTextures[kSkyboxFaceCount] = {};
+    FaceBox drawn[2][6];
+    // The face views' matrices, which never change: computed once.
+    bool matricesKept = false;
+    double projection[16] = {};
+    double rotation[6][16] = {};
+} s_world;
 
 // The statue list's extent, measured when a new list shows up.
 struct StatueExtent {
@@ -434,6 +475,229 @@ bool drawIntoFaces(const CubeMapPassOptions& options) {
            !mipmapsSampled(g_textures.environmentCubeMaps[1]) && faceDrawingReady();
 }
 
+// The face projection and the six face rotations, read back once.
+void keepFaceMatrices() {
+    if (s_world.matricesKept)
+        return;
+    glMatrixMode(GL_PROJECTION);
+    glPushMatrix();
+    glLoadIdentity();
+    gluPerspective(kFaceFieldOfViewDegrees, 1.0, kFaceNearPlane, kFaceFarPlane);
+    glGetDoublev(GL_PROJECTION_MATRIX, s_world.projection);
+    glPopMatrix();
+    glMatrixMode(GL_MODELVIEW);
+    glPushMatrix();
+    for (int f = 0; f < 6; ++f) {
+        const CubeFaceView& face = kCubeFaceViews[f];
+        glLoadIdentity();
+        gluLookAt(0, 0, 0, face.look[0], face.look[1], face.look[2], face.up[0], face.up[1],
+                  face.up[2]);
+        glGetDoublev(GL_MODELVIEW_MATRIX, s_world.rotation[f]);
+    }
+    glPopMatrix();
+    s_world.matricesKept = true;
+}
+
+// Column-major a * b.
+void multiply(const double* a, const double* b, double* out) {
+    for (int c = 0; c < 4; ++c) {
+        for (int r = 0; r < 4; ++r) {
+            double sum = 0.0;
+            for (int k = 0; k < 4; ++k) sum += a[k * 4 + r] * b[c * 4 + k];
+            out[c * 4 + r] = sum;
+        }
+    }
+}
+
+// The world-space view of face f from eye: its rotation, then the
+// translation to the eye.
+void faceModelview(int f, const float* eye, double* out) {
+    const double* rotation = s_world.rotation[f];
+    std::copy(rotation, rotation + 16, out);
+    for (int r = 0; r < 3; ++r) {
+        out[12 + r] = -(rotation[r] * eye[0] + rotation[4 + r] * eye[1] + rotation[8 + r] * eye[2]);
+    }
+}
+
+// The pixels of the face whose view is clip (projection * modelview) that
+// the box from low to high may cover, with a margin for rounding; the whole
+// face when a corner lies behind the eye.
+FaceBox projectedBox(const double* clip, const double* low, const double* high) {
+    double minX = kFaceSize, minY = kFaceSize, maxX = 0.0, maxY = 0.0;
+    for (int corner = 0; corner < 8; ++corner) {
+        const double p[3] = {corner & 1 ? high[0] : low[0], corner & 2 ? high[1] : low[1],
+                             corner & 4 ? high[2] : low[2]};
+        double q[4];
+        for (int r = 0; r < 4; ++r)
+            q[r] = clip[r] * p[0] + clip[4 + r] * p[1] + clip[8 + r] * p[2] + clip[12 + r];
+        if (q[3] < kFaceNearPlane * 0.5)
+            return kWholeFace;
+        const double x = (q[0] / q[3] + 1.0) * 0.5 * kFaceSize;
+        const double y = (q[1] / q[3] + 1.0) * 0.5 * kFaceSize;
+        minX = std::min(minX, x);
+        maxX = std::max(maxX, x);
+        minY = std::min(minY, y);
+        maxY = std::max(maxY, y);
+    }
+    constexpr int kMargin = 2;
+    FaceBox box;
+    box.x0 = std::clamp(static_cast<int>(std::floor(minX)) - kMargin, 0, kFaceSize);
+    box.y0 = std::clamp(static_cast<int>(std::floor(minY)) - kMargin, 0, kFaceSize);
+    box.x1 = std::clamp(static_cast<int>(std::ceil(maxX)) + kMargin, 0, kFaceSize);
+    box.y1 = std::clamp(static_cast<int>(std::ceil(maxY)) + kMargin, 0, kFaceSize);
+    return box;
+}
+
+FaceBox projectedSphere(const double* clip, const float* centre, double radius) {
+    const double low[3] = {centre[0] - radius, centre[1] - radius, centre[2] - radius};
+    const double high[3] = {centre[0] + radius, centre[1] + radius, centre[2] + radius};
+    return projectedBox(clip, low, high);
+}
+
+// The face pixels the objects of scenePass may cover in face f from eye;
+// empty when they lie wholly outside the view.
+FaceBox objectBox(const ShowState& show, MirrorPass scenePass, int f, const float* eye) {
+    double modelview[16], clip[16];
+    faceModelview(f, eye, modelview);
+    multiply(s_world.projection, modelview, clip);
+    const ViewPlanes view = viewPlanes(s_world.projection, modelview);
+    if (scenePass == MirrorPass::kFromOrb) {
+        const ListBounds& bounds = s_statueExtent.bounds;
+        if (boxOutsideView(view, bounds))
+            return {};
+        if (!bounds.known)
+            return kWholeFace;
+        return projectedBox(clip, bounds.box.low, bounds.box.high);
+    }
+    FaceBox box;
+    const double glowReach = kGlowReach * std::fabs(show.lightGlowSize);
+    if (show.orbGlowVisible && !sphereOutsideView(view, show.lightPosition, glowReach))
+        box = unite(box, projectedSphere(clip, show.lightPosition, glowReach));
+    if (show.orbVisible && !sphereOutsideView(view, show.lightPosition, kMirrorOrbRadius))
+        box = unite(box, projectedSphere(clip, show.lightPosition, kMirrorOrbRadius));
+    return box;
+}
+
+// The texture matrix under which an object drawn in world-space face f looks
+// up the other cube map: the face's view is its rotation L alone, so a
+// reflection the face sees as L w is turned back to the world's direction w
+// by L's transpose. (The eye-space views look these up under the camera's
+// rotation as well, each in the frame of the eye-space face the direction
+// falls in; the statue seen in the orb and the orb seen on the statue
+// then turned with the camera and jumped at those faces' edges. Fixed to
+// the world they do neither.)
+void faceLookup(int f, double* out) {
+    const double* face = s_world.rotation[f];
+    for (int c = 0; c < 4; ++c)
+        for (int r = 0; r < 4; ++r) out[c * 4 + r] = face[r * 4 + c];
+}
+
+void sameSky() {
+    const int set = std::clamp(g_world.skyboxSet, 0, kSkyboxSetCount - 1);
+    if (s_world.skySet != set ||
+        !std::equal(std::begin(s_world.skyTextures), std::end(s_world.skyTextures),
+                    g_textures.skyboxTextures[set])) {
+        s_world.valid = false;
+        s_world.skySet = set;
+        std::copy(std::begin(g_textures.skyboxTextures[set]),
+                  std::end(g_textures.skyboxTextures[set]), s_world.skyTextures);
+    }
+}
+
+// Whether the world-space faces can be drawn this frame: a face with the view
+// target's depth a complete framebuffer, both cube maps face-sized.
+bool worldFacesReady() {
+    if (!s_faces.tried) {
+        s_faces.tried = true;
+        glGenFramebuffers(1, &s_faces.draw);
+        glBindFramebuffer(GL_FRAMEBUFFER, s_faces.draw);
+        glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_RENDERBUFFER,
+                                  s_offscreen.view.depthStencil);
+        s_faces.ready = driverHasExtension("GL_ARB_copy_image");
+    }
+    GLint format = 0;
+    for (GLuint cubeMap : g_textures.environmentCubeMaps) {
+        if (!hasFaceSizedLevels(cubeMap, &format))
+            return false;
+        attachFace(GL_FRAMEBUFFER, s_faces.draw, kCubeFaceViews[0].target, cubeMap);
+        if (glCheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE)
+            return false;
+    }
+    return true;
+}
+
+// The faces of cube map `map` from eye in world space: in each, the sky where
+// the objects were or are, then the objects, each inside its box.
+void renderWorldFaces(const ShowState& show, MirrorPass scenePass, const float* eye, int map) {
+    const GLuint cubeMap = g_textures.environmentCubeMaps[map];
+    glEnable(GL_SCISSOR_TEST);
+    for (int f = 0; f < 6; ++f) {
+        const CubeFaceView& face = kCubeFaceViews[f];
+        const FaceBox now = objectBox(show, scenePass, f, eye);
+        FaceBox& was = s_world.drawn[map][f];
+        const FaceBox sky = s_world.valid ? unite(was, now) : kWholeFace;
+        was = now;
+        if (sky.empty())
+            continue;
+        attachFace(GL_FRAMEBUFFER, s_faces.draw, face.target, cubeMap);
+        glScissor(sky.x0, sky.y0, sky.x1 - sky.x0, sky.y1 - sky.y0);
+        glPushMatrix();
+        beginFaceView();
+        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+        glLoadMatrixd(s_world.rotation[f]);
+        drawFaceSky();
+        if (!now.empty()) {
+            glScissor(now.x0, now.y0, now.x1 - now.x0, now.y1 - now.y0);
+            glTranslatef(-eye[0], -eye[1], -eye[2]);
+            double lookup[16];
+            faceLookup(f, lookup);
+            drawMirrorScene(show, scenePass, lookup);
+        }
+        matchStateAfterSky();
+        glPopMatrix();
+    }
+    glDisable(GL_SCISSOR_TEST);
+}
+
+// Both cube maps in world space. The views from the statue sample the orb's
+// cube map, which is written only after them, so no spare is needed.
+void renderWorldSpace(const ShowState& show) {
+    keepFaceMatrices();
+    updateStatueExtent();
+    sameSky();
+    if (s_world.maps[0] != g_textures.environmentCubeMaps[0] ||
+        s_world.maps[1] != g_textures.environmentCubeMaps[1])
+        s_world.valid = false;
+    const float statuePlace[3] = {0.0f, 0.0f, 0.0f};
+    renderWorldFaces(show, MirrorPass::kFromStatue, statuePlace, 0);
+    // The views from the orb sample the faces just drawn. Drawn into a face
+    // and sampled straight after, without a copy in between, llvmpipe was seen
+    // to give faces of the statue's cube map that differ from frame to frame
+    // on a busy machine; waiting for the faces keeps them the same.
+    glFinish();
+    const float orbPlace[3] = {show.lightPosition[0], show.lightPosition[1], show.lightPosition[2]};
+    renderWorldFaces(show, MirrorPass::kFromOrb, orbPlace, 1);
+    s_world.maps[0] = g_textures.environmentCubeMaps[0];
+    s_world.maps[1] = g_textures.environmentCubeMaps[1];
+    s_world.valid = true;
+    beginFaceView();
+    matchStateAfterSky();
+    // As after the literal views: the orb's cube map bound, its target off.
+    glBindTexture(GL_TEXTURE_CUBE_MAP, g_textures.environmentCubeMaps[1]);
+    glDisable(GL_TEXTURE_CUBE_MAP);
+}
+
+// Whether this pass may draw in world space: only while no mipmap is read
+// (drawing into a face rebuilds none), with no scissor of the caller's that
+// the face boxes would replace and no stencil test. How the eye-space views
+// would be put together does not matter here.
+bool drawInWorldSpace(const CubeMapPassOptions& options) {
+    return options.space == CubeMapSpace::kWorld &&
+           options.mipmaps == CubeMapMipmaps::kWhenSampled && !glIsEnabled(GL_SCISSOR_TEST) &&
+           !glIsEnabled(GL_STENCIL_TEST) && !mipmapsSampled(g_textures.environmentCubeMaps[0]) &&
+           !mipmapsSampled(g_textures.environmentCubeMaps[1]) && worldFacesReady();
+}
+
 // The projection onReshape sets for the window.
 void restoreFrameProjection() {
     setFrameProjection(g_window.width, g_window.height);
@@ -445,12 +709,22 @@ bool cubeMapOffscreenAvailable() {
     return offscreenReady();
 }
 
+bool environmentCubeMapsInWorldSpace() {
+    return s_world.used;
+}
+
+void forgetEnvironmentCubeMapFaces() {
+    s_world.valid = false;
+}
+
 void renderEnvironmentCubeMaps(const ShowState& show) {
     CubeMapPassOptions options;
     if (!g_fastPaths.cubeMapFaceDrawing)
         options.views = CubeMapViews::kLiteral;
     if (!g_fastPaths.cubeMapMipmapSkip)
         options.mipmaps = CubeMapMipmaps::kAlways;
+    if (g_fastPaths.worldSpaceCubeMaps)
+        options.space = CubeMapSpace::kWorld;
     renderEnvironmentCubeMaps(show, options);
 }
 
@@ -465,6 +739,19 @@ void renderEnvironmentCubeMaps(const ShowState& show, const CubeMapPassOptions& 
         glGetIntegerv(GL_READ_FRAMEBUFFER_BINDING, &previousRead);
     }
     beginFastPathCheck();
+    if (offscreen && drawInWorldSpace(options)) {
+        setFaceProjection();
+        renderWorldSpace(show);
+        s_world.used = true;
+        checkFastPathErrors("the world-space cube-map faces");
+        glBindFramebuffer(GL_DRAW_FRAMEBUFFER, static_cast<GLuint>(previousDraw));
+        glBindFramebuffer(GL_READ_FRAMEBUFFER, static_cast<GLuint>(previousRead));
+        restoreFrameProjection();
+        return;
+    }
+    // Any other pass leaves the faces in the eye's frame.
+    s_world.valid = false;
+    s_world.used = false;
     const bool intoFaces = offscreen && drawIntoFaces(options);
     if (offscreen && !intoFaces)
         glBindFramebuffer(GL_FRAMEBUFFER, s_offscreen.view.framebuffer);

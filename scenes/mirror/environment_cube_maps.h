@@ -12,7 +12,8 @@
 // the name anew after each pass. Runs before the frame's clear. Leaves the frame's projection and
 // viewport, matrix mode GL_MODELVIEW with an identity matrix, depth test and depth writes on and
 // lighting on when g_world.useLighting. The views show the objects as show places
-// them, under its camera's rotation.
+// them, under its camera's rotation, or fixed to the world when
+// g_fastPaths.worldSpaceCubeMaps (see environmentCubeMapsInWorldSpace).
 void renderEnvironmentCubeMaps(const ShowState& show);
 
 // Where the twelve views are drawn before each is copied into its face.
@@ -35,13 +36,33 @@ enum class CubeMapViews {
     kLiteral,    // every view cleared and drawn with the sky and its objects
 };
 
+// Which frame the faces are drawn in.
+enum class CubeMapSpace {
+    kEye,    // under the camera's rotation, looked up as reflection-map texgen gives
+    kWorld,  // fixed to the world, the look-up turned by the texture matrix; the
+             // sky then stays put, and each face redraws only the part of it
+             // its objects covered last frame or cover now (off-screen only,
+             // while no mipmap is sampled, without scissor or stencil test;
+             // the eye's frame otherwise)
+};
+
 struct CubeMapPassOptions {
     CubeMapSurface surface = CubeMapSurface::kOffscreen;
     CubeMapMipmaps mipmaps = CubeMapMipmaps::kWhenSampled;
     CubeMapViews views = CubeMapViews::kSharedSky;
+    CubeMapSpace space = CubeMapSpace::kEye;
 };
 
 void renderEnvironmentCubeMaps(const ShowState& show, const CubeMapPassOptions& options);
+
+// Whether the last pass left the faces fixed to the world, so that the
+// drawing that samples them turns its look-up by the camera's rotation.
+bool environmentCubeMapsInWorldSpace();
+
+// Forgets what the world-space faces are known to hold, so that the next
+// world-space pass draws every face in full (for a caller that wrote into the
+// cube maps itself).
+void forgetEnvironmentCubeMapFaces();
 
 // True when a 512 x 512 off-screen target could be made in this context.
 bool cubeMapOffscreenAvailable();

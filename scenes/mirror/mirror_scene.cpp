@@ -13,6 +13,7 @@
 #include "effects/effects.h"
 #include "models/models_state.h"
 #include "scenes/mirror/cube_face_culling.h"
+#include "scenes/mirror/environment_cube_maps.h"
 #include "world/world_state.h"
 
 namespace {
@@ -65,9 +66,37 @@ void addFlash(const ShowState& show) {
     drawFlash(show.flashColor);
 }
 
+// Reflections looked up under lookup, when given; the glow and the flash
+// keep their plain texture coordinates.
+void beginLookup(const double* lookup) {
+    if (!lookup)
+        return;
+    glMatrixMode(GL_TEXTURE);
+    glLoadMatrixd(lookup);
+    glMatrixMode(GL_MODELVIEW);
+}
+
+void endLookup(const double* lookup) {
+    if (!lookup)
+        return;
+    glMatrixMode(GL_TEXTURE);
+    glLoadIdentity();
+    glMatrixMode(GL_MODELVIEW);
+}
+
 }  // namespace
 
-void drawMirrorScene(const ShowState& show, MirrorPass pass) {
+void drawMirrorScene(const ShowState& show, MirrorPass pass, const double* lookup) {
+    // Faces fixed to the world: the eye's reflections turned back into the
+    // world by the inverse (the transpose) of the camera's rotation.
+    double frameLookup[16];
+    if (!lookup && pass == MirrorPass::kFrame && environmentCubeMapsInWorldSpace()) {
+        double rotation[16];
+        cameraRotation(show.cameraPitch, show.cameraYaw, rotation);
+        for (int c = 0; c < 4; ++c)
+            for (int r = 0; r < 4; ++r) frameLookup[c * 4 + r] = rotation[r * 4 + c];
+        lookup = frameLookup;
+    }
     // Restores the texture environment, the texgen modes and enables and the
     // bindings; the 2D and cube-map enables are not in this group and are
     // switched off explicitly below.
@@ -81,13 +110,19 @@ void drawMirrorScene(const ShowState& show, MirrorPass pass) {
     glEnable(GL_TEXTURE_CUBE_MAP);
     glColor3f(1.0f, 1.0f, 1.0f);
 
-    if (pass == MirrorPass::kFromOrb || pass == MirrorPass::kFrame)
+    if (pass == MirrorPass::kFromOrb || pass == MirrorPass::kFrame) {
+        beginLookup(lookup);
         drawStatue();
+        endLookup(lookup);
+    }
     if (pass == MirrorPass::kFromStatue || pass == MirrorPass::kFrame) {
         if (show.orbGlowVisible)
             drawOrbGlow(show);
-        if (show.orbVisible)
+        if (show.orbVisible) {
+            beginLookup(lookup);
             drawOrb(show);
+            endLookup(lookup);
+        }
     }
 
     setReflectionTexGen(false);

@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -15,7 +16,9 @@
 #include "effects/effects.h"
 #include "models/model_runs.h"
 #include "models/models_state.h"
+#include "platform/platform_state.h"
 #include "scenes/mirror/environment_cube_maps.h"
+#include "support/frame_compare.h"
 #include "support/generated_show.h"
 #include "support/gl_context.h"
 #include "support/image_fixtures.h"
@@ -124,6 +127,46 @@ Pictures expectSameAsLiteral(const std::string& what) {
 // drawn in at least one view (so a case does not pass by drawing nothing).
 bool differsFromSky(const Image& faces, const Image& skyOnly) {
     return faces != skyOnly;
+}
+
+// The window frame after two rounds of the pass: with the faces fixed to the
+// world, drawn from a blank start (so the second round redraws only the
+// objects' boxes), or with every view in full in the eye's frame.
+Image frameAfterTwoRounds(bool worldSpace) {
+    CubeMapPassOptions options;
+    if (worldSpace) {
+        options.space = CubeMapSpace::kWorld;
+        forgetEnvironmentCubeMapFaces();
+    } else {
+        options.views = CubeMapViews::kLiteral;
+    }
+    renderEnvironmentCubeMaps(showState(), options);
+    renderEnvironmentCubeMaps(showState(), options);
+    EXPECT_EQ(environmentCubeMapsInWorldSpace(), worldSpace);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
+    placeFrameCamera(g_world.skyboxSet, kLight0);
+    drawMirrorScene(showState(), MirrorPass::kFrame);
+    return readBackBuffer();
+}
+
+int bytesMoreThanOneApart(const Image& a, const Image& b) {
+    int apart = 0;
+    for (size_t i = 0; i < a.size(); ++i) apart += std::abs(a[i] - b[i]) > 1;
+    return apart;
+}
+
+// Pixels more than a tenth of the range apart in some channel.
+int pixelsApart(const Image& a, const Image& b) {
+    int apart = 0;
+    for (size_t i = 0; i < a.size(); i += 3) {
+        for (size_t c = 0; c < 3; ++c) {
+            if (std::abs(a[i + c] - b[i + c]) > 25) {
+                ++apart;
+                break;
+            }
+        }
+    }
+    return apart;
 }
 
 }  // namespace
@@ -307,6 +350,113 @@ TEST_F(CubeMapReuse, TheOrbCubeMapKeepsItsSamplingAndFormat) {
     glTexParameteri(GL_TEXTURE_CUBE_MAP, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
     glTexParameteri(GL_TEXTURE_CUBE_MAP, GL_TEXTURE_MAX_LEVEL, 1000);
     glTexParameterf(GL_TEXTURE_CUBE_MAP, GL_TEXTURE_MAX_LOD, 1000.0f);
+}
+
+// Faces fixed to the world give the frame the eye-space faces give. At
+// quarter turns of the camera the world's faces are the eye's faces
+// rearranged, texel for texel, so where the statue and the orb do not see
+// each other in their reflections the frames agree within the driver's
+// rounding (flipped edge pixels). Elsewhere the faces' texels fall otherwise
+// on the sky, and the objects seen in each other's reflection are reflected
+// in the world's directions rather than the eye-space faces' (see
+// faceLookup): the frames agree but for at most 0.2 % of the window more than
+// a tenth of the range apart.
+TEST_F(CubeMapReuse, WorldSpaceFacesGiveTheEyeSpaceFrames) {
+    ASSERT_TRUE(cubeMapOffscreenAvailable());
+    struct Case {
+        const char* name;
+        float light[3];
+        bool orb, glow;
+        float pitch, yaw;
+        bool quarterTurn;
+        bool statue;
+    };
+    const Case cases[] = {
+        {"unturned, the glow on the statue", {1.2f, 2.0f, 2.5f}, false, true, 0, 0, true, true},
+        {"a quarter turn, the glow on the statue",
+         {1.2f, 2.0f, 2.5f},
+         false,
+         true,
+         0,
+         90,
+         true,
+         true},
+        {"a half turn, the orb alone", {0.0f, 0.3f, -2.5f}, true, false, 0, 180, true, false},
+        {"looking down, the orb alone", {1.5f, 1.6f, 1.45f}, true, true, 90, -90, true, false},
+        {"turned and tilted", {1.2f, 2.0f, 2.5f}, true, true, -20, 35, false, true},
+        {"glow alone, turned", {0.2f, 3.0f, 2.6f}, false, true, 25, -140, false, true},
+        {"orb across the statue's faces", {1.5f, 1.6f, 1.45f}, true, false, 10, -50, false, true},
+    };
+    showState().lightGlowSize = 0.6f;
+    for (const Case& c : cases) {
+        sceneModels().elfList = c.statue ? teapot_ : empty_;
+        showState().lightPosition[0] = c.light[0];
+        showState().lightPosition[1] = c.light[1];
+        showState().lightPosition[2] = c.light[2];
+        showState().orbVisible = c.orb;
+        showState().orbGlowVisible = c.glow;
+        showState().cameraPitch = c.pitch;
+        showState().cameraYaw = c.yaw;
+        const Image eye = frameAfterTwoRounds(false);
+        const Image world = frameAfterTwoRounds(true);
+        if (c.quarterTurn) {
+            const FrameOutliers outliers =
+                outliersBeyondOne(eye, eye, world, kTestWidth, kTestHeight);
+            EXPECT_TRUE(withinDriverRounding(outliers, kTestWidth, kTestHeight))
+                << c.name << ": " << outliers.pixels << " pixels off, cluster of "
+                << outliers.largestCluster;
+        } else {
+            EXPECT_LE(pixelsApart(eye, world), kTestWidth * kTestHeight / 500) << c.name;
+        }
+        // The statue's faces hold the orb or its glow, or the case proves
+        // nothing.
+        const Image withObjects = readCubeMap(g_textures.environmentCubeMaps[0]);
+        showState().orbVisible = showState().orbGlowVisible = false;
+        frameAfterTwoRounds(true);
+        EXPECT_NE(readCubeMap(g_textures.environmentCubeMaps[0]), withObjects) << c.name;
+    }
+    forgetEnvironmentCubeMapFaces();
+}
+
+// The boxes the objects were drawn in are given back to the sky when the
+// objects move on: after the glow has moved across the statue's views, the
+// faces are those of a pass drawn whole with the glow where it ends. (The
+// glow samples no cube map, so the faces owe nothing to earlier frames.)
+TEST_F(CubeMapReuse, WorldSpaceFacesLeaveNothingBehindAMovingOrb) {
+    ASSERT_TRUE(cubeMapOffscreenAvailable());
+    sceneModels().elfList = teapot_;
+    showState().cameraPitch = -20.0f;
+    showState().cameraYaw = 35.0f;
+    showState().lightGlowSize = 0.6f;
+    showState().orbVisible = false;
+    showState().orbGlowVisible = true;
+    CubeMapPassOptions world;
+    world.space = CubeMapSpace::kWorld;
+    forgetEnvironmentCubeMapFaces();
+    const float path[][3] = {{2.0f, 2.0f, 0.4f},
+                             {0.5f, 2.5f, 2.0f},
+                             {-2.0f, 0.5f, 1.0f},
+                             {0.0f, -2.0f, -2.0f},
+                             {1.2f, 2.0f, 2.5f}};
+    for (const auto& place : path) {
+        std::copy(place, place + 3, showState().lightPosition);
+        renderEnvironmentCubeMaps(showState(), world);
+    }
+    const Image statueMap = readCubeMap(g_textures.environmentCubeMaps[0]);
+    const Image orbMap = readCubeMap(g_textures.environmentCubeMaps[1]);
+    forgetEnvironmentCubeMapFaces();
+    renderEnvironmentCubeMaps(showState(), world);
+    // The sky redrawn inside a box may round a step apart from the sky drawn
+    // over the whole face; a glow left behind is tens of steps brighter.
+    const Image wholeStatue = readCubeMap(g_textures.environmentCubeMaps[0]);
+    const Image wholeOrb = readCubeMap(g_textures.environmentCubeMaps[1]);
+    EXPECT_EQ(bytesMoreThanOneApart(wholeStatue, statueMap), 0) << "view from the statue";
+    EXPECT_EQ(bytesMoreThanOneApart(wholeOrb, orbMap), 0) << "view from the orb";
+    showState().orbGlowVisible = false;
+    renderEnvironmentCubeMaps(showState(), world);
+    EXPECT_GT(bytesMoreThanOneApart(wholeStatue, readCubeMap(g_textures.environmentCubeMaps[0])), 0)
+        << "the glow is in the view from the statue";
+    forgetEnvironmentCubeMapFaces();
 }
 
 #ifdef FOUNTAIN_GENERATED_DATA_PARENT

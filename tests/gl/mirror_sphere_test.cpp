@@ -18,6 +18,8 @@
 #include "effects/effects.h"
 #include "models/model_runs.h"
 #include "models/models_state.h"
+#include "platform/platform_state.h"
+#include "scenes/mirror/cube_face_culling.h"
 #include "scenes/mirror/environment_cube_maps.h"
 #include "scenes/mirror/mirror_scene.h"
 #include "support/gl_context.h"
@@ -75,6 +77,7 @@ void fillCubeMap(GLuint cubeMap, Rgb colour) {
     for (GLenum target : kCubeMapFaceTargets) {
         glTexSubImage2D(target, 0, 0, 0, kFace, kFace, GL_RGB, GL_UNSIGNED_BYTE, texels.data());
     }
+    forgetEnvironmentCubeMapFaces();
 }
 
 std::vector<unsigned char> readCubeMapFaces(GLuint cubeMap) {
@@ -271,16 +274,23 @@ TEST_F(EnvironmentCubeMaps, EachAxisSamplesTheSkyFaceInThatDirection) {
 // Off the axes, with four-coloured sky faces and a turned camera, sampling
 // the cube map in any eye direction gives what the eye sees looking that way:
 // a face turned, mirrored or taken from the wrong direction shows as a
-// different quadrant.
+// different quadrant. Faces fixed to the world are sampled as the frame's
+// texture matrix turns the eye's direction: back by the camera's rotation.
 TEST_F(EnvironmentCubeMaps, OffAxisDirectionsMatchTheViewUnderTheCameraRotation) {
     loadTestSky(true);
     struct Rotation {
         float pitch, yaw;
-    } rotations[] = {{0, 0}, {-30, 60}, {25, -140}};
+        bool worldSpace;
+    } rotations[] = {{0, 0, false},   {-30, 60, false}, {25, -140, false},
+                     {-30, 60, true}, {25, -140, true}, {80, 10, true}};
     for (const Rotation& rotation : rotations) {
         showState().cameraPitch = rotation.pitch;
         showState().cameraYaw = rotation.yaw;
+        g_fastPaths.worldSpaceCubeMaps = rotation.worldSpace;
         renderEnvironmentCubeMaps(showState());
+        ASSERT_EQ(environmentCubeMapsInWorldSpace(), rotation.worldSpace);
+        double turn[16];
+        cameraRotation(rotation.pitch, rotation.yaw, turn);
         for (const AxisCase& axis : kAxisCases) {
             for (int quadrant = 0; quadrant < 4; ++quadrant) {
                 // Half-way toward the corners of the face around this axis.
@@ -289,14 +299,71 @@ TEST_F(EnvironmentCubeMaps, OffAxisDirectionsMatchTheViewUnderTheCameraRotation)
                 d[(major + 1) % 3] = quadrant % 2 ? 0.5f : -0.5f;
                 d[(major + 2) % 3] = quadrant / 2 ? 0.5f : -0.5f;
                 const Pixel expected = lookAtSky(d);
-                const Pixel seen = sampleCubeMap(g_textures.environmentCubeMaps[0], d);
+                float lookup[3] = {d[0], d[1], d[2]};
+                if (rotation.worldSpace) {
+                    // The transpose of the camera's rotation times d.
+                    for (int r = 0; r < 3; ++r)
+                        lookup[r] = static_cast<float>(turn[r * 4] * d[0] + turn[r * 4 + 1] * d[1] +
+                                                       turn[r * 4 + 2] * d[2]);
+                }
+                const Pixel seen = sampleCubeMap(g_textures.environmentCubeMaps[0], lookup);
                 EXPECT_LE(distance(seen, expected), 4)
-                    << "pitch " << rotation.pitch << " yaw " << rotation.yaw << ", toward " << d[0]
-                    << " " << d[1] << " " << d[2] << ": " << show(seen) << " instead of "
-                    << show(expected);
+                    << (rotation.worldSpace ? "world space, " : "") << "pitch " << rotation.pitch
+                    << " yaw " << rotation.yaw << ", toward " << d[0] << " " << d[1] << " " << d[2]
+                    << ": " << show(seen) << " instead of " << show(expected);
             }
         }
     }
+    g_fastPaths.worldSpaceCubeMaps = true;
+}
+
+// Faces fixed to the world hold what is around the statue and the orb, with
+// the statue reflected in the orb's faces and the orb on the statue's as the
+// world places them: nothing in them follows the camera. Drawn whole under
+// any turn of the camera they are the same texel for texel; the eye-space
+// faces change.
+TEST_F(EnvironmentCubeMaps, WorldSpaceFacesDoNotFollowTheCamera) {
+    loadTestSky(true);
+    const GLuint sphere = recordDisplayList([] { glutSolidSphere(1.0, 48, 48); });
+    sceneModels().elfList = sphere;
+    showState().lightPosition[0] = 0.3f;
+    showState().lightPosition[1] = 2.0f;
+    showState().lightPosition[2] = 2.5f;
+    showState().orbVisible = true;
+    showState().orbGlowVisible = true;
+    struct Turn {
+        float pitch, yaw;
+    } turns[] = {{0, 0}, {0, 90}, {-30, 60}, {90, -90}, {25, -140}};
+    std::vector<unsigned char> first[2][2];  // [world space][map]
+    for (const Turn& turn : turns) {
+        showState().cameraPitch = turn.pitch;
+        showState().cameraYaw = turn.yaw;
+        for (const bool worldSpace : {false, true}) {
+            g_fastPaths.worldSpaceCubeMaps = worldSpace;
+            // Both maps from the same start, two rounds (the orb's faces of
+            // the round before are sampled on the statue).
+            fillCubeMap(g_textures.environmentCubeMaps[0], {0, 0, 0});
+            fillCubeMap(g_textures.environmentCubeMaps[1], {0, 0, 0});
+            renderEnvironmentCubeMaps(showState());
+            renderEnvironmentCubeMaps(showState());
+            ASSERT_EQ(environmentCubeMapsInWorldSpace(), worldSpace);
+            for (int map = 0; map < 2; ++map) {
+                const auto faces = readCubeMapFaces(g_textures.environmentCubeMaps[map]);
+                if (first[worldSpace][map].empty()) {
+                    first[worldSpace][map] = faces;
+                    continue;
+                }
+                const bool same = faces == first[worldSpace][map];
+                EXPECT_EQ(same, worldSpace)
+                    << (worldSpace ? "world" : "eye") << " space, map " << map << ", pitch "
+                    << turn.pitch << " yaw " << turn.yaw;
+            }
+        }
+    }
+    g_fastPaths.worldSpaceCubeMaps = true;
+    forgetEnvironmentCubeMapFaces();
+    glDeleteLists(sphere, 1);
+    sceneModels().elfList = 0;
 }
 
 // Afterwards the frame's projection, viewport and modelview are back, and the

@@ -19,6 +19,7 @@
 #include "platform/platform.h"
 #include "platform/platform_state.h"
 #include "scenes/island/island_state.h"
+#include "scenes/mirror/environment_cube_maps.h"
 #include "support/gl_context.h"
 #include "world/world.h"
 #include "world/world_state.h"
@@ -67,6 +68,7 @@ void forgetSceneTextures() {
         for (GLuint& texture : set) forgetTexture(&texture);
     }
     for (GLuint& cubeMap : g_textures.environmentCubeMaps) forgetTexture(&cubeMap);
+    forgetEnvironmentCubeMapFaces();
     forgetTexture(&g_textures.glowTexture);
 }
 
