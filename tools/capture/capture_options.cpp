@@ -20,6 +20,8 @@ constexpr const char* kDefaultLossless = "fountain.mkv";
 constexpr int kMaximumJobs = 64;
 constexpr int kMaximumJobsByDefault = 8;
 constexpr double kShortestDefaultPieceSeconds = 10.0;
+constexpr int kPiecesPerJob = 4;
+constexpr double kShortestPieceSeconds = 5.0;
 constexpr const char* kDefaultStill = "fountain-%t.png";
 
 enum LongOnly { kFrom = 1000, kTo, kStill, kSeed, kHeadless, kLossless, kJobs, kPiece, kJoin, kReportFd };
@@ -363,6 +365,12 @@ int defaultJobs(int cores, long long frames, double fps) {
         static_cast<long long>(frames / (kShortestDefaultPieceSeconds * fps));
     jobs = static_cast<int>(std::min<long long>(jobs, longEnough));
     return std::max(jobs, 1);
+}
+
+int piecesForJobs(int jobs, long long frames, double fps) {
+    const long long longEnough = static_cast<long long>(frames / (kShortestPieceSeconds * fps));
+    const long long pieces = std::min<long long>(static_cast<long long>(jobs) * kPiecesPerJob, longEnough);
+    return static_cast<int>(std::min<long long>(std::max<long long>(pieces, jobs), frames));
 }
 
 int rasterizerThreadsPerJob(int cores, int jobs) {

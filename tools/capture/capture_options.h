@@ -67,6 +67,10 @@ double stillFrameTime(double asked, double fps);
 // process.
 int defaultJobs(int cores, long long frames, double fps);
 
+// Pieces a capture in `jobs` jobs is cut into: four for each job, as long as
+// each piece holds at least 5 s of show, and never fewer than the jobs.
+int piecesForJobs(int jobs, long long frames, double fps);
+
 // Rasterizer threads for each of `jobs` children on `cores` cores (at least 1).
 int rasterizerThreadsPerJob(int cores, int jobs);
 

@@ -134,27 +134,35 @@ int runJobs(const CaptureOptions& o, const std::string& ffmpeg, const std::strin
         setenv("LP_NUM_THREADS", std::to_string(threads).c_str(), 1);
     }
 
-    std::vector<Job> jobs(static_cast<size_t>(count));
+    // More pieces than jobs, run a few at a time, so that the scenes that
+    // draw slowly do not leave the other jobs' cores idle at the end.
+    const int pieceCount = piecesForJobs(count, total, o.fps);
+    std::vector<Job> jobs(static_cast<size_t>(pieceCount));
     CaptureOptions pieceOptions = o;
-    pieceOptions.pieces = count;
-    bool failed = false;
-    std::string failure;
-    for (int k = 1; k <= count && !failed; ++k) {
+    pieceOptions.pieces = pieceCount;
+    for (int k = 1; k <= pieceCount; ++k) {
         Job& job = jobs[static_cast<size_t>(k - 1)];
         pieceOptions.piece = k;
         job.tag = pieceTagFor(pieceOptions);
         job.output = folder + "/piece-" + std::to_string(k) + ".nut";
         job.log = folder + "/piece-" + std::to_string(k) + ".log";
+    }
+    bool failed = false;
+    std::string failure;
+    int started = 0;
+    auto startNext = [&]() {
+        Job& job = jobs[static_cast<size_t>(started)];
+        const int k = ++started;
         int report[2];
         if (pipe2(report, O_CLOEXEC) != 0) {
             failed = true;
             failure = std::string("cannot make a pipe: ") + std::strerror(errno);
-            break;
+            return;
         }
         const int log = open(job.log.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
         ChildCommand command;
         command.program = program;
-        command.arguments = {"--piece", std::to_string(k) + "/" + std::to_string(count),
+        command.arguments = {"--piece", std::to_string(k) + "/" + std::to_string(pieceCount),
                              "--from", number(o.from), "--fps", number(o.fps), "--size",
                              std::to_string(o.width) + "x" + std::to_string(o.height), "--seed",
                              std::to_string(o.seed), "--headless", "--report-fd", "3", "-o",
@@ -177,12 +185,18 @@ int runJobs(const CaptureOptions& o, const std::string& ffmpeg, const std::strin
             close(report[0]);
             failed = true;
             failure = error;
-            break;
+            return;
         }
         job.reportFd = report[0];
         fcntl(job.reportFd, F_SETFL, O_NONBLOCK);
         job.running = true;
-    }
+    };
+    auto runningCount = [&jobs] {
+        int running = 0;
+        for (const Job& job : jobs) running += job.running ? 1 : 0;
+        return running;
+    };
+    while (started < pieceCount && runningCount() < count && !failed) startNext();
 
     ProgressBar progress(total);
     progress.setJobs(count);
@@ -190,16 +204,9 @@ int runJobs(const CaptureOptions& o, const std::string& ffmpeg, const std::strin
     bool stopping = false;
     std::chrono::steady_clock::time_point stoppedAt;
     bool killed = false;
-    auto running = [&jobs] {
-        for (const Job& job : jobs) {
-            if (job.running)
-                return true;
-        }
-        return false;
-    };
     if (failed)
         signalRunning(jobs, SIGTERM), stopping = true, stoppedAt = std::chrono::steady_clock::now();
-    while (running()) {
+    while (runningCount() > 0) {
         std::vector<pollfd> waiting;
         for (const Job& job : jobs) {
             if (job.reportFd >= 0)
@@ -254,6 +261,8 @@ int runJobs(const CaptureOptions& o, const std::string& ffmpeg, const std::strin
             killed = true;
             signalRunning(jobs, SIGKILL);
         }
+        // A piece done, the next one takes its place.
+        while (!failed && !stopping && started < pieceCount && runningCount() < count) startNext();
         if (!failed)
             progress.update(done, 0.0);
     }
@@ -291,7 +300,7 @@ int runJobs(const CaptureOptions& o, const std::string& ffmpeg, const std::strin
                  "%s: wrote %s: %lld frames at %dx%d, %.6g fps, %.3f s from show time %.3f s, in "
                  "%d pieces\n",
                  kProgram, o.output.c_str(), joined.frames, o.width, o.height, o.fps, shown,
-                 o.from, count);
+                 o.from, pieceCount);
     if (stopped) {
         std::fprintf(stderr, "%s: stopped by the user; %s holds the frames made so far\n", kProgram,
                      o.output.c_str());

@@ -229,7 +229,8 @@ TEST(CaptureJobs, AKilledPieceFailsTheCaptureNamingIt) {
     const std::string said = commandOutput("cat killed.txt");
     ASSERT_TRUE(WIFEXITED(status));
     EXPECT_EQ(WEXITSTATUS(status), 1) << said;
-    EXPECT_NE(said.find("piece 2/2 (frames 900-1799, show 50-79.967 s) was ended by signal 9"),
+    // Two jobs run eight pieces of 7.5 s, two at a time.
+    EXPECT_NE(said.find("piece 2/8 (frames 225-449, show 27.5-34.967 s) was ended by signal 9"),
               std::string::npos)
         << said;
     EXPECT_NE(said.find("the other pieces were stopped; no video was written"), std::string::npos)

@@ -198,6 +198,11 @@ TEST(CaptureOptions, DefaultJobsFollowTheCoresAndTheLength) {
     EXPECT_EQ(defaultJobs(15, 5 * 60, 60), 1);
     EXPECT_EQ(defaultJobs(15, 25 * 60, 60), 2);
     EXPECT_EQ(rasterizerThreadsPerJob(15, 3), 5);
+    // Four pieces a job, of 5 s of show at least, and one a job at least.
+    EXPECT_EQ(piecesForJobs(3, whole, 60), 12);
+    EXPECT_EQ(piecesForJobs(2, 1800, 30), 8);
+    EXPECT_EQ(piecesForJobs(4, 140, 10), 4);
+    EXPECT_EQ(piecesForJobs(3, 2, 10), 2);
     EXPECT_EQ(rasterizerThreadsPerJob(2, 4), 1);
 }
 
