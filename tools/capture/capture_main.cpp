@@ -17,14 +17,14 @@
 #include <signal.h>
 #include <unistd.h>
 
-#include <chrono>
 #include <cerrno>
+#include <chrono>
 #include <cmath>
-#include <cstring>
-#include <functional>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -215,17 +215,18 @@ bool finishVideo(bool complete) {
     if (o.piece != 0) {
         // A piece takes its name only when it holds all its frames.
         if (complete && rename(s_video.writing.c_str(), o.output.c_str()) != 0) {
-            std::fprintf(stderr, "%s: cannot name the piece '%s': %s\n", kProgram,
-                         o.output.c_str(), std::strerror(errno));
+            std::fprintf(stderr, "%s: cannot name the piece '%s': %s\n", kProgram, o.output.c_str(),
+                         std::strerror(errno));
             return false;
         }
         const PieceTag tag = pieceTagFor(o);
         std::fprintf(stderr, "%s: wrote %s: %lld frames of %s\n", kProgram,
-                     complete ? o.output.c_str() : s_video.writing.c_str(),
-                     s_video.framesWritten, describePiece(tag).c_str());
+                     complete ? o.output.c_str() : s_video.writing.c_str(), s_video.framesWritten,
+                     describePiece(tag).c_str());
         return true;
     }
-    std::fprintf(stderr, "%s: wrote %s: %lld frames at %s, %.6g fps, %.3f s from show time %.3f s\n",
+    std::fprintf(stderr,
+                 "%s: wrote %s: %lld frames at %s, %.6g fps, %.3f s from show time %.3f s\n",
                  kProgram, o.output.c_str(), s_video.framesWritten,
                  sizeText(o.width, o.height).c_str(), o.fps, shown, o.from);
     return true;
@@ -251,8 +252,8 @@ void bringShowToFrame(const CaptureOptions& o, long long first, std::vector<int1
         runShowUntil(o.from);
         return;
     }
-    const long long lead = pieceDrawLead(first, o.from, o.fps, kPieceLeadSeconds,
-                                         motionBlurSpans(o.fps));
+    const long long lead =
+        pieceDrawLead(first, o.from, o.fps, kPieceLeadSeconds, motionBlurSpans(o.fps));
     const long long drawFrom = first - lead;
     if (drawFrom <= 0) {
         // It would draw from before where one process starts: do as it does.
@@ -281,9 +282,9 @@ int writeVideo(const CaptureOptions& o, const std::string& ffmpeg) {
     const double step = 1.0 / o.fps;
     const bool pixelBuffers = driverHasPixelBuffers();
     if (!pixelBuffers)
-        std::fprintf(stderr,
-                     "%s: the driver has no pixel buffer objects; each frame is read back at once\n",
-                     kProgram);
+        std::fprintf(
+            stderr, "%s: the driver has no pixel buffer objects; each frame is read back at once\n",
+            kProgram);
     // Room for the frames the encoder holds back, the one it writes, the one
     // waiting to be mapped and the one being read.
     const int slots = static_cast<int>(std::ceil(o.fps * 0.25)) + 3;
@@ -365,7 +366,8 @@ int joinFiles(const CaptureOptions& o) {
         joinPieces(ffmpeg, ffprobe, inputs, o.outputGiven ? o.output : "", false);
     if (!joined.joined)
         fail(kExitFailure, joined.error);
-    std::fprintf(stderr, "%s: wrote %s: %lld frames at %dx%d, %.6g fps, from show time %.3f s, "
+    std::fprintf(stderr,
+                 "%s: wrote %s: %lld frames at %dx%d, %.6g fps, from show time %.3f s, "
                  "joined from %d pieces\n",
                  kProgram, joined.output.c_str(), joined.frames, joined.tag.width,
                  joined.tag.height, joined.tag.fps, joined.tag.from, joined.tag.pieces);

@@ -24,7 +24,18 @@ constexpr int kPiecesPerJob = 4;
 constexpr double kShortestPieceSeconds = 5.0;
 constexpr const char* kDefaultStill = "fountain-%t.png";
 
-enum LongOnly { kFrom = 1000, kTo, kStill, kSeed, kHeadless, kLossless, kJobs, kPiece, kJoin, kReportFd };
+enum LongOnly {
+    kFrom = 1000,
+    kTo,
+    kStill,
+    kSeed,
+    kHeadless,
+    kLossless,
+    kJobs,
+    kPiece,
+    kJoin,
+    kReportFd
+};
 
 const option kLongOptions[] = {
     {"output", required_argument, nullptr, 'o'},
@@ -369,7 +380,8 @@ int defaultJobs(int cores, long long frames, double fps) {
 
 int piecesForJobs(int jobs, long long frames, double fps) {
     const long long longEnough = static_cast<long long>(frames / (kShortestPieceSeconds * fps));
-    const long long pieces = std::min<long long>(static_cast<long long>(jobs) * kPiecesPerJob, longEnough);
+    const long long pieces =
+        std::min<long long>(static_cast<long long>(jobs) * kPiecesPerJob, longEnough);
     return static_cast<int>(std::min<long long>(std::max<long long>(pieces, jobs), frames));
 }
 

@@ -12,23 +12,23 @@ constexpr int kMaximumCaptureSide = 8192;
 constexpr double kMaximumFps = 1000.0;
 
 struct CaptureOptions {
-    std::string output;          // video file, or the PNG name pattern of the stills
-    double fps = 60.0;           // frames per second of show time
-    int width = 1920;            // pixels
-    int height = 1080;           // pixels
-    double from = 0.0;           // show seconds of the first frame
-    double to = 0.0;             // show seconds where the capture stops (exclusive)
-    bool toEnd = true;           // no --to: run through the show's end change
-    std::vector<double> stills;  // show seconds of the PNG stills, ascending
-    unsigned seed = 1;           // the jets' random generator
-    bool headless = false;       // always render on a private X server
-    bool lossless = false;       // FFV1 and FLAC in Matroska instead of H.264 and AAC
-    int jobs = 0;                // child processes of a video; 0: chosen from the cores
-    bool jobsGiven = false;      // --jobs was on the command line
-    int piece = 0;               // --piece K/N: write piece K (1-based) ...
-    int pieces = 0;              // ... of N, as a piece file for --join
-    bool join = false;           // --join: join the piece files into the output
-    bool outputGiven = false;    // -o was on the command line
+    std::string output;                   // video file, or the PNG name pattern of the stills
+    double fps = 60.0;                    // frames per second of show time
+    int width = 1920;                     // pixels
+    int height = 1080;                    // pixels
+    double from = 0.0;                    // show seconds of the first frame
+    double to = 0.0;                      // show seconds where the capture stops (exclusive)
+    bool toEnd = true;                    // no --to: run through the show's end change
+    std::vector<double> stills;           // show seconds of the PNG stills, ascending
+    unsigned seed = 1;                    // the jets' random generator
+    bool headless = false;                // always render on a private X server
+    bool lossless = false;                // FFV1 and FLAC in Matroska instead of H.264 and AAC
+    int jobs = 0;                         // child processes of a video; 0: chosen from the cores
+    bool jobsGiven = false;               // --jobs was on the command line
+    int piece = 0;                        // --piece K/N: write piece K (1-based) ...
+    int pieces = 0;                       // ... of N, as a piece file for --join
+    bool join = false;                    // --join: join the piece files into the output
+    bool outputGiven = false;             // -o was on the command line
     std::vector<std::string> joinInputs;  // the piece files, in any order
     // Internal (a child of --jobs): progress lines "frames N" on this
     // descriptor instead of the progress bar on stderr.

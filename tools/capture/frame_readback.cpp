@@ -74,8 +74,8 @@ bool FrameReadback::reuseSlot(VideoEncoder& encoder, int slot) {
 }
 
 bool FrameReadback::readFrame(VideoEncoder& encoder) {
-    const int slots = pixelBuffers_ ? static_cast<int>(buffers_.size())
-                                    : static_cast<int>(memory_.size());
+    const int slots =
+        pixelBuffers_ ? static_cast<int>(buffers_.size()) : static_cast<int>(memory_.size());
     const int slot = static_cast<int>(read_ % slots);
     if (!reuseSlot(encoder, slot))
         return false;

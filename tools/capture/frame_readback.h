@@ -60,9 +60,9 @@ class FrameReadback {
     int height_ = 0;
     bool pixelBuffers_ = false;
     bool started_ = false;
-    std::vector<unsigned int> buffers_;       // pixel buffer objects
-    std::vector<bool> mapped_;                // a buffer is mapped
+    std::vector<unsigned int> buffers_;               // pixel buffer objects
+    std::vector<bool> mapped_;                        // a buffer is mapped
     std::vector<std::vector<unsigned char>> memory_;  // without pixel buffers
-    long long read_ = 0;         // frames read so far
-    long long handedOver_ = 0;   // frames given to the encoder
+    long long read_ = 0;                              // frames read so far
+    long long handedOver_ = 0;                        // frames given to the encoder
 };

@@ -162,10 +162,13 @@ int runJobs(const CaptureOptions& o, const std::string& ffmpeg, const std::strin
         const int log = open(job.log.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
         ChildCommand command;
         command.program = program;
-        command.arguments = {"--piece", std::to_string(k) + "/" + std::to_string(pieceCount),
-                             "--from", number(o.from), "--fps", number(o.fps), "--size",
-                             std::to_string(o.width) + "x" + std::to_string(o.height), "--seed",
-                             std::to_string(o.seed), "--headless", "--report-fd", "3", "-o",
+        command.arguments = {"--piece",    std::to_string(k) + "/" + std::to_string(pieceCount),
+                             "--from",     number(o.from),
+                             "--fps",      number(o.fps),
+                             "--size",     std::to_string(o.width) + "x" + std::to_string(o.height),
+                             "--seed",     std::to_string(o.seed),
+                             "--headless", "--report-fd",
+                             "3",          "-o",
                              job.output};
         if (!o.toEnd)
             command.arguments.insert(command.arguments.end(), {"--to", number(o.to)});
@@ -238,10 +241,9 @@ int runJobs(const CaptureOptions& o, const std::string& ffmpeg, const std::strin
             }
             if (job.status != 0 && !stopping && !failed) {
                 failed = true;
-                std::string how = job.status > 128 ? "was ended by signal " +
-                                                         std::to_string(job.status - 128)
-                                                   : "failed with exit status " +
-                                                         std::to_string(job.status);
+                std::string how = job.status > 128
+                                      ? "was ended by signal " + std::to_string(job.status - 128)
+                                      : "failed with exit status " + std::to_string(job.status);
                 failure = describePiece(job.tag) + " " + how;
                 const std::string said = lastLines(job.log, kLogLines);
                 if (!said.empty())
@@ -273,8 +275,7 @@ int runJobs(const CaptureOptions& o, const std::string& ffmpeg, const std::strin
         std::fprintf(stderr, "\n%s: %s", kProgram, failure.c_str());
         if (!failure.empty() && failure.back() != '\n')
             std::fputc('\n', stderr);
-        std::fprintf(stderr, "%s: the other pieces were stopped; no video was written\n",
-                     kProgram);
+        std::fprintf(stderr, "%s: the other pieces were stopped; no video was written\n", kProgram);
         removeFolder(folder);
         return kExitFailure;
     }
@@ -299,8 +300,8 @@ int runJobs(const CaptureOptions& o, const std::string& ffmpeg, const std::strin
     std::fprintf(stderr,
                  "%s: wrote %s: %lld frames at %dx%d, %.6g fps, %.3f s from show time %.3f s, in "
                  "%d pieces\n",
-                 kProgram, o.output.c_str(), joined.frames, o.width, o.height, o.fps, shown,
-                 o.from, pieceCount);
+                 kProgram, o.output.c_str(), joined.frames, o.width, o.height, o.fps, shown, o.from,
+                 pieceCount);
     if (stopped) {
         std::fprintf(stderr, "%s: stopped by the user; %s holds the frames made so far\n", kProgram,
                      o.output.c_str());

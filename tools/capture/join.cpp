@@ -50,15 +50,16 @@ bool probePiece(const std::string& ffprobe, const std::string& path, PieceFile* 
                 std::string* error) {
     ChildCommand command;
     command.program = ffprobe;
-    command.arguments = {"-v",
-                         "error",
-                         "-count_packets",
-                         "-show_entries",
-                         "format_tags=" + std::string(kPieceTagKey) +
-                             ":stream=codec_type,codec_name,width,height,r_frame_rate,nb_read_packets",
-                         "-of",
-                         "flat",
-                         path};
+    command.arguments = {
+        "-v",
+        "error",
+        "-count_packets",
+        "-show_entries",
+        "format_tags=" + std::string(kPieceTagKey) +
+            ":stream=codec_type,codec_name,width,height,r_frame_rate,nb_read_packets",
+        "-of",
+        "flat",
+        path};
     std::string output;
     const int status = runCapturingOutput(command, &output, error);
     if (status != 0) {
@@ -110,8 +111,8 @@ JoinResult joinPieces(const std::string& ffmpeg, const std::string& ffprobe,
     if (output.empty())
         output = tag.lossless ? "fountain.mkv" : "fountain.mp4";
     if (tag.lossless && !endsWith(output, ".mkv")) {
-        result.error = "lossless pieces join into Matroska: the output name '" + output +
-                       "' must end in .mkv";
+        result.error =
+            "lossless pieces join into Matroska: the output name '" + output + "' must end in .mkv";
         return result;
     }
     for (const PieceFile& file : files) result.frames += file.videoPackets;
@@ -136,9 +137,25 @@ JoinResult joinPieces(const std::string& ffmpeg, const std::string& ffprobe,
     const std::string writing = partialName(output);
     ChildCommand command;
     command.program = ffmpeg;
-    command.arguments = {"-hide_banner", "-loglevel", "error", "-nostats", "-y", "-f", "concat",
-                         "-safe", "0", "-i", listName, "-map", "0:v", "-map", "0:a",
-                         "-map_metadata", "-1", "-c:v", "copy"};
+    command.arguments = {"-hide_banner",
+                         "-loglevel",
+                         "error",
+                         "-nostats",
+                         "-y",
+                         "-f",
+                         "concat",
+                         "-safe",
+                         "0",
+                         "-i",
+                         listName,
+                         "-map",
+                         "0:v",
+                         "-map",
+                         "0:a",
+                         "-map_metadata",
+                         "-1",
+                         "-c:v",
+                         "copy"};
     if (tag.lossless) {
         command.arguments.insert(command.arguments.end(), {"-c:a", "flac"});
     } else {

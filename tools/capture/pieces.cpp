@@ -136,8 +136,8 @@ bool parsePieceTag(const std::string& text, PieceTag* tag) {
             return false;
         fields[word.substr(0, equals)] = word.substr(equals + 1);
     }
-    for (const char* key :
-         {"version", "piece", "first", "frames", "total", "from", "to", "fps", "size", "seed", "video"}) {
+    for (const char* key : {"version", "piece", "first", "frames", "total", "from", "to", "fps",
+                            "size", "seed", "video"}) {
         if (fields.count(key) == 0)
             return false;
     }
@@ -185,8 +185,8 @@ std::string orderPieces(std::vector<PieceFile>* files, bool prefix) {
         const PieceTag& t = file.tag;
         auto differs = [&](const std::string& what, const std::string& mine,
                            const std::string& theirs) {
-            return "'" + file.path + "' and '" + onePath + "' are pieces of different captures: " +
-                   what + " " + mine + " and " + theirs;
+            return "'" + file.path + "' and '" + onePath +
+                   "' are pieces of different captures: " + what + " " + mine + " and " + theirs;
         };
         if (t.width != one.width || t.height != one.height)
             return differs("size", std::to_string(t.width) + "x" + std::to_string(t.height),
@@ -220,9 +220,8 @@ std::string orderPieces(std::vector<PieceFile>* files, bool prefix) {
     for (const PieceFile& file : *files) {
         const PieceFile*& slot = byPiece[static_cast<size_t>(file.tag.piece - 1)];
         if (slot != nullptr)
-            return "piece " + std::to_string(file.tag.piece) + "/" +
-                   std::to_string(one.pieces) + " is given twice: '" + slot->path + "' and '" +
-                   file.path + "'";
+            return "piece " + std::to_string(file.tag.piece) + "/" + std::to_string(one.pieces) +
+                   " is given twice: '" + slot->path + "' and '" + file.path + "'";
         slot = &file;
     }
     std::vector<PieceFile> ordered;

@@ -63,7 +63,7 @@ struct PieceFile {
     std::string videoCodec;
     int width = 0;
     int height = 0;
-    std::string frameRate;     // ffprobe's r_frame_rate, "60/1"
+    std::string frameRate;  // ffprobe's r_frame_rate, "60/1"
     long long videoPackets = 0;
     bool hasAudio = false;
 };

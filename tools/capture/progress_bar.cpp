@@ -130,9 +130,8 @@ void ProgressBar::print(long long done, double showTime, bool last) {
         rate = progressRate(done - firstFrameDone_,
                             std::chrono::duration<double>(printed_ - firstFrame_).count(), false);
     }
-    const std::string line =
-        progressLine(done, total_, showTime, rate,
-                     terminal_ ? progressColumns(2) : kDefaultLineColumns, jobs_);
+    const std::string line = progressLine(
+        done, total_, showTime, rate, terminal_ ? progressColumns(2) : kDefaultLineColumns, jobs_);
     if (terminal_)
         std::fprintf(stderr, "\r%s\033[K%s", line.c_str(), last ? "\n" : "");
     else

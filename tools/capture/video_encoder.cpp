@@ -89,8 +89,8 @@ std::vector<std::string> ffmpegArguments(const VideoSettings& s) {
         // GL rows come bottom first; the colours stay the bytes drawn. FFV1
         // version 3 in slices, each frame a key frame, so that ffmpeg can spread
         // it over threads and a piece can be cut anywhere.
-        add({"-vf", "vflip,format=bgr0", "-c:v", "ffv1", "-level", "3", "-g", "1", "-slices",
-             "16", "-slicecrc", "1"});
+        add({"-vf", "vflip,format=bgr0", "-c:v", "ffv1", "-level", "3", "-g", "1", "-slices", "16",
+             "-slicecrc", "1"});
     } else {
         // HD players expect BT.709 colours.
         add({"-vf", "vflip,scale=out_color_matrix=bt709:out_range=tv,format=" + pixels, "-c:v",
@@ -117,8 +117,8 @@ std::vector<std::string> ffmpegArguments(const VideoSettings& s) {
 bool VideoEncoder::start(const std::string& program, const VideoSettings& settings,
                          std::string* error) {
     settings_ = settings;
-    frameBytes_ = static_cast<size_t>(settings.width) * settings.height *
-                  bytesPerPixel(settings.pixelFormat);
+    frameBytes_ =
+        static_cast<size_t>(settings.width) * settings.height * bytesPerPixel(settings.pixelFormat);
     int video[2], audio[2];
     if (pipe2(video, O_CLOEXEC) != 0) {
         *error = std::string("cannot make a pipe: ") + std::strerror(errno);

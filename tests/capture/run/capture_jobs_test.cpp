@@ -146,8 +146,8 @@ TEST(CaptureJobs, PiecesRunByGnuParallelJoinIntoTheFramesOfOneProcess) {
     CaptureScratch scratch;
     const std::string range = "--from 99 --to 101 --fps 10 --lossless" + kSize;
     ASSERT_EQ(runCapture(range + " --jobs 1 -o one.mkv").exitCode, 0);
-    const std::string recipe = "parallel --will-cite --halt now,fail=1 " FOUNTAIN_CAPTURE_BIN
-                               " " + range + " --piece {}/3 -o part-{}.nut ::: 1 2 3 2>parallel.txt";
+    const std::string recipe = "parallel --will-cite --halt now,fail=1 " FOUNTAIN_CAPTURE_BIN " " +
+                               range + " --piece {}/3 -o part-{}.nut ::: 1 2 3 2>parallel.txt";
     ASSERT_EQ(system(recipe.c_str()), 0) << commandOutput("cat parallel.txt");
     const ToolRun joined = runCapture("--join -o joined.mkv part-3.nut part-1.nut part-2.nut");
     ASSERT_EQ(joined.exitCode, 0) << joined.errors;
@@ -161,12 +161,11 @@ TEST(CaptureJobs, JoinRefusesPiecesThatDoNotFit) {
     const std::string range = "--from 40 --to 41 --fps 10" + kSize;
     ASSERT_EQ(runCapture(range + " --piece 1/2 -o a.nut").exitCode, 0);
     ASSERT_EQ(runCapture(range + " --piece 2/2 -o b.nut").exitCode, 0);
-    ASSERT_EQ(runCapture("--from 40 --to 41 --fps 10 --size 512x512 --piece 2/2 -o small.nut")
-                  .exitCode,
-              0);
-    ASSERT_EQ(runCapture("--from 40 --to 41 --fps 20" + kSize + " --piece 2/2 -o fast.nut")
-                  .exitCode,
-              0);
+    ASSERT_EQ(
+        runCapture("--from 40 --to 41 --fps 10 --size 512x512 --piece 2/2 -o small.nut").exitCode,
+        0);
+    ASSERT_EQ(
+        runCapture("--from 40 --to 41 --fps 20" + kSize + " --piece 2/2 -o fast.nut").exitCode, 0);
     ASSERT_EQ(runCapture(range + " --jobs 1 -o plain.mp4").exitCode, 0);
     struct Case {
         std::string pieces;
@@ -280,8 +279,8 @@ TEST(CaptureVideo, WithoutPixelBuffersTheFramesAreTheSame) {
     const ToolRun with = runCapture(range + " -o with.mkv");
     ASSERT_EQ(with.exitCode, 0) << with.errors;
     EXPECT_EQ(with.errors.find("no pixel buffer objects"), std::string::npos) << with.errors;
-    const ToolRun without =
-        runCapture(range + " -o without.mkv", "MESA_EXTENSION_OVERRIDE=-GL_ARB_pixel_buffer_object");
+    const ToolRun without = runCapture(range + " -o without.mkv",
+                                       "MESA_EXTENSION_OVERRIDE=-GL_ARB_pixel_buffer_object");
     ASSERT_EQ(without.exitCode, 0) << without.errors;
     EXPECT_NE(without.errors.find("no pixel buffer objects"), std::string::npos) << without.errors;
     EXPECT_EQ(lines(digests("with.mkv", "v")), 5);
@@ -298,9 +297,11 @@ TEST(CaptureStill, IsTheNearestFrameAndNamedForItsTime) {
                   .exitCode,
               0);
     const std::string frames = commandOutput(
-        "ffmpeg -v error -i near.mkv -map 0:v -f framemd5 -pix_fmt rgb24 - | grep -v '^#' | cut -d, -f6");
+        "ffmpeg -v error -i near.mkv -map 0:v -f framemd5 -pix_fmt rgb24 - | grep -v '^#' | cut "
+        "-d, -f6");
     const std::string picture = commandOutput(
-        "ffmpeg -v error -i at-3.033.png -f framemd5 -pix_fmt rgb24 - | grep -v '^#' | cut -d, -f6");
+        "ffmpeg -v error -i at-3.033.png -f framemd5 -pix_fmt rgb24 - | grep -v '^#' | cut -d, "
+        "-f6");
     std::istringstream list(frames);
     std::vector<std::string> digestsOfFrames;
     for (std::string line; std::getline(list, line);) digestsOfFrames.push_back(line);
