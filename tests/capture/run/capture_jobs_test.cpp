@@ -254,8 +254,14 @@ TEST(CaptureJobs, CtrlCStopsAllPiecesAndLeavesWhatWasMade) {
         _exit(127);
     }
     ASSERT_GT(pid, 0);
-    for (int i = 0; i < 300 && childrenOf(pid).size() < 2; ++i) usleep(100000);
-    usleep(4000000);
+    // Stop once the first piece holds frames (the encoder gives its first
+    // ones only after a second or so of them).
+    auto firstPieceSize = [] {
+        return std::atol(
+            commandOutput("stat -c %s .fountain-capture-pieces-*/piece-1.nut.partial 2>/dev/null")
+                .c_str());
+    };
+    for (int i = 0; i < 1200 && firstPieceSize() < 200000; ++i) usleep(100000);
     kill(pid, SIGINT);
     int status = 0;
     waitpid(pid, &status, 0);
