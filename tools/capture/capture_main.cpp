@@ -9,8 +9,14 @@
 // back buffer the cube-map views are drawn in and copied from). The window
 // sits at (0, 0) of a screen that holds it whole: the user's display when it
 // is large enough, else a private Xvfb of the frame's size. Each finished
-// frame is read back after its swap (readLastFrame), which is checked to
-// work on the display before anything is captured.
+// frame is read back from the back buffer after its swap, which is checked
+// to work on the display before anything is captured: through a ring of pixel
+// buffer objects, mapped a frame later and handed to the encoder's own
+// thread, or where the driver has none at once (FrameReadback).
+//
+// A video runs in this process, or with --jobs in pieces in child processes
+// (runJobs), each of which is this program with --piece K/N; --join joins
+// piece files (joinPieces).
 #include <GL/freeglut.h>
 #include <IL/il.h>
 #include <IL/ilut.h>
