@@ -106,17 +106,50 @@ pid_t startChild(const ChildCommand& command, std::string* error) {
     return pid;
 }
 
+int exitStatusOf(int status) {
+    if (WIFEXITED(status))
+        return WEXITSTATUS(status);
+    if (WIFSIGNALED(status))
+        return 128 + WTERMSIG(status);
+    return -1;
+}
+
 int waitChild(pid_t pid) {
     int status = 0;
     while (waitpid(pid, &status, 0) < 0) {
         if (errno != EINTR)
             return -1;
     }
-    if (WIFEXITED(status))
-        return WEXITSTATUS(status);
-    if (WIFSIGNALED(status))
-        return 128 + WTERMSIG(status);
-    return -1;
+    return exitStatusOf(status);
+}
+
+int runCapturingOutput(const ChildCommand& command, std::string* output, std::string* error) {
+    int out[2];
+    if (pipe2(out, O_CLOEXEC) != 0) {
+        *error = std::string("cannot make a pipe: ") + std::strerror(errno);
+        return -1;
+    }
+    ChildCommand withOutput = command;
+    withOutput.fds.push_back({out[1], 1});
+    withOutput.quietStdout = false;
+    const pid_t pid = startChild(withOutput, error);
+    close(out[1]);
+    if (pid < 0) {
+        close(out[0]);
+        return -1;
+    }
+    output->clear();
+    char buffer[65536];
+    for (;;) {
+        const ssize_t got = read(out[0], buffer, sizeof buffer);
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got <= 0)
+            break;
+        output->append(buffer, static_cast<size_t>(got));
+    }
+    close(out[0]);
+    return waitChild(pid);
 }
 
 bool writeAll(int fd, const void* data, size_t size) {

@@ -26,6 +26,13 @@ pid_t startChild(const ChildCommand& command, std::string* error);
 
 // Waits for the child; its exit status, or 128 + signal.
 int waitChild(pid_t pid);
+// The same from a status of waitpid.
+int exitStatusOf(int status);
+
+// Runs the program to its end with its standard output read into *output
+// (its stderr left as it is); its exit status, or -1 with *error set when it
+// could not be started.
+int runCapturingOutput(const ChildCommand& command, std::string* output, std::string* error);
 
 // Writes all bytes, retrying after signals; false on any other error.
 bool writeAll(int fd, const void* data, size_t size);

@@ -41,7 +41,7 @@ std::string formatDuration(double seconds) {
 }  // namespace
 
 std::string progressLine(long long done, long long total, double showTime, double framesPerSecond,
-                         int columns) {
+                         int columns, int jobs) {
     const double share = total > 0 ? static_cast<double>(done) / static_cast<double>(total) : 1.0;
     const bool measured = framesPerSecond > 0;
     const double left = measured ? static_cast<double>(total - done) / framesPerSecond : NAN;
@@ -57,10 +57,18 @@ std::string progressLine(long long done, long long total, double showTime, doubl
         std::snprintf(rate, sizeof rate, "%5s", "--.-");
     // The numbers, from the most to the least spelled out.
     char full[160], brief[160];
-    std::snprintf(full, sizeof full, "%3d%%  frame %*lld/%lld  show %6.2f s  %s fps  left %5s",
-                  percent, countWidth, done, total, showTime, rate, time.c_str());
-    std::snprintf(brief, sizeof brief, "%3d%% %*lld/%lld %.2fs %sfps %s", percent, countWidth, done,
-                  total, showTime, rate + std::strspn(rate, " "), time.c_str());
+    char where[32], whereBrief[32];
+    if (jobs > 0) {
+        std::snprintf(where, sizeof where, "%2d jobs", jobs);
+        std::snprintf(whereBrief, sizeof whereBrief, "%dj", jobs);
+    } else {
+        std::snprintf(where, sizeof where, "show %6.2f s", showTime);
+        std::snprintf(whereBrief, sizeof whereBrief, "%.2fs", showTime);
+    }
+    std::snprintf(full, sizeof full, "%3d%%  frame %*lld/%lld  %s  %s fps  left %5s", percent,
+                  countWidth, done, total, where, rate, time.c_str());
+    std::snprintf(brief, sizeof brief, "%3d%% %*lld/%lld %s %sfps %s", percent, countWidth, done,
+                  total, whereBrief, rate + std::strspn(rate, " "), time.c_str());
     std::string numbers = full;
     if (static_cast<int>(numbers.size()) > columns)
         numbers = brief;
@@ -122,8 +130,8 @@ void ProgressBar::print(long long done, double showTime, bool last) {
         rate = progressRate(done - firstFrameDone_,
                             std::chrono::duration<double>(printed_ - firstFrame_).count(), false);
     }
-    const std::string line = progressLine(done, total_, showTime, rate,
-                                          terminal_ ? progressColumns(2) : kDefaultLineColumns);
+    const std::string line = progressLine(
+        done, total_, showTime, rate, terminal_ ? progressColumns(2) : kDefaultLineColumns, jobs_);
     if (terminal_)
         std::fprintf(stderr, "\r%s\033[K%s", line.c_str(), last ? "\n" : "");
     else

@@ -15,8 +15,10 @@ constexpr int kDefaultLineColumns = 79;
 // the bar shrinks, then goes, then the numbers lose their words. Its length
 // does not change as `done` grows. A rate of 0 is not known yet: the rate and
 // the time left show as dashes. Exposed for tests.
+// With `jobs` above 0 the line is that of a capture in so many pieces at
+// once: it tells the jobs instead of one show time.
 std::string progressLine(long long done, long long total, double showTime, double framesPerSecond,
-                         int columns = kDefaultLineColumns);
+                         int columns = kDefaultLineColumns, int jobs = 0);
 
 // Frames per second for `frames` frames made in `elapsed` seconds, or 0 while
 // that is too short a time to tell (the last line always tells).
@@ -29,6 +31,9 @@ int progressColumns(int fd);
 class ProgressBar {
   public:
     explicit ProgressBar(long long total);
+    // The line of a capture in this many pieces at once (its show time is not
+    // one number).
+    void setJobs(int jobs) { jobs_ = jobs; }
     // Starts the clock of the rate: called when the first frame is made.
     void start();
     void update(long long done, double showTime);
@@ -46,4 +51,5 @@ class ProgressBar {
     bool firstFrameSeen_ = false;
     Clock::time_point firstFrame_;
     long long firstFrameDone_ = 0;
+    int jobs_ = 0;
 };

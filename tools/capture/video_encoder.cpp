@@ -38,6 +38,10 @@ std::string formatRate(double fps) {
 
 }  // namespace
 
+int bytesPerPixel(const std::string& pixelFormat) {
+    return pixelFormat == "rgba" ? 4 : 3;
+}
+
 std::vector<std::string> ffmpegArguments(const VideoSettings& s) {
     const std::string size = std::to_string(s.width) + "x" + std::to_string(s.height);
     // 4:2:0 needs even sides; odd sizes keep full chroma instead of losing a row.
@@ -52,7 +56,7 @@ std::vector<std::string> ffmpegArguments(const VideoSettings& s) {
         "-f",
         "rawvideo",
         "-pixel_format",
-        "rgb24",
+        s.pixelFormat,
         "-video_size",
         size,
         "-framerate",
@@ -77,31 +81,34 @@ std::vector<std::string> ffmpegArguments(const VideoSettings& s) {
         "0:v",
         "-map",
         "1:a",
-        // GL rows come bottom first; HD players expect BT.709 colours.
-        "-vf",
-        "vflip,scale=out_color_matrix=bt709:out_range=tv,format=" + pixels,
-        "-c:v",
-        "libx264",
-        "-preset",
-        "medium",
-        "-crf",
-        "18",
-        "-colorspace",
-        "bt709",
-        "-color_primaries",
-        "bt709",
-        "-color_trc",
-        "bt709",
-        "-color_range",
-        "tv",
-        "-c:a",
-        "aac",
-        "-b:a",
-        "192k",
     };
-    if (hasEnding(s.output, ".mp4") || hasEnding(s.output, ".mov") || hasEnding(s.output, ".m4v")) {
-        a.push_back("-movflags");
-        a.push_back("+faststart");
+    auto add = [&a](std::initializer_list<std::string> words) {
+        a.insert(a.end(), words.begin(), words.end());
+    };
+    if (s.lossless) {
+        // GL rows come bottom first; the colours stay the bytes drawn. FFV1
+        // version 3 in slices, each frame a key frame, so that ffmpeg can spread
+        // it over threads and a piece can be cut anywhere.
+        add({"-vf", "vflip,format=bgr0", "-c:v", "ffv1", "-level", "3", "-g", "1", "-slices", "16",
+             "-slicecrc", "1"});
+    } else {
+        // HD players expect BT.709 colours.
+        add({"-vf", "vflip,scale=out_color_matrix=bt709:out_range=tv,format=" + pixels, "-c:v",
+             "libx264", "-preset", "medium", "-crf", "18", "-colorspace", "bt709",
+             "-color_primaries", "bt709", "-color_trc", "bt709", "-color_range", "tv"});
+    }
+    if (s.piece)
+        add({"-c:a", "pcm_s16le"});
+    else if (s.lossless)
+        add({"-c:a", "flac"});
+    else
+        add({"-c:a", "aac", "-b:a", "192k"});
+    for (const auto& [key, value] : s.metadata) add({"-metadata", key + "=" + value});
+    if (s.piece) {
+        add({"-f", "nut"});
+    } else if (hasEnding(s.output, ".mp4") || hasEnding(s.output, ".mov") ||
+               hasEnding(s.output, ".m4v")) {
+        add({"-movflags", "+faststart"});
     }
     a.push_back(s.output);
     return a;
@@ -110,6 +117,8 @@ std::vector<std::string> ffmpegArguments(const VideoSettings& s) {
 bool VideoEncoder::start(const std::string& program, const VideoSettings& settings,
                          std::string* error) {
     settings_ = settings;
+    frameBytes_ =
+        static_cast<size_t>(settings.width) * settings.height * bytesPerPixel(settings.pixelFormat);
     int video[2], audio[2];
     if (pipe2(video, O_CLOEXEC) != 0) {
         *error = std::string("cannot make a pipe: ") + std::strerror(errno);
@@ -121,6 +130,8 @@ bool VideoEncoder::start(const std::string& program, const VideoSettings& settin
         close(video[1]);
         return false;
     }
+    // A larger pipe lets a frame go over in fewer turns between the threads.
+    fcntl(video[1], F_SETPIPE_SZ, 1 << 20);
     ChildCommand command;
     command.program = program;
     command.arguments = ffmpegArguments(settings);
@@ -139,32 +150,80 @@ bool VideoEncoder::start(const std::string& program, const VideoSettings& settin
     videoFd_ = video[1];
     audioFd_ = audio[1];
     audioClosed_ = false;
+    videoClosed_ = false;
+    failed_ = false;
+    submitted_ = videoQueued_ = videoWritten_ = 0;
     audioThread_ = std::thread([this] { feedAudio(); });
+    videoThread_ = std::thread([this] { feedVideo(); });
     return true;
 }
 
-bool VideoEncoder::writeFrame(const unsigned char* rgb) {
-    if (videoFd_ < 0 || failed_)
+bool VideoEncoder::submitFrame(const unsigned char* pixels) {
+    if (videoFd_ < 0)
         return false;
-    const size_t bytes = static_cast<size_t>(settings_.width) * settings_.height * 3;
-    heldFrames_.emplace_back(rgb, rgb + bytes);
-    while (static_cast<int>(heldFrames_.size()) > heldFrameCount_ && !failed_) sendHeldFrame();
+    std::lock_guard<std::mutex> lock(videoMutex_);
+    if (failed_)
+        return false;
+    videoQueue_.push_back(pixels);
+    ++videoQueued_;
+    ++submitted_;
+    videoChanged_.notify_all();
+    return true;
+}
+
+long long VideoEncoder::framesWritten() {
+    std::lock_guard<std::mutex> lock(videoMutex_);
+    return videoWritten_;
+}
+
+bool VideoEncoder::waitWritten(long long count) {
+    std::unique_lock<std::mutex> lock(videoMutex_);
+    videoChanged_.wait(lock, [&] { return videoWritten_ >= count || failed_; });
     return !failed_;
 }
 
-void VideoEncoder::sendHeldFrame() {
-    const std::vector<unsigned char>& frame = heldFrames_.front();
-    if (!writeAll(videoFd_, frame.data(), frame.size()))
-        failed_ = true;
-    heldFrames_.pop_front();
+void VideoEncoder::feedVideo() {
+    for (;;) {
+        const unsigned char* frame = nullptr;
+        {
+            std::unique_lock<std::mutex> lock(videoMutex_);
+            // A frame goes once the frames held behind it are in (their audio
+            // is queued), or at the end.
+            videoChanged_.wait(lock, [&] {
+                return (!videoQueue_.empty() &&
+                        (static_cast<long long>(videoQueue_.size()) > heldFrameCount_ ||
+                         videoClosed_)) ||
+                       (videoQueue_.empty() && videoClosed_);
+            });
+            if (videoQueue_.empty())
+                break;
+            frame = videoQueue_.front();
+            if (failed_) {
+                // After a broken pipe keep draining, so nobody waits on us.
+                videoQueue_.pop_front();
+                ++videoWritten_;
+                videoChanged_.notify_all();
+                continue;
+            }
+        }
+        const bool written = writeAll(videoFd_, frame, frameBytes_);
+        {
+            std::lock_guard<std::mutex> lock(videoMutex_);
+            if (!written)
+                failed_ = true;
+            videoQueue_.pop_front();
+            ++videoWritten_;
+        }
+        videoChanged_.notify_all();
+    }
 }
 
 void VideoEncoder::writeAudio(std::vector<int16_t> samples) {
     {
-        std::lock_guard<std::mutex> lock(mutex_);
+        std::lock_guard<std::mutex> lock(audioMutex_);
         audioQueue_.push_back(std::move(samples));
     }
-    queued_.notify_one();
+    audioQueued_.notify_one();
 }
 
 void VideoEncoder::feedAudio() {
@@ -172,8 +231,8 @@ void VideoEncoder::feedAudio() {
     for (;;) {
         std::vector<int16_t> chunk;
         {
-            std::unique_lock<std::mutex> lock(mutex_);
-            queued_.wait(lock, [this] { return !audioQueue_.empty() || audioClosed_; });
+            std::unique_lock<std::mutex> lock(audioMutex_);
+            audioQueued_.wait(lock, [this] { return !audioQueue_.empty() || audioClosed_; });
             if (audioQueue_.empty())
                 break;
             chunk = std::move(audioQueue_.front());
@@ -190,17 +249,22 @@ void VideoEncoder::feedAudio() {
 bool VideoEncoder::finish() {
     if (pid_ <= 0)
         return false;
-    while (!heldFrames_.empty() && !failed_) sendHeldFrame();
-    heldFrames_.clear();
+    {
+        std::lock_guard<std::mutex> lock(videoMutex_);
+        videoClosed_ = true;
+    }
+    videoChanged_.notify_all();
+    if (videoThread_.joinable())
+        videoThread_.join();
     if (videoFd_ >= 0) {
         close(videoFd_);
         videoFd_ = -1;
     }
     {
-        std::lock_guard<std::mutex> lock(mutex_);
+        std::lock_guard<std::mutex> lock(audioMutex_);
         audioClosed_ = true;
     }
-    queued_.notify_one();
+    audioQueued_.notify_one();
     if (audioThread_.joinable())
         audioThread_.join();
     const int status = waitChild(pid_);

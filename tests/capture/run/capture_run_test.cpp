@@ -150,8 +150,9 @@ TEST(CaptureVideo, CtrlCLeavesAPlayableFileOfWhatWasRendered) {
     const pid_t pid = fork();
     if (pid == 0) {
         const std::string size = "--size=" + kRunSize;
-        execl(FOUNTAIN_CAPTURE_BIN, FOUNTAIN_CAPTURE_BIN, "--from", "0", "--to", "60", "--fps",
-              "30", size.c_str(), "-o", "stopped.mp4", static_cast<char*>(nullptr));
+        // One process, which writes the file as it goes.
+        execl(FOUNTAIN_CAPTURE_BIN, FOUNTAIN_CAPTURE_BIN, "--jobs", "1", "--from", "0", "--to",
+              "60", "--fps", "30", size.c_str(), "-o", "stopped.mp4", static_cast<char*>(nullptr));
         _exit(127);
     }
     ASSERT_GT(pid, 0);

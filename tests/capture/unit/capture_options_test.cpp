@@ -149,6 +149,18 @@ TEST(CaptureOptions, BadArgumentsSayWhatIsWrong) {
         {{"--fps"}, "needs a value"},
         {{"-o", ""}, "empty"},
         {{"out.mp4"}, "unexpected argument 'out.mp4'"},
+        {{"--jobs", "0"}, "--jobs wants"},
+        {{"--jobs", "x"}, "--jobs wants"},
+        {{"--piece", "3/2"}, "--piece wants K/N"},
+        {{"--piece", "0/2"}, "--piece wants K/N"},
+        {{"--piece", "2"}, "--piece wants K/N"},
+        {{"--piece", "1/2", "--jobs", "2"}, "cannot be combined with --jobs"},
+        {{"--piece", "1/40", "--to", "1", "--fps", "30"}, "fewer than the pieces"},
+        {{"--lossless", "-o", "x.mp4"}, "must end in .mkv"},
+        {{"--still", "5", "--lossless"}, "cannot be combined with --lossless"},
+        {{"--join"}, "wants the piece files"},
+        {{"--join", "--fps", "30", "a.nut"}, "--join takes --fps from the pieces"},
+        {{"--join", "--piece", "1/2", "a.nut"}, "cannot be combined"},
     };
     for (const Case& c : cases) {
         const ParseResult r = parse(c.words);
@@ -156,6 +168,55 @@ TEST(CaptureOptions, BadArgumentsSayWhatIsWrong) {
         EXPECT_NE(r.message.find(c.says), std::string::npos)
             << c.words[0] << ": '" << r.message << "' should say '" << c.says << "'";
     }
+}
+
+TEST(CaptureOptions, JobsPiecesJoinAndLosslessAreRead) {
+    ParseResult r = parse({"--jobs", "4", "--lossless"});
+    ASSERT_EQ(r.status, ParseStatus::kRun) << r.message;
+    EXPECT_EQ(r.options.jobs, 4);
+    EXPECT_TRUE(r.options.jobsGiven);
+    EXPECT_TRUE(r.options.lossless);
+    EXPECT_EQ(r.options.output, "fountain.mkv");
+    r = parse({"--piece", "2/8", "--from", "10"});
+    ASSERT_EQ(r.status, ParseStatus::kRun) << r.message;
+    EXPECT_EQ(r.options.piece, 2);
+    EXPECT_EQ(r.options.pieces, 8);
+    EXPECT_EQ(r.options.output, "fountain-piece-2-of-8.nut");
+    r = parse({"--join", "-o", "all.mp4", "b.nut", "a.nut"});
+    ASSERT_EQ(r.status, ParseStatus::kRun) << r.message;
+    EXPECT_TRUE(r.options.join);
+    EXPECT_EQ(r.options.joinInputs, (std::vector<std::string>{"b.nut", "a.nut"}));
+    EXPECT_EQ(r.options.output, "all.mp4");
+}
+
+TEST(CaptureOptions, DefaultJobsFollowTheCoresAndTheLength) {
+    const long long whole = 280 * 60 + 1;
+    EXPECT_EQ(defaultJobs(15, whole, 60), 3);
+    EXPECT_EQ(defaultJobs(2, whole, 60), 1);
+    EXPECT_EQ(defaultJobs(64, whole, 60), 8);
+    // Ten seconds of show for each job at least.
+    EXPECT_EQ(defaultJobs(15, 5 * 60, 60), 1);
+    EXPECT_EQ(defaultJobs(15, 25 * 60, 60), 2);
+    EXPECT_EQ(rasterizerThreadsPerJob(15, 3), 5);
+    // Four pieces a job, of 5 s of show at least, and one a job at least.
+    EXPECT_EQ(piecesForJobs(3, whole, 60), 12);
+    EXPECT_EQ(piecesForJobs(2, 1800, 30), 8);
+    EXPECT_EQ(piecesForJobs(4, 140, 10), 4);
+    EXPECT_EQ(piecesForJobs(3, 2, 10), 2);
+    EXPECT_EQ(rasterizerThreadsPerJob(2, 4), 1);
+}
+
+TEST(CaptureOptions, StillIsTheNearestFrameAndNamedForIt) {
+    // 3.0333333 s at 30 fps is the frame of 3.0333 s, not the one after it.
+    const ParseResult r = parse({"--still", "3.0333333", "--fps", "30"});
+    ASSERT_EQ(r.status, ParseStatus::kRun) << r.message;
+    ASSERT_EQ(r.options.stills.size(), 1u);
+    EXPECT_NEAR(r.options.stills[0], 91.0 / 30.0, 1e-12);
+    EXPECT_EQ(stillFileName(r.options.output, r.options.stills[0], false), "fountain-3.033.png");
+    EXPECT_NEAR(stillFrameTime(3.05, 30), 92.0 / 30.0, 1e-12);  // halfway: the later frame
+    EXPECT_NEAR(stillFrameTime(3.049, 30), 91.0 / 30.0, 1e-12);
+    // Two times of one frame make one still.
+    EXPECT_EQ(parse({"--still", "3.03,3.04", "--fps", "30"}).options.stills.size(), 1u);
 }
 
 TEST(CaptureOptions, OutputCheckTellsUnwritablePlacesAndLeavesNoFile) {

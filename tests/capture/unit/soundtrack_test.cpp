@@ -149,6 +149,16 @@ TEST(ProgressLine, ShowsFramesShowTimeRateAndTimeLeft) {
     EXPECT_NE(line.find("left 00:30"), std::string::npos) << line;
 }
 
+// A capture in pieces has one line for all of them: the frames of every
+// piece, and the jobs instead of a show time.
+TEST(ProgressLine, OfPiecesCountsAllFramesAndNamesTheJobs) {
+    const std::string line = progressLine(4200, 16801, 0.0, 45.0, kDefaultLineColumns, 4);
+    EXPECT_NE(line.find("frame  4200/16801   4 jobs   45.0 fps  left 04:40"), std::string::npos)
+        << line;
+    EXPECT_EQ(line.find("show"), std::string::npos) << line;
+    EXPECT_LE(static_cast<int>(line.size()), kDefaultLineColumns) << line;
+}
+
 TEST(ProgressLine, FitsTheColumnsItIsGiven) {
     // The whole show at 60 fps, the widest numbers the capture prints.
     struct Case {
