@@ -407,7 +407,8 @@ int main(int argc, char** argv) {
     const bool video = o.stills.empty();
     if (video && o.piece == 0 && !o.jobsGiven) {
         const long cores = sysconf(_SC_NPROCESSORS_ONLN);
-        o.jobs = defaultJobs(static_cast<int>(cores > 0 ? cores : 1), captureFrameCount(o), o.fps);
+        o.jobs = defaultJobs(static_cast<int>(cores > 0 ? cores : 1), captureFrameCount(o), o.fps,
+                             static_cast<long long>(o.width) * o.height, availableMemory());
     }
     const bool jobs = video && o.piece == 0 && o.jobs > 1;
 

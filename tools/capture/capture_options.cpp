@@ -23,6 +23,7 @@ constexpr int kMaximumJobs = 64;
 constexpr int kMaximumJobsByDefault = 8;
 constexpr double kShortestDefaultPieceSeconds = 10.0;
 constexpr int kPiecesPerJob = 4;
+constexpr long long kJobBytesPerPixel = 720;
 constexpr double kShortestPieceSeconds = 5.0;
 constexpr const char* kDefaultStill = "fountain-%t.png";
 
@@ -303,7 +304,7 @@ ParseResult parseCaptureOptions(int argc, char** argv) {
     if (!outputGiven) {
         if (o.piece != 0)
             o.output = "fountain-piece-" + std::to_string(o.piece) + "-of-" +
-                       std::to_string(o.pieces) + ".nut";
+                       std::to_string(o.pieces) + ".mov";
         else if (!o.stills.empty())
             o.output = kDefaultStill;
         else
@@ -372,12 +373,28 @@ double stillFrameTime(double asked, double fps) {
     return std::floor(asked * fps + 0.5) / fps;
 }
 
-int defaultJobs(int cores, long long frames, double fps) {
-    int jobs = std::min(cores / 4, kMaximumJobsByDefault);
+int defaultJobs(int cores, long long frames, double fps, long long pixels, long long memory) {
+    int jobs = std::min(cores / 3, kMaximumJobsByDefault);
     const long long longEnough =
         static_cast<long long>(frames / (kShortestDefaultPieceSeconds * fps));
     jobs = static_cast<int>(std::min<long long>(jobs, longEnough));
+    if (pixels > 0 && memory > 0)
+        jobs = static_cast<int>(std::min<long long>(jobs, memory / (pixels * kJobBytesPerPixel)));
     return std::max(jobs, 1);
+}
+
+long long availableMemory() {
+    FILE* file = std::fopen("/proc/meminfo", "r");
+    if (file == nullptr)
+        return 0;
+    char line[256];
+    long long kilobytes = 0;
+    while (std::fgets(line, sizeof line, file) != nullptr) {
+        if (std::sscanf(line, "MemAvailable: %lld kB", &kilobytes) == 1)
+            break;
+    }
+    std::fclose(file);
+    return kilobytes * 1024;
 }
 
 int piecesForJobs(int jobs, long long frames, double fps) {
@@ -436,9 +453,10 @@ std::string captureUsage() {
            "                       exactly as drawn, a master to encode from\n"
            "      --jobs=N         render the range in N pieces at once, each in a child\n"
            "                       process, and join them without encoding again (default:\n"
-           "                       a quarter of the cores, at most 8, one per 10 s of show)\n"
+           "                       a third of the cores, at most 8, one per 10 s of show,\n"
+           "                       as many as the memory holds)\n"
            "      --piece=K/N      write only piece K of N of the range, for --join\n"
-           "                       (default name fountain-piece-K-of-N.nut)\n"
+           "                       (default name fountain-piece-K-of-N.mov)\n"
            "      --join           join the piece files named after the options (all N\n"
            "                       pieces of one range, in any order) into the output\n"
            "      --headless       render on a private Xvfb even when a display is set\n"

@@ -63,10 +63,16 @@ long long captureFrameCount(const CaptureOptions& options);
 double stillFrameTime(double asked, double fps);
 
 // Number of child processes --jobs takes by default with this many cores for
-// a range of `frames` frames at `fps`: a quarter of the cores, at most 8, and
-// no more than one per 10 s of show time, so that a short range stays one
-// process.
-int defaultJobs(int cores, long long frames, double fps);
+// a range of `frames` frames at `fps` of `pixels` each, with `memory` bytes
+// of memory available: a third of the cores, at most 8, no more than one per
+// 10 s of show time (so that a short range stays one process), and no more
+// than the memory holds (a job with its encoder takes about 720 bytes a pixel
+// of the frame: 1.5 GB at 1920 x 1080, 6 GB at 3840 x 2160). 0 memory: unknown.
+int defaultJobs(int cores, long long frames, double fps, long long pixels = 0,
+                long long memory = 0);
+
+// Bytes of memory available now (MemAvailable of /proc/meminfo), 0 when unknown.
+long long availableMemory();
 
 // Pieces a capture in `jobs` jobs is cut into: four for each job, as long as
 // each piece holds at least 5 s of show, and never fewer than the jobs.

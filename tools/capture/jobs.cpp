@@ -144,7 +144,7 @@ int runJobs(const CaptureOptions& o, const std::string& ffmpeg, const std::strin
         Job& job = jobs[static_cast<size_t>(k - 1)];
         pieceOptions.piece = k;
         job.tag = pieceTagFor(pieceOptions);
-        job.output = folder + "/piece-" + std::to_string(k) + ".nut";
+        job.output = folder + "/piece-" + std::to_string(k) + ".mov";
         job.log = folder + "/piece-" + std::to_string(k) + ".log";
     }
     bool failed = false;

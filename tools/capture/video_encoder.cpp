@@ -105,7 +105,9 @@ std::vector<std::string> ffmpegArguments(const VideoSettings& s) {
         add({"-c:a", "aac", "-b:a", "192k"});
     for (const auto& [key, value] : s.metadata) add({"-metadata", key + "=" + value});
     if (s.piece) {
-        add({"-f", "nut"});
+        // QuickTime keeps each frame's time exactly (in steps of the frame
+        // rate) and tags of any name.
+        add({"-movflags", "use_metadata_tags", "-f", "mov"});
     } else if (hasEnding(s.output, ".mp4") || hasEnding(s.output, ".mov") ||
                hasEnding(s.output, ".m4v")) {
         add({"-movflags", "+faststart"});

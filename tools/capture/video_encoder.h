@@ -19,7 +19,7 @@
 #include <vector>
 
 // What comes out: the finished file (H.264 and AAC, or with `lossless` FFV1
-// and FLAC in Matroska), or a piece for --join (the same video in NUT, with
+// and FLAC in Matroska), or a piece for --join (the same video in QuickTime, with
 // the soundtrack as PCM, joined later without encoding the video again).
 struct VideoSettings {
     std::string output;

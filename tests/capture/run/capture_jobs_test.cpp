@@ -147,9 +147,9 @@ TEST(CaptureJobs, PiecesRunByGnuParallelJoinIntoTheFramesOfOneProcess) {
     const std::string range = "--from 99 --to 101 --fps 10 --lossless" + kSize;
     ASSERT_EQ(runCapture(range + " --jobs 1 -o one.mkv").exitCode, 0);
     const std::string recipe = "parallel --will-cite --halt now,fail=1 " FOUNTAIN_CAPTURE_BIN " " +
-                               range + " --piece {}/3 -o part-{}.nut ::: 1 2 3 2>parallel.txt";
+                               range + " --piece {}/3 -o part-{}.mov ::: 1 2 3 2>parallel.txt";
     ASSERT_EQ(system(recipe.c_str()), 0) << commandOutput("cat parallel.txt");
-    const ToolRun joined = runCapture("--join -o joined.mkv part-3.nut part-1.nut part-2.nut");
+    const ToolRun joined = runCapture("--join -o joined.mkv part-3.mov part-1.mov part-2.mov");
     ASSERT_EQ(joined.exitCode, 0) << joined.errors;
     EXPECT_NE(joined.errors.find("joined from 3 pieces"), std::string::npos) << joined.errors;
     EXPECT_EQ(differences(digests("one.mkv", "v"), digests("joined.mkv", "v")), "");
@@ -159,24 +159,24 @@ TEST(CaptureJobs, PiecesRunByGnuParallelJoinIntoTheFramesOfOneProcess) {
 TEST(CaptureJobs, JoinRefusesPiecesThatDoNotFit) {
     CaptureScratch scratch;
     const std::string range = "--from 40 --to 41 --fps 10" + kSize;
-    ASSERT_EQ(runCapture(range + " --piece 1/2 -o a.nut").exitCode, 0);
-    ASSERT_EQ(runCapture(range + " --piece 2/2 -o b.nut").exitCode, 0);
+    ASSERT_EQ(runCapture(range + " --piece 1/2 -o a.mov").exitCode, 0);
+    ASSERT_EQ(runCapture(range + " --piece 2/2 -o b.mov").exitCode, 0);
     ASSERT_EQ(
-        runCapture("--from 40 --to 41 --fps 10 --size 512x512 --piece 2/2 -o small.nut").exitCode,
+        runCapture("--from 40 --to 41 --fps 10 --size 512x512 --piece 2/2 -o small.mov").exitCode,
         0);
     ASSERT_EQ(
-        runCapture("--from 40 --to 41 --fps 20" + kSize + " --piece 2/2 -o fast.nut").exitCode, 0);
+        runCapture("--from 40 --to 41 --fps 20" + kSize + " --piece 2/2 -o fast.mov").exitCode, 0);
     ASSERT_EQ(runCapture(range + " --jobs 1 -o plain.mp4").exitCode, 0);
     struct Case {
         std::string pieces;
         std::string says;
     } cases[] = {
-        {"a.nut", "piece 2 of 2 is missing"},
-        {"a.nut a.nut b.nut", "piece 1/2 is given twice"},
-        {"a.nut small.nut", "different captures: size 512x512 and 640x512"},
-        {"a.nut fast.nut", "different captures: rate 20 fps and 10 fps"},
-        {"a.nut b.nut plain.mp4", "is not a piece of fountain-capture"},
-        {"a.nut missing.nut", "cannot read the piece"},
+        {"a.mov", "piece 2 of 2 is missing"},
+        {"a.mov a.mov b.mov", "piece 1/2 is given twice"},
+        {"a.mov small.mov", "different captures: size 512x512 and 640x512"},
+        {"a.mov fast.mov", "different captures: rate 20 fps and 10 fps"},
+        {"a.mov b.mov plain.mp4", "is not a piece of fountain-capture"},
+        {"a.mov missing.mov", "cannot read the piece"},
     };
     for (const Case& c : cases) {
         const ToolRun run = runCapture("--join -o out.mp4 " + c.pieces);
@@ -185,14 +185,15 @@ TEST(CaptureJobs, JoinRefusesPiecesThatDoNotFit) {
         EXPECT_FALSE(exists("out.mp4")) << c.pieces;
     }
     // A piece cut short (its last frames lost) does not join either.
-    ASSERT_EQ(system("ffmpeg -v error -y -i b.nut -map 0 -c copy -frames:v 3 -map_metadata 0 "
-                     "-f nut cut.nut"),
+    ASSERT_EQ(system("ffmpeg -v error -y -i b.mov -map 0:v -c copy -frames:v 3 first.mov && "
+                     "ffmpeg -v error -y -i first.mov -i b.mov -map 0:v -map 1:a -c copy "
+                     "-map_metadata 1 -movflags use_metadata_tags -f mov cut.mov"),
               0);
-    const ToolRun cut = runCapture("--join -o out.mp4 a.nut cut.nut");
+    const ToolRun cut = runCapture("--join -o out.mp4 a.mov cut.mov");
     EXPECT_EQ(cut.exitCode, 1);
     EXPECT_NE(cut.errors.find("holds 3 of its 5 frames: it is incomplete"), std::string::npos)
         << cut.errors;
-    const ToolRun fits = runCapture("--join -o out.mp4 b.nut a.nut");
+    const ToolRun fits = runCapture("--join -o out.mp4 b.mov a.mov");
     EXPECT_EQ(fits.exitCode, 0) << fits.errors;
     EXPECT_EQ(probe("out.mp4", "v", "nb_read_frames"), "10");
 }
@@ -258,7 +259,7 @@ TEST(CaptureJobs, CtrlCStopsAllPiecesAndLeavesWhatWasMade) {
     // ones only after a second or so of them).
     auto firstPieceSize = [] {
         return std::atol(
-            commandOutput("stat -c %s .fountain-capture-pieces-*/piece-1.nut.partial 2>/dev/null")
+            commandOutput("stat -c %s .fountain-capture-pieces-*/piece-1.mov.partial 2>/dev/null")
                 .c_str());
     };
     for (int i = 0; i < 1200 && firstPieceSize() < 200000; ++i) usleep(100000);

@@ -159,8 +159,8 @@ TEST(CaptureOptions, BadArgumentsSayWhatIsWrong) {
         {{"--lossless", "-o", "x.mp4"}, "must end in .mkv"},
         {{"--still", "5", "--lossless"}, "cannot be combined with --lossless"},
         {{"--join"}, "wants the piece files"},
-        {{"--join", "--fps", "30", "a.nut"}, "--join takes --fps from the pieces"},
-        {{"--join", "--piece", "1/2", "a.nut"}, "cannot be combined"},
+        {{"--join", "--fps", "30", "a.mov"}, "--join takes --fps from the pieces"},
+        {{"--join", "--piece", "1/2", "a.mov"}, "cannot be combined"},
     };
     for (const Case& c : cases) {
         const ParseResult r = parse(c.words);
@@ -181,22 +181,28 @@ TEST(CaptureOptions, JobsPiecesJoinAndLosslessAreRead) {
     ASSERT_EQ(r.status, ParseStatus::kRun) << r.message;
     EXPECT_EQ(r.options.piece, 2);
     EXPECT_EQ(r.options.pieces, 8);
-    EXPECT_EQ(r.options.output, "fountain-piece-2-of-8.nut");
-    r = parse({"--join", "-o", "all.mp4", "b.nut", "a.nut"});
+    EXPECT_EQ(r.options.output, "fountain-piece-2-of-8.mov");
+    r = parse({"--join", "-o", "all.mp4", "b.mov", "a.mov"});
     ASSERT_EQ(r.status, ParseStatus::kRun) << r.message;
     EXPECT_TRUE(r.options.join);
-    EXPECT_EQ(r.options.joinInputs, (std::vector<std::string>{"b.nut", "a.nut"}));
+    EXPECT_EQ(r.options.joinInputs, (std::vector<std::string>{"b.mov", "a.mov"}));
     EXPECT_EQ(r.options.output, "all.mp4");
 }
 
-TEST(CaptureOptions, DefaultJobsFollowTheCoresAndTheLength) {
+TEST(CaptureOptions, DefaultJobsFollowTheCoresTheLengthAndTheMemory) {
     const long long whole = 280 * 60 + 1;
-    EXPECT_EQ(defaultJobs(15, whole, 60), 3);
+    EXPECT_EQ(defaultJobs(15, whole, 60), 5);
     EXPECT_EQ(defaultJobs(2, whole, 60), 1);
     EXPECT_EQ(defaultJobs(64, whole, 60), 8);
     // Ten seconds of show for each job at least.
     EXPECT_EQ(defaultJobs(15, 5 * 60, 60), 1);
     EXPECT_EQ(defaultJobs(15, 25 * 60, 60), 2);
+    // 20 GB hold five jobs in full HD, three in 4K.
+    const long long memory = 20LL << 30;
+    EXPECT_EQ(defaultJobs(15, whole, 60, 1920 * 1080, memory), 5);
+    EXPECT_EQ(defaultJobs(15, whole, 60, 3840 * 2160, memory), 3);
+    EXPECT_EQ(defaultJobs(15, whole, 60, 3840 * 2160, 1LL << 30), 1);
+    EXPECT_GT(availableMemory(), 0);
     EXPECT_EQ(rasterizerThreadsPerJob(15, 3), 5);
     // Four pieces a job, of 5 s of show at least, and one a job at least.
     EXPECT_EQ(piecesForJobs(3, whole, 60), 12);
