@@ -463,16 +463,23 @@ void renderCubeMap(const ShowState& show, MirrorPass scenePass, const float* eye
     }
 }
 
+// What drawing straight into the faces needs of the pass and the caller's
+// state, in eye space and in world space alike: no mipmap read, no scissor,
+// no stencil test.
+bool facesMayBeDrawnInto(const CubeMapPassOptions& options) {
+    return options.mipmaps == CubeMapMipmaps::kWhenSampled && !glIsEnabled(GL_SCISSOR_TEST) &&
+           !glIsEnabled(GL_STENCIL_TEST) && !mipmapsSampled(g_textures.environmentCubeMaps[0]) &&
+           !mipmapsSampled(g_textures.environmentCubeMaps[1]);
+}
+
 // Whether the views can be drawn straight into the faces: only while no
 // mipmap is read (drawing into a face rebuilds none), no scissor (a scissored
 // clear keeps old pixels of a face the copied skies do not have) and no
 // stencil test (the face views share one stencil buffer the literal views
 // would find in another state).
 bool drawIntoFaces(const CubeMapPassOptions& options) {
-    return options.views == CubeMapViews::kSharedSky &&
-           options.mipmaps == CubeMapMipmaps::kWhenSampled && !glIsEnabled(GL_SCISSOR_TEST) &&
-           !glIsEnabled(GL_STENCIL_TEST) && !mipmapsSampled(g_textures.environmentCubeMaps[0]) &&
-           !mipmapsSampled(g_textures.environmentCubeMaps[1]) && faceDrawingReady();
+    return options.views == CubeMapViews::kSharedSky && facesMayBeDrawnInto(options) &&
+           faceDrawingReady();
 }
 
 // The face projection and the six face rotations, read back once.
@@ -692,10 +699,8 @@ void renderWorldSpace(const ShowState& show) {
 // the face boxes would replace and no stencil test. How the eye-space views
 // would be put together does not matter here.
 bool drawInWorldSpace(const CubeMapPassOptions& options) {
-    return options.space == CubeMapSpace::kWorld &&
-           options.mipmaps == CubeMapMipmaps::kWhenSampled && !glIsEnabled(GL_SCISSOR_TEST) &&
-           !glIsEnabled(GL_STENCIL_TEST) && !mipmapsSampled(g_textures.environmentCubeMaps[0]) &&
-           !mipmapsSampled(g_textures.environmentCubeMaps[1]) && worldFacesReady();
+    return options.space == CubeMapSpace::kWorld && facesMayBeDrawnInto(options) &&
+           worldFacesReady();
 }
 
 // The projection onReshape sets for the window.

@@ -21,18 +21,6 @@ namespace {
 
 const std::string kSize = " --size " + std::to_string(kRunWidth) + "x" + std::to_string(kRunHeight);
 
-std::string commandOutput(const std::string& command) {
-    std::string result;
-    FILE* pipe = popen(command.c_str(), "r");
-    if (pipe == nullptr)
-        return result;
-    char buffer[4096];
-    size_t got = 0;
-    while ((got = fread(buffer, 1, sizeof buffer, pipe)) > 0) result.append(buffer, got);
-    pclose(pipe);
-    return result;
-}
-
 // framemd5 of one kind of stream ("v" or "a"), without its header.
 std::string digests(const std::string& file, const std::string& stream) {
     return commandOutput("ffmpeg -hide_banner -loglevel error -i '" + file + "' -map 0:" + stream +

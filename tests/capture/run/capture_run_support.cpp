@@ -27,7 +27,13 @@ std::string readFile(const std::string& path) {
     return text.str();
 }
 
-std::string output(const std::string& command) {
+std::string quoted(const std::string& text) {
+    return "'" + text + "'";
+}
+
+}  // namespace
+
+std::string commandOutput(const std::string& command) {
     std::string result;
     FILE* pipe = popen(command.c_str(), "r");
     if (pipe == nullptr)
@@ -38,12 +44,6 @@ std::string output(const std::string& command) {
     pclose(pipe);
     return result;
 }
-
-std::string quoted(const std::string& text) {
-    return "'" + text + "'";
-}
-
-}  // namespace
 
 CaptureScratch::CaptureScratch() {
     // The build's generated data when it is there, else the texture fixtures:
@@ -91,21 +91,21 @@ ToolRun runCapture(const std::string& arguments, const std::string& environment)
 }
 
 std::string probe(const std::string& file, const std::string& stream, const std::string& field) {
-    std::string value = output("ffprobe -v error -count_frames -select_streams " + stream +
-                               ":0 -show_entries stream=" + field +
-                               " -of default=noprint_wrappers=1:nokey=1 " + quoted(file));
+    std::string value = commandOutput("ffprobe -v error -count_frames -select_streams " + stream +
+                                      ":0 -show_entries stream=" + field +
+                                      " -of default=noprint_wrappers=1:nokey=1 " + quoted(file));
     while (!value.empty() && (value.back() == '\n' || value.back() == '\r')) value.pop_back();
     return value;
 }
 
 std::string frameDigests(const std::string& file) {
-    return output("ffmpeg -hide_banner -loglevel error -i " + quoted(file) +
-                  " -map 0:v -f framemd5 - | grep -v '^#'");
+    return commandOutput("ffmpeg -hide_banner -loglevel error -i " + quoted(file) +
+                         " -map 0:v -f framemd5 - | grep -v '^#'");
 }
 
 std::vector<short> decodeAudio(const std::string& file) {
-    const std::string raw = output("ffmpeg -hide_banner -loglevel error -i " + quoted(file) +
-                                   " -map 0:a -f s16le -ar 44100 -ac 2 -");
+    const std::string raw = commandOutput("ffmpeg -hide_banner -loglevel error -i " + quoted(file) +
+                                          " -map 0:a -f s16le -ar 44100 -ac 2 -");
     std::vector<short> samples(raw.size() / sizeof(short));
     std::copy(raw.data(), raw.data() + samples.size() * sizeof(short),
               reinterpret_cast<char*>(samples.data()));

@@ -34,6 +34,9 @@ struct ToolRun {
 // `environment` is prepended to the command (e.g. "PATH=/nowhere").
 ToolRun runCapture(const std::string& arguments, const std::string& environment = "");
 
+// What a shell command writes on its standard output; empty when it cannot run.
+std::string commandOutput(const std::string& command);
+
 // One ffprobe field of the first stream of a kind ("v" or "a").
 std::string probe(const std::string& file, const std::string& stream, const std::string& field);
 // The md5 of every decoded video frame, one per line.
